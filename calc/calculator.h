@@ -1,0 +1,63 @@
+// The calculation half of the main window: its texts (WindowModel), the analysis state, the TAS point list,
+// and the procedures that act on them. One Calculator is one window's worth of state; the Qt window, the
+// headless command and the tests each drive one.
+#pragma once
+
+#include <string>
+
+#include "display_format.h"
+#include "interaction.h"
+#include "number_text.h"
+#include "state.h"
+#include "window_model.h"
+
+namespace velmora {
+
+enum class Outcome {
+    None,     // no calculation yet
+    Ok,       // ran to its end
+    Stopped,  // an orderly stop after a check message or "Error"
+    Error,    // the error exit ran
+};
+
+class Calculator {
+public:
+    explicit Calculator(Interaction& ui, bool alternateNorm = false, NumberLocale locale = {});
+
+    WindowModel model;
+    AnalysisState state;
+    TasPointList tas;
+    Interaction& ui;
+    const bool alternateNorm;  // the program was started with "/t"
+    NumberLocale locale;
+    Outcome outcome = Outcome::None;
+
+    // Clears the analysis state before a calculation; molecular weights survive.
+    void VariableZero();
+    // The read step: tidies every field, reads oxides and conditions, shows the total and the excess water.
+    void SumEl();
+    // The whole calculation, from the read step to the analyses counter, with its one error exit.
+    void Calculate();
+    // Empties the window for a new analysis.
+    void ClearAll();
+    // Clicking optPlut / optVolc (or selecting one in code) empties the rock name.
+    void selectSetting(Setting s);
+
+    Setting setting() const { return model.optPlut ? Setting::Plutonic : Setting::Volcanic; }
+    bool feSeparation() const { return model.chkFeSep; }
+
+    std::string fmt(float v, Fmt f) const { return format(v, f, locale); }
+    std::string fmt(double v, Fmt f) const { return format(v, f, locale); }
+    float num(Ctl field) const { return NumberFromText(model[field], locale); }
+
+private:
+    bool prepare();  // preparation phase; false after an orderly stop
+    void waterAtReadStep();
+    void waterStep();
+    void molarStep();
+    void moleFractionSums();
+    void cipwNorm();
+    void displayNorm();
+};
+
+}  // namespace velmora
