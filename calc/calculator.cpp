@@ -1,8 +1,75 @@
 #include "calculator.h"
 
+#include "classify.h"
+#include "fault.h"
+#include "properties.h"
+
 namespace velmora {
 
 Calculator::Calculator(Interaction& ui_, bool alternateNorm_, NumberLocale locale_)
-    : ui(ui_), alternateNorm(alternateNorm_), locale(locale_) {}
+    : ui(ui_), alternateNorm(alternateNorm_), locale(locale_) {
+    model.chkFeSepVisible = alternateNorm;
+}
+
+void Calculator::VariableZero() {
+    state = AnalysisState{};
+    state.cond.temperatureK = 273.0f;
+    model[Ctl::Label20] = "Qz";
+    model[Ctl::Label21] = "Co";
+}
+
+void Calculator::ClearAll() {
+    for (std::size_t i = 0; i < kOxideCount; ++i) model[oxideField(static_cast<OxideId>(i))].clear();
+    model[Ctl::labTotal].clear();
+    model[Ctl::txtDm] = "1.0";
+    model[Ctl::txtPhi] = "0";
+    for (Ctl c : {Ctl::labHxs, Ctl::labXp, Ctl::labXq, Ctl::labShand, Ctl::labIUGS, Ctl::labBden, Ctl::labPden,
+                  Ctl::labTex, Ctl::labVes, Ctl::labBw, Ctl::labBwe, Ctl::labS, Ctl::labSe, Ctl::labLiquid})
+        model[c].clear();
+    for (Ctl c : kNormLabels) model[c].clear();
+    model[Button::cmdSave] = false;
+    model[Button::cmdPrint] = false;
+    model[Button::cmdPlot] = false;
+    model[Button::cmdCalculate] = false;
+}
+
+void Calculator::selectSetting(Setting s) {
+    model.optPlut = s == Setting::Plutonic;
+    model[Ctl::labIUGS].clear();
+}
+
+// The whole calculation. Orderly stops (a check message, "Error") return early; any arithmetic fault in any
+// step lands in the one error exit below, which leaves the labels of the steps not reached as they were.
+void Calculator::Calculate() {
+    try {
+        VariableZero();
+        if (!prepare()) {
+            outcome = Outcome::Stopped;
+            return;
+        }
+        waterStep();
+        molarStep();
+        ComputePartialMolarVolumes(*this);
+        moleFractionSums();
+        cipwNorm();
+        displayNorm();
+        CoefThermEx(*this);
+        ComputeDensities(*this);
+        if (!ComputeFelsicRatios(*this)) {
+            outcome = Outcome::Stopped;
+            return;
+        }
+        ClassifyShand(*this);
+        NameRock(*this);
+        FinalStretch(*this);
+        outcome = Outcome::Ok;
+    } catch (const CalcFault& f) {
+        ui.message(std::string("Calculate error: \r\n\r\n") + f.what(), MsgIcon::Information, MsgButtons::Ok,
+                   kAppTitle);
+        ui.message("Error: Composition or parameters outside calculational scope", MsgIcon::None, MsgButtons::Ok,
+                   kAppTitle);
+        outcome = Outcome::Error;
+    }
+}
 
 }  // namespace velmora

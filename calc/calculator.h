@@ -57,6 +57,8 @@ private:
     void molarStep();
     void moleFractionSums();
     void cipwNorm();
+    void silicaDeficit(double deficit, double orP, double abP, double tnP, double diP, double woP, double hyP);
+    void weighAndScale();
     void displayNorm();
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "number_text.h"
 #include "window_model.h"
 
 namespace velmora {
