@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calculator.h"
+#include "examples.h"
 #include "fault.h"
 
 namespace velmora {
@@ -398,6 +399,80 @@ TEST_F(ClassifyTest, UltramaficOnlyAboveSixtyAndOnlyPlutonic) {
     c.state.norm.maficNormSum = 95.0f;
     NameRock(c);
     EXPECT_EQ(c.model[Ctl::labIUGS], "LEUCITITE");
+}
+
+// ---- whole calculation on the example rocks ------------------------------------------------------------
+
+struct ExampleCase {
+    const char* rock;
+    Setting setting;
+    const char* labXq;
+    const char* labXp;
+    const char* labShand;
+    const char* labIUGS;
+};
+
+TEST_F(ClassifyTest, ExampleRocksThroughTheWholeCalculation) {
+    constexpr Setting V = Setting::Volcanic;
+    constexpr Setting P = Setting::Plutonic;
+    const ExampleCase cases[] = {
+        {"Rhyolite", V, "Quartz = 33", "Alkali Feld. = 76    Plagioclase = 24", "Peraluminous\rSilica oversaturated",
+         "RHYOLITE"},
+        {"Latite", P, "Quartz = 14", "Alkali Feld. = 44    Plagioclase = 56", "Metaluminous\rSilica oversaturated",
+         "MONZONITE"},
+        {"Phonolite", V, "Foids = 18", "Alkali Feld. = 96    Plagioclase = 4", "Subaluminous\rSilica undersaturated",
+         "PHONOLITE"},
+        {"Hawaiite", V, "Foids = 2", "Alkali Feld. = 13    Plagioclase = 87", "Metaluminous\rSilica undersaturated",
+         "LATITE-BASALT\r(TRACHYBASALT/HAWAIITE)"},
+        {"Hawaiite", P, "Foids = 2", "Alkali Feld. = 13    Plagioclase = 87", "Metaluminous\rSilica undersaturated",
+         "<Nepheline>-bearing MONZODIORITE"},
+        {"Tephrite", V, "Foids = 17", "Alkali Feld. = 25    Plagioclase = 75", "Metaluminous\rSilica undersaturated",
+         "BASANITE\r(OLIVINE TEPHRITE)"},
+        {"Nephelinite", V, "Foids = 39", "Alkali Feld. = -206    Plagioclase = 306",
+         "Metaluminous\rSilica undersaturated", "TEPHRITIC FOIDITE\r(NEPHELINITE)"},
+        {"Carbonatite", V, "Quartz = 0", "Alkali Feld. = 100    Plagioclase = 0", "Subaluminous\rSilica saturated",
+         "CARBONATITE"},
+        {"Carbonatite", P, "Quartz = 0", "Alkali Feld. = 100    Plagioclase = 0", "Subaluminous\rSilica saturated",
+         "CARBONATITE"},
+        {"Neph. Syenite", P, "Foids = 24", "Alkali Feld. = 95    Plagioclase = 5",
+         "Subaluminous\rSilica undersaturated", "<Nepheline> SYENITE"},
+        {"Anorthosite", P, "Quartz = 1", "Alkali Feld. = 0    Plagioclase = 100", "Metaluminous\rSilica saturated",
+         "ANORTHOSITE"},
+        {"Gabbro", P, "Quartz = 2", "Alkali Feld. = 0    Plagioclase = 100", "Metaluminous\rSilica saturated",
+         "DIORITE"},
+        {"Tholeiite", P, "Quartz = 2", "Alkali Feld. = 0    Plagioclase = 100", "Metaluminous\rSilica saturated",
+         "GABBRO"},
+        {"Pyroxenite", P, "Olivine = 23", "Orthopyroxene = 12    Clinopyroxene = 65",
+         "Metaluminous\rSilica saturated", "PYROXENITE\r(Olivine Websterite)"},
+        {"Peridotite", P, "Olivine = 61", "Orthopyroxene = 27    Clinopyroxene = 12",
+         "Metaluminous\rSilica saturated", "PERIDOTITE\r(Lherzolite)"},
+        {"Harzburgite", P, "Olivine = 75", "Orthopyroxene = 19    Clinopyroxene = 6",
+         "Subaluminous\rSilica saturated", "PERIDOTITE\r(Harzburgite)"},
+        {"Dunite", P, "Olivine = 80", "Orthopyroxene = 20    Clinopyroxene = 0", "Subaluminous\rSilica saturated",
+         "PERIDOTITE\r(Dunite)"},
+        {"Dunite", V, "Quartz = 0", "Alkali Feld. = 100    Plagioclase = 0", "Subaluminous\rSilica saturated",
+         "ALKALI TRACHYTE\r(TRACHYBASALT)"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.rock << (k.setting == P ? " plutonic" : " volcanic"));
+        const ExampleRock* rock = findExample(k.rock);
+        ASSERT_NE(rock, nullptr);
+        RecordingUi calcUi;
+        Calculator calc{calcUi};
+        for (std::size_t i = 0; i < kOxideCount; ++i)
+            calc.model[oxideField(static_cast<OxideId>(i))] = std::string(rock->oxideText[i]);
+        calc.model.optPlut = k.setting == P;
+        calc.Calculate();
+        ASSERT_EQ(calc.outcome, Outcome::Ok);
+        EXPECT_TRUE(calcUi.shown.empty());
+        const bool ultramafic = k.labXq[0] == 'O';
+        EXPECT_EQ(calc.model[Ctl::Label36],
+                  ultramafic ? "Ferromagnesian Minerals (OL-OPX-CPX)" : "Felsic Minerals (Q-A-P-F)");
+        EXPECT_EQ(calc.model[Ctl::labXq], k.labXq);
+        EXPECT_EQ(calc.model[Ctl::labXp], k.labXp);
+        EXPECT_EQ(calc.model[Ctl::labShand], k.labShand);
+        EXPECT_EQ(calc.model[Ctl::labIUGS], k.labIUGS);
+    }
 }
 
 }  // namespace
