@@ -12,6 +12,7 @@
 
 #include "calculator.h"
 #include "csv_reader.h"
+#include "examples.h"
 #include "results_file.h"
 #include "scripted_interaction.h"
 
@@ -27,12 +28,13 @@ struct Options {
     Format format = Format::Jsonl;
     std::string fileName;
     std::string input;  // empty or "-": standard input
+    bool examples = false;  // the built-in example rocks instead of an input
 };
 
 constexpr const char* kUsage =
     "usage: velmora-cli [--setting plutonic|volcanic] [--add-water] [--auto-pressure] [--adjust-fe]\n"
     "                   [--alternate-norm] [--fe-separation] [--fe-ratio TEXT] [--format jsonl|results]\n"
-    "                   [--file-name NAME] [INPUT.csv | -]\n";
+    "                   [--file-name NAME] [--examples | INPUT.csv | -]\n";
 
 struct UsageError {
     std::string what;
@@ -71,7 +73,12 @@ Options parseArgs(int argc, char** argv) {
         else if (a == "--alternate-norm") o.alternateNorm = true;
         else if (a == "--fe-separation") o.feSeparation = true;
         else if (a == "--fe-ratio") o.feRatio = value();
-        else if (a == "--file-name") o.fileName = value();
+        else if (a == "--examples") o.examples = true;
+        else if (a == "--file-name") {
+            // The first line carries the name minus its last four characters, as "Save" does with ".txt".
+            const std::string v = value();
+            o.fileName = v.size() > 4 ? v.substr(0, v.size() - 4) : std::string();
+        }
         else if (a == "--format") {
             const std::string v = value();
             if (v == "jsonl") o.format = Format::Jsonl;
@@ -242,6 +249,30 @@ public:
     }
 };
 
+void emit(Output& out, const Options& o, long row, std::string_view name, const Calculator& calc,
+          const ScriptedInteraction& ui, const NumberLocale& locale) {
+    if (o.format == Format::Jsonl) appendJsonRecord(out.buf, row, name, calc, ui.shown);
+    else out.buf += writeResultsFile(calc.model, o.fileName, locale);
+    out.maybeFlush();
+}
+
+// The built-in example rocks, each in its own setting, as the example list loads them.
+int runExamples(const Options& o, const NumberLocale& locale) {
+    Output out;
+    long row = 0;
+    for (const ExampleRock& rock : exampleRocks()) {
+        ScriptedInteraction ui(o.feRatio);
+        Calculator calc(ui, o.alternateNorm, locale);
+        startUp(calc, o);
+        for (std::size_t i = 0; i < kOxideCount; ++i)
+            calc.model[oxideField(static_cast<OxideId>(i))] = rock.oxideText[i];
+        calc.model.optPlut = rock.setting.value_or(o.setting.value_or(Setting::Plutonic)) == Setting::Plutonic;
+        calc.Calculate();
+        emit(out, o, ++row, rock.name, calc, ui, locale);
+    }
+    return 0;
+}
+
 int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
     CsvReader reader(in);
     std::vector<std::string> cells;
@@ -276,9 +307,7 @@ int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
         }
         calc.model.optPlut = setting.value_or(Setting::Plutonic) == Setting::Plutonic;
         calc.Calculate();
-        if (o.format == Format::Jsonl) appendJsonRecord(out.buf, row, name, calc, ui.shown);
-        else out.buf += writeResultsFile(calc.model, o.fileName, locale);
-        out.maybeFlush();
+        emit(out, o, row, name, calc, ui, locale);
     }
     return 0;
 }
@@ -320,6 +349,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const velmora::NumberLocale locale = environmentLocale();
+    if (o.examples) return runExamples(o, locale);
     if (o.format == Format::Results && endsWith(o.input, ".txt")) return runResultsFile(o, locale);
 
     std::FILE* in = stdin;
