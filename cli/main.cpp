@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "calculator.h"
@@ -58,8 +59,15 @@ Options parseArgs(int argc, char** argv) {
     Options o;
     bool inputSeen = false;
     for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
+        std::string_view a = argv[i];
+        // "--option=value" is the same as "--option value" (and can carry an empty value).
+        std::optional<std::string> inlineValue;
+        if (const std::size_t eq = a.find('='); a.starts_with("--") && eq != std::string_view::npos) {
+            inlineValue = std::string(a.substr(eq + 1));
+            a = a.substr(0, eq);
+        }
         auto value = [&]() -> std::string {
+            if (inlineValue) return *std::exchange(inlineValue, std::nullopt);
             if (i + 1 >= argc) throw UsageError{std::string(a) + " needs a value"};
             return argv[++i];
         };
@@ -94,6 +102,7 @@ Options parseArgs(int argc, char** argv) {
             o.input = a;
             inputSeen = true;
         }
+        if (inlineValue) throw UsageError{std::string(a) + " takes no value"};
     }
     return o;
 }
