@@ -2,6 +2,8 @@
 // liquidus, Shaw (1972) and Bottinga & Weill (1972) viscosities, texture, and the end of the calculation.
 #pragma once
 
+#include <cstdint>
+
 namespace velmora {
 
 class Calculator;
@@ -18,6 +20,10 @@ float Liquidus(const Calculator& c);
 float VisShaw(const Calculator& c);
 // Shaw ln(viscosity, poise) of the residual melt below the liquidus.
 void VisShawSub(const Calculator& c, double& result);
+// Number of plagioclase passes of VisShawSub for a plagioclase total (wt%): the passes of a 32-bit float
+// counter stepping by 0.001f from 0 while not above the total. Throws CalcFault for totals of 32768 or more,
+// which the counter can never pass.
+std::int64_t PlagioclasePassCount(float total);
 // Bottinga & Weill (1972) ln(viscosity, poise).
 void ViscBW(const Calculator& c, double& result);
 // The final stretch: densities shown, texture, liquidus, viscosities, buttons, TAS record, counter.
