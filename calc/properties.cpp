@@ -31,12 +31,12 @@ struct DensityTerm {
     double density;
 };
 constexpr DensityTerm kMineralDensity[] = {
-    {&CipwNorm::quartz, 2.65},    {&CipwNorm::corundum, 4},        {&CipwNorm::orthoclase, 2.55},
-    {&CipwNorm::albite, 2.6},     {&CipwNorm::anorthite, 2.73},    {&CipwNorm::leucite, 2.44},
-    {&CipwNorm::nepheline, 2.6},  {&CipwNorm::diopside, 3.25},     {&CipwNorm::hypersthene, 3.3},
-    {&CipwNorm::acmite, 3.48},    {&CipwNorm::wollastonite, 2.85}, {&CipwNorm::olivine, 3.25},
-    {&CipwNorm::magnetite, 5.2},  {&CipwNorm::ilmenite, 4.9},      {&CipwNorm::hematite, 5.1},
-    {&CipwNorm::sphene, 3.5},     {&CipwNorm::rutile, 4.25},       {&CipwNorm::apatite, 3.15},
+    {&CipwNorm::quartz, 2.65},   {&CipwNorm::corundum, 4},        {&CipwNorm::orthoclase, 2.55},
+    {&CipwNorm::albite, 2.6},    {&CipwNorm::anorthite, 2.73},    {&CipwNorm::leucite, 2.44},
+    {&CipwNorm::nepheline, 2.6}, {&CipwNorm::diopside, 3.25},     {&CipwNorm::hypersthene, 3.3},
+    {&CipwNorm::acmite, 3.48},   {&CipwNorm::wollastonite, 2.85}, {&CipwNorm::olivine, 3.25},
+    {&CipwNorm::magnetite, 5.2}, {&CipwNorm::ilmenite, 4.9},      {&CipwNorm::hematite, 5.1},
+    {&CipwNorm::sphene, 3.5},    {&CipwNorm::rutile, 4.25},       {&CipwNorm::apatite, 3.15},
     {&CipwNorm::calcite, 2.72},
 };
 
@@ -113,8 +113,10 @@ void CoefThermEx(Calculator& c) {
 
     // Glass: additive expansion terms of the oxides.
     double glass = x[SiO2] * 0 + x[TiO2] * 32.3 + x[Al2O3] * 7.1;
-    if (alternate) glass = glass + 35.5 * 0.7 * (x[Fe2O3] + x[FeO]);
-    else glass = glass + x[Fe2O3] * 21.9 + x[FeO] * 21.9;
+    if (alternate)
+        glass = glass + 35.5 * 0.7 * (x[Fe2O3] + x[FeO]);
+    else
+        glass = glass + x[Fe2O3] * 21.9 + x[FeO] * 21.9;
     glass = f32(glass + x[MnO] * 0);
     glass = f32(glass + x[MgO] * 23.3 + x[CaO] * 17.9 + x[Na2O] * 26.4 + x[K2O] * 26.7);
     if (alternate && c.feSeparation()) glass = f32(glass - 35.5 * 0.7 * (x[FeO] + x[Fe2O3]));
@@ -140,24 +142,27 @@ void CoefThermEx(Calculator& c) {
     constexpr float mullite = 1.67e-5f, diopside = 3.33e-5f, hypersthene = 3.27e-5f, acmite = 2.47e-5f,
                     rutile = 2.89e-5f, ironOxides = 3.54e-5f;
 
-    const double w = f32(n.corundum + n.quartz + n.mullite + n.orthoclase + n.albite + n.anorthite + n.nepheline +
-                         n.leucite + n.diopside + n.hypersthene + n.acmite + n.wollastonite + n.hercynite +
-                         n.olivine + n.magnetite + n.ilmenite + n.hematite + n.rutile + n.calcite);
+    const double w =
+        f32(n.corundum + n.quartz + n.mullite + n.orthoclase + n.albite + n.anorthite + n.nepheline +
+            n.leucite + n.diopside + n.hypersthene + n.acmite + n.wollastonite + n.hercynite + n.olivine +
+            n.magnetite + n.ilmenite + n.hematite + n.rutile + n.calcite);
     auto share = [w](double mineral) { return fdiv(mineral, w); };
-    double a = share(n.corundum) * corundum + share(n.quartz) * quartz + share(n.mullite) * mullite +
-               share(n.orthoclase) * orthoclase + share(n.nepheline) * nepheline + share(n.leucite) * leucite +
-               share(n.diopside) * diopside + share(n.hypersthene) * hypersthene + share(n.acmite) * acmite +
-               share(n.wollastonite) * wollastonite + share(n.hercynite) * hercynite +
-               share(n.olivine) * olivine + share(n.magnetite) * magnetite + share(n.ilmenite) * ilmenite +
-               share(n.hematite) * hematite;
+    double a =
+        share(n.corundum) * corundum + share(n.quartz) * quartz + share(n.mullite) * mullite +
+        share(n.orthoclase) * orthoclase + share(n.nepheline) * nepheline + share(n.leucite) * leucite +
+        share(n.diopside) * diopside + share(n.hypersthene) * hypersthene + share(n.acmite) * acmite +
+        share(n.wollastonite) * wollastonite + share(n.hercynite) * hercynite + share(n.olivine) * olivine +
+        share(n.magnetite) * magnetite + share(n.ilmenite) * ilmenite + share(n.hematite) * hematite;
     if (alternate) a = a + share(f32(n.magnetite + n.hematite)) * ironOxides;
     a = f32(a + share(n.rutile) * rutile + share(n.calcite) * calcite);
 
     // Intermediate plagioclase expands unlike either end member.
     const double feldspar = n.albite + n.anorthite;
     const double albiteShare = feldspar > 0 ? n.albite / feldspar : 0;
-    if (feldspar > 0 && albiteShare > 0.4 && albiteShare < 0.6) a = f32(a + share(feldspar) * plagioclase);
-    else a = f32(a + share(n.albite) * albite + share(n.anorthite) * anorthite);
+    if (feldspar > 0 && albiteShare > 0.4 && albiteShare < 0.6)
+        a = f32(a + share(feldspar) * plagioclase);
+    else
+        a = f32(a + share(n.albite) * albite + share(n.anorthite) * anorthite);
     props.mineralExpansion = a < 0 ? 0.0f : static_cast<float>(a);
 
     c.model[Ctl::labCTE] = "Glass: " + c.fmt(props.glassExpansion, Fmt::Exp3) +

@@ -13,8 +13,12 @@ namespace velmora {
 
 namespace {
 
-double wt(const Calculator& c, OxideId id) { return c.state.oxides[id]; }
-double mw(const Calculator& c, OxideId id) { return c.state.molar.molecularWeight[id]; }
+double wt(const Calculator& c, OxideId id) {
+    return c.state.oxides[id];
+}
+double mw(const Calculator& c, OxideId id) {
+    return c.state.molar.molecularWeight[id];
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // The plagioclase pass counter of the residual-melt model.
@@ -42,8 +46,12 @@ struct PassRun {
     std::int64_t length;     // number of counter values in the run
 };
 
-std::int64_t toUnits(float v) { return static_cast<std::int64_t>(static_cast<double>(v) * kUnitsPerOne); }
-float fromUnits(std::int64_t u) { return static_cast<float>(static_cast<double>(u) / kUnitsPerOne); }
+std::int64_t toUnits(float v) {
+    return static_cast<std::int64_t>(static_cast<double>(v) * kUnitsPerOne);
+}
+float fromUnits(std::int64_t u) {
+    return static_cast<float>(static_cast<double>(u) / kUnitsPerOne);
+}
 
 std::vector<PassRun> buildPassRuns() {
     std::vector<PassRun> runs;
@@ -112,8 +120,8 @@ float Liquidus(const Calculator& c) {
     const float dryShare = f32(100.0 - static_cast<double>(ox[H2O]));
     const double f = fdiv(dryShare, anhydrous);
 
-    const double si = ox[SiO2] * f, al = ox[Al2O3] * f, ca = ox[CaO] * f, mg = ox[MgO] * f,
-                 fe = ox[FeO] * f, na = ox[Na2O] * f, k = ox[K2O] * f, water = ox[H2O] * f;
+    const double si = ox[SiO2] * f, al = ox[Al2O3] * f, ca = ox[CaO] * f, mg = ox[MgO] * f, fe = ox[FeO] * f,
+                 na = ox[Na2O] * f, k = ox[K2O] * f, water = ox[H2O] * f;
     const double a = fdiv(al, si + al);
     const double b = fdiv(k + na, k + na + ca);
     const double mgRatio = mg <= 0 ? 0.0 : fdiv(mg, mg + fe);
@@ -162,7 +170,9 @@ void VisShawSub(const Calculator& c, double& result) {
     // and R (ferric/titanium) carry over from one mineral to the next when there is no ferrous iron.
     Removed r;
     double kMgFe = 0, rFeTi = 0;
-    auto mineralMass = [&](double amount, double density) { return fdiv(amount * total * density, meltDensity); };
+    auto mineralMass = [&](double amount, double density) {
+        return fdiv(amount * total * density, meltDensity);
+    };
     if (norm.olivine > 0) {
         if (nFe2 > 0) kMgFe = fdiv(3.33 * nMg, nFe2);
         const double rho = 4.39 - fdiv(1.17 * kMgFe, 1 + kMgFe);
@@ -249,28 +259,72 @@ void ViscBW(const Calculator& c, double& result) {
     struct Range {
         double si, ti, fe, mn, mg, ca, na, k, caAl, naAl, kAl, mgAl;
     };
-    Range d{};
+    Range d{};  // SiO2, TiO2, FeO (total iron), MnO, MgO, CaO, Na2O, K2O, CaAl2O4, NaAlO2, KAlO2, MgAl2O4
     if (xSi > 0.75) {
-        d = {linear(13.62, 12.8, t),  0,
-             linear(4.4, 5.1, t, 1250), linear(-4.59, -4.73, t, 1300),
-             -0.6 + 0.59 * (1200 - t) / 100, linear(-2.5, -3.18, t),
-             linear(-18.9, -18.65, t), linear(-15.19, -14.71, t),
-             linear(2.1, 0.79, t),     linear(19.5, 18.4, t),
-             0,                        linear(1.5, -0.2, t)};
+        d = {linear(13.62, 12.8, t),
+             0,
+             linear(4.4, 5.1, t, 1250),
+             linear(-4.59, -4.73, t, 1300),
+             -0.6 + 0.59 * (1200 - t) / 100,
+             linear(-2.5, -3.18, t),
+             linear(-18.9, -18.65, t),
+             linear(-15.19, -14.71, t),
+             linear(2.1, 0.79, t),
+             linear(19.5, 18.4, t),
+             0,
+             linear(1.5, -0.2, t)};
     } else if (xSi > 0.65) {
-        d = {linear(13.22, 12.4, t), linear(-6.5, -6.61, t), linear(-3.9, -4.27, t), 0,
-             linear(-4.3, -3.93, t), linear(-2.86, -6.92, t), linear(-12.96, -12.2, t), linear(-10.2, -10.19, t),
-             linear(4.8, 3.0, t),    linear(3.34, 3.13, t),  0,                      linear(3.6, 1.86, t)};
+        d = {linear(13.22, 12.4, t),
+             linear(-6.5, -6.61, t),
+             linear(-3.9, -4.27, t),
+             0,
+             linear(-4.3, -3.93, t),
+             linear(-2.86, -6.92, t),
+             linear(-12.96, -12.2, t),
+             linear(-10.2, -10.19, t),
+             linear(4.8, 3.0, t),
+             linear(3.34, 3.13, t),
+             0,
+             linear(3.6, 1.86, t)};
     } else if (xSi > 0.55) {
-        d = {linear(12.32, 11.52, t), 0, linear(-3.09, -5.38, t), 0, linear(-3.1, -3.19, t), linear(-2.57, -4.29, t),
-             linear(-8.68, -8.47, t), 0, linear(1.85, 2.48, t),   linear(5.63, 5.31, t), 0,  linear(-0.4, -3.5, t)};
+        d = {linear(12.32, 11.52, t),
+             0,
+             linear(-3.09, -5.38, t),
+             0,
+             linear(-3.1, -3.19, t),
+             linear(-2.57, -4.29, t),
+             linear(-8.68, -8.47, t),
+             0,
+             linear(1.85, 2.48, t),
+             linear(5.63, 5.31, t),
+             0,
+             linear(-0.4, -3.5, t)};
     } else if (xSi > 0.45) {
-        d = {linear(10.33, 9.5, t),  0, linear(-3.4, -4.19, t), 0, linear(-2.8, -2.72, t), linear(-1.4, -1.43, t),
-             linear(-7.37, -7.21, t), 0, linear(7.1, 6.09, t),  linear(11.15, 10.59, t), 0, 0};
+        d = {linear(10.33, 9.5, t),
+             0,
+             linear(-3.4, -4.19, t),
+             0,
+             linear(-2.8, -2.72, t),
+             linear(-1.4, -1.43, t),
+             linear(-7.37, -7.21, t),
+             0,
+             linear(7.1, 6.09, t),
+             linear(11.15, 10.59, t),
+             0,
+             0};
     } else {
-        d = {linear(5.35, 5.02, t),  linear(-2.2, -2.51, t), linear(-1.83, -2.51, t), linear(-3.6, -3.1, t),
-             linear(2, 1.53, t),     0.74 + 0.9 * (1200 - t) / 200, linear(-4.45, -4.69, t), 0,
-             linear(8.6, 7.7, t),    0,                      0,                       0};
+        d = {linear(5.35, 5.02, t),
+             linear(-2.2, -2.51, t),
+             linear(-1.83, -2.51, t),
+             linear(-3.6, -3.1, t),
+             linear(2, 1.53, t),
+             0.74 + 0.9 * (1200 - t) / 200,
+             linear(-4.45, -4.69, t),
+             0,
+             linear(8.6, 7.7, t),
+             0,
+             0,
+             0};
     }
 
     double l = d.si * xSi + d.ti * x[TiO2] + d.fe * c.state.molar.totalIronAsFeO + d.mn * x[MnO] +

@@ -1,5 +1,7 @@
 // Melt volumes, expansion, densities, liquidus, the Shaw and Bottinga-Weill viscosities and the last
 // displays of a calculation, driven through the state of a Calculator.
+#include "properties.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 
 #include "calculator.h"
 #include "fault.h"
-#include "properties.h"
 
 using namespace velmora;
 
@@ -51,7 +52,8 @@ protected:
 
     void SetUp() override {
         auto& s = c.state;
-        const float wt[kOxideCount] = {49.2f, 1.8f, 15.8f, 2.5f, 8.4f, 0.2f, 7.5f, 10.6f, 2.8f, 0.9f, 0.3f, 0, 0};
+        const float wt[kOxideCount] = {49.2f, 1.8f, 15.8f, 2.5f, 8.4f, 0.2f, 7.5f,
+                                       10.6f, 2.8f, 0.9f,  0.3f, 0,    0};
         for (std::size_t i = 0; i < kOxideCount; ++i) s.oxides.wt[i] = wt[i];
         fillMoleFractions(s);
         setTemperature(s, 1200);
@@ -128,7 +130,9 @@ TEST(PartialMolarVolumes, WaterDependsOnPressureAndTemperature) {
 
 // ----- expansion coefficients -----------------------------------------------------------------------------
 
-float alpha(double a1, double a0, double a2, double tk) { return static_cast<float>(a1 * tk + a0 - a2 / (tk * tk)); }
+float alpha(double a1, double a0, double a2, double tk) {
+    return static_cast<float>(a1 * tk + a0 - a2 / (tk * tk));
+}
 
 TEST(CoefThermEx, PlagioclaseShareBetweenFourAndSixTenthsIsIntermediate) {
     QuietUi ui;
@@ -140,8 +144,8 @@ TEST(CoefThermEx, PlagioclaseShareBetweenFourAndSixTenthsIsIntermediate) {
     struct Case {
         double albite, anorthite;
         bool intermediate;
-    } cases[] = {{40, 60, false}, {60, 40, false}, {41, 59, true}, {50, 50, true}, {59, 41, true},
-                 {30, 70, false}, {100, 0, false}, {0, 100, false}};
+    } cases[] = {{40, 60, false}, {60, 40, false}, {41, 59, true},  {50, 50, true},
+                 {59, 41, true},  {30, 70, false}, {100, 0, false}, {0, 100, false}};
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.albite);
         c.state.norm = {};
@@ -149,8 +153,9 @@ TEST(CoefThermEx, PlagioclaseShareBetweenFourAndSixTenthsIsIntermediate) {
         c.state.norm.anorthite = tc.anorthite;
         CoefThermEx(c);
         const double w = static_cast<float>(tc.albite + tc.anorthite);
-        const float expected = tc.intermediate ? static_cast<float>(plag)
-                                               : static_cast<float>(tc.albite / w * ab + tc.anorthite / w * an);
+        const float expected = tc.intermediate
+                                   ? static_cast<float>(plag)
+                                   : static_cast<float>(tc.albite / w * ab + tc.anorthite / w * an);
         EXPECT_EQ(c.state.props.mineralExpansion, expected);
     }
 }
@@ -334,8 +339,8 @@ TEST(Liquidus, EmpiricalFormula) {
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
         ox = {};
-        ox[SiO2] = tc.si, ox[Al2O3] = tc.al, ox[FeO] = tc.fe, ox[MgO] = tc.mg, ox[CaO] = tc.ca, ox[Na2O] = tc.na,
-        ox[K2O] = tc.k, ox[H2O] = tc.h2o;
+        ox[SiO2] = tc.si, ox[Al2O3] = tc.al, ox[FeO] = tc.fe, ox[MgO] = tc.mg, ox[CaO] = tc.ca,
+        ox[Na2O] = tc.na, ox[K2O] = tc.k, ox[H2O] = tc.h2o;
         EXPECT_NEAR(Liquidus(c), tc.expected, 1e-3);
     }
 }
@@ -472,8 +477,8 @@ TEST_F(BasaltTest, ResidualMeltWithoutCrystalsIsShawOfItsOwnMoles) {
     const double si = n(SiO2), ti = n(TiO2), al = n(Al2O3) / 2, fm = n(Fe2O3) / 2 + n(FeO) + n(MnO) + n(MgO),
                  ca = n(CaO), alk = n(Na2O) + n(K2O), p = n(P2O5);
     const double oxygens = si + ti + al + fm + ca + (alk + p) / 2;
-    const double s = (6.7 * al + 3.4 * fm + 4.5 * (ca + ti) + 1.4 * alk) * si / (oxygens * oxygens) /
-                     (1 - si / oxygens);
+    const double s =
+        (6.7 * al + 3.4 * fm + 4.5 * (ca + ti) + 1.4 * alk) * si / (oxygens * oxygens) / (1 - si / oxygens);
     EXPECT_NEAR(result, s * (1e4 / c.state.cond.temperatureK - 1.5) - 6.4, 1e-5);
 }
 
@@ -596,8 +601,8 @@ TEST_F(BasaltTest, CrystalAndBubbleCorrections) {
     EXPECT_NEAR(p.bwEffectiveViscosity / p.bwViscosity, 1e5, 1e-6);
     EXPECT_EQ(p.spacingRatio, 1.07);  // (1 / 0.99)^0.3333 is below the floor
     EXPECT_NEAR(p.sizeCorrection, 11.0 / 0.07 - 0.15, 1e-9);
-    EXPECT_NEAR(std::log(p.shawEffectiveViscosity), std::min(50.0, p.sizeCorrection + std::log(p.shawViscosity)),
-                1e-9);
+    EXPECT_NEAR(std::log(p.shawEffectiveViscosity),
+                std::min(50.0, p.sizeCorrection + std::log(p.shawViscosity)), 1e-9);
 
     // tiny grains: the size correction would be negative and is raised to 0
     c.state.cond.crystalFraction = 0.3f;
@@ -628,7 +633,8 @@ TEST_F(BasaltTest, ShawBlendAroundTheLiquidus) {
     struct Case {
         float celsius;
         double weight;  // share of the residual melt
-    } cases[] = {{liquidus, 0}, {liquidus + 50, 0}, {liquidus - 350, 1}, {liquidus - 700, 2}, {liquidus - 35, 0.1f}};
+    } cases[] = {
+        {liquidus, 0}, {liquidus + 50, 0}, {liquidus - 350, 1}, {liquidus - 700, 2}, {liquidus - 35, 0.1f}};
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.celsius);
         setTemperature(c.state, tc.celsius);
