@@ -243,9 +243,11 @@ void FinalStretch(Calculator& c) {
         if (props.sizeCorrection < 0) props.sizeCorrection = 0;
         effective = props.sizeCorrection + props.shawGlassViscosity;
     }
-    if (props.shawGlassViscosity > 50) props.shawGlassViscosity = 50;
+    // The state keeps the melt logarithm unbounded; only the shown values stop at e^50 poise.
+    double glass = props.shawGlassViscosity;
+    if (glass > 50) glass = 50;
     if (effective > 50) effective = 50;
-    props.shawViscosity = std::exp(props.shawGlassViscosity);
+    props.shawViscosity = std::exp(glass);
     props.shawEffectiveViscosity = std::exp(effective);
     c.model[Ctl::labS] = "Glass: " + c.fmt(props.shawViscosity / 10, Fmt::Scientific);
     c.model[Ctl::labSe] = "Eff. :  " + c.fmt(props.shawEffectiveViscosity / 10, Fmt::Scientific);

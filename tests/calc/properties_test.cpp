@@ -619,6 +619,7 @@ TEST_F(BasaltTest, ShawLogarithmsAreBoundedAtFifty) {
     c.state.cond.crystalFraction = 0.3f;
     c.state.cond.grainSizeMm = 5;
     FinalStretch(c);
+    EXPECT_GT(c.state.props.shawGlassViscosity, 50);  // bounded for display only
     EXPECT_EQ(c.state.props.shawViscosity, std::exp(50.0));
     EXPECT_EQ(c.state.props.shawEffectiveViscosity, std::exp(50.0));
     EXPECT_EQ(c.model[Ctl::labS], "Glass: 5.18E+20");
@@ -647,7 +648,7 @@ TEST_F(BasaltTest, ShawBlendAroundTheLiquidus) {
             const float f = static_cast<float>(tc.weight);
             expected = residual * f + static_cast<float>((1.0 - f) * whole);
         }
-        EXPECT_EQ(c.state.props.shawGlassViscosity, std::min(50.0, expected));
+        EXPECT_EQ(c.state.props.shawGlassViscosity, expected);
     }
 }
 
