@@ -484,9 +484,12 @@ TEST_F(BasaltTest, ResidualMeltWithoutCrystalsIsShawOfItsOwnMoles) {
 
 TEST_F(BasaltTest, ResidualMeltFaults) {
     c.state.cond.crystalFraction = 0.2f;
+    double result = 0;
+    c.state.norm.albite = 40000;  // the pass counter would stall below this total
+    EXPECT_THROW(VisShawSub(c, result), CalcFault);
+
     c.state.norm = {};
     c.state.norm.apatite = 1;  // none of the removable minerals: zero removal sum
-    double result = 0;
     EXPECT_THROW(VisShawSub(c, result), CalcFault);
 
     c.state.oxides = {};
