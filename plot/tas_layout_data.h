@@ -1,0 +1,43 @@
+// The two published total alkali-silica diagrams as data: axes, boundary polylines and named fields, all in data
+// units (SiO2 wt%, Na2O + K2O wt%). Le Bas, Le Maitre, Streckeisen & Zanettin (1986), the IUGS diagram; Cox, Bell &
+// Pankhurst (1979), the alkalis-silica diagram for volcanic rocks.
+#pragma once
+
+#include <QPointF>
+#include <vector>
+
+namespace velmora {
+
+enum class TasLayout { LeBas, Cox };
+
+struct TasAxis {
+    double min = 0;  // the drawing frame
+    double max = 0;
+    std::vector<double> labels;  // tick values that carry numbers
+    const char* title = "";
+};
+
+struct TasLine {
+    bool dashed = false;
+    std::vector<QPointF> points;  // open polyline; closed when the last point repeats the first
+};
+
+struct TasField {
+    const char* id = "";
+    const char* name = "";
+    std::vector<QPointF> polygon;  // empty: the diagram gives the name without a closed field
+    QPointF label;                 // centre of the text
+    double angle = 0;              // degrees, counter-clockwise as seen on the picture
+    std::vector<const char*> wrap; // line breaks of the name, when it needs them
+};
+
+struct TasLayoutData {
+    TasAxis sio2;
+    TasAxis alkali;
+    std::vector<TasLine> lines;
+    std::vector<TasField> fields;
+};
+
+const TasLayoutData& tasLayoutData(TasLayout layout);
+
+}  // namespace velmora

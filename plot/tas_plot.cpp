@@ -1,0 +1,414 @@
+#include "tas_plot.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+#include <stdexcept>
+
+#ifdef VELMORA_HAVE_SVG
+#include <QSvgGenerator>
+#endif
+
+#include "tas_texts.h"
+
+namespace velmora {
+
+namespace {
+
+int layoutIndex(TasLayout layout) { return layout == TasLayout::Cox ? 1 : 0; }
+
+// A number rounded to a whole one, halves to the even neighbour; values beyond a 16-bit count give a number no
+// range accepts.
+int roundHalfEven(float v) {
+    const double r = std::nearbyint(static_cast<double>(v));
+    if (!(std::fabs(r) <= 32767.0)) return -1;
+    return static_cast<int>(r);
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+void processPendingEvents() { QCoreApplication::processEvents(); }
+
+}  // namespace
+
+ClearRequest parseClearAnswer(const std::string& answer, int count, const NumberLocale& locale) {
+    if (answer.empty()) return {};
+    if (lower(answer) == "all") return {ClearRequest::All, 0};
+    const float k = NumberFromText(answer, locale);
+    if (k >= 1 && k <= static_cast<float>(count) && std::floor(k) == k) return {ClearRequest::One, static_cast<int>(k)};
+    return {};
+}
+
+ColorRange parseColorRange(const std::string& answer, const NumberLocale& locale) {
+    const std::string low = lower(answer);
+    std::size_t cut = std::string::npos;
+    std::size_t sepLength = 0;
+    for (std::size_t i = 0; i < low.size(); ++i) {
+        if (low[i] == '-') {
+            cut = i;
+            sepLength = 1;
+            break;
+        }
+        if (low.compare(i, 2, "to") == 0) {
+            cut = i;
+            sepLength = 2;
+            break;
+        }
+    }
+    ColorRange r;
+    if (cut == std::string::npos) {
+        r.start = roundHalfEven(NumberFromText(answer, locale));
+        r.end = r.start;
+    } else {
+        r.start = roundHalfEven(NumberFromText(answer.substr(0, cut), locale));
+        r.end = roundHalfEven(NumberFromText(answer.substr(cut + sepLength), locale));
+    }
+    if (r.start == 0 && r.end > 0) r.start = r.end;
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TasPicture::TasPicture(TasLayout layout, QWidget* parent) : QWidget(parent), layout_(layout) {
+    setObjectName(QStringLiteral("Picture1"));
+    setFixedSize(kTasPictureWidth, kTasPictureHeight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TasPicture::wipe() {
+    marks_.clear();
+    update();
+}
+
+void TasPicture::addMark(const TasMark& mark) {
+    marks_.push_back(mark);
+    update();
+}
+
+void TasPicture::render(QPainter& painter, const QRectF& rect) const { draw(painter, rect, layout_, marks_); }
+
+PrintPicture TasPicture::snapshot() const {
+    PrintPicture p;
+    p.size = QSizeF(kTasPictureWidth, kTasPictureHeight);
+    p.paint = [layout = layout_, marks = marks_](QPainter& painter, const QRectF& rect) {
+        draw(painter, rect, layout, marks);
+    };
+    return p;
+}
+
+QImage TasPicture::toImage(qreal scale) const {
+    QImage image(QSize(qRound(kTasPictureWidth * scale), qRound(kTasPictureHeight * scale)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    render(painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
+    return image;
+}
+
+void TasPicture::paintEvent(QPaintEvent*) {
+    const qreal dpr = devicePixelRatioF();
+    if (diagram_.isNull() || !qFuzzyCompare(diagram_.devicePixelRatio(), dpr)) {
+        diagram_ = QPixmap(QSize(qRound(kTasPictureWidth * dpr), qRound(kTasPictureHeight * dpr)));
+        diagram_.setDevicePixelRatio(dpr);
+        QPainter p(&diagram_);
+        drawDiagram(p, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), layout_);
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, diagram_);
+    drawMarks(painter, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), marks_);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TasPlotWindow::TasPlotWindow(TasPlot& plot, TasLayout layout) : QWidget(nullptr, Qt::Window), plot_(plot) {
+    const bool cox = layout == TasLayout::Cox;
+    setObjectName(cox ? QStringLiteral("frmPlotCox") : QStringLiteral("frmPlot"));
+    setWindowTitle(cox ? tas_text::kCaptionCox : tas_text::kCaptionLeBas);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    picture_ = new TasPicture(layout, this);
+    chkCox_ = new QCheckBox(tas_text::kCoxBox, this);
+    chkCox_->setObjectName(QStringLiteral("chkCox"));
+    chkCox_->setChecked(cox);
+    cmdClear_ = new QPushButton(tas_text::kClearPlot, this);
+    cmdClear_->setObjectName(QStringLiteral("Command2"));
+    cmdClear_->setEnabled(false);
+    cmdColor_ = new QPushButton(tas_text::kColor, this);
+    cmdColor_->setObjectName(QStringLiteral("cmdColor"));
+    cmdSaveImage_ = new QPushButton(tas_text::kSaveImage, this);
+    cmdSaveImage_->setObjectName(QStringLiteral("cmdSaveImage"));
+    cmdPrint_ = new QPushButton(tas_text::kPrint, this);
+    cmdPrint_->setObjectName(QStringLiteral("Command3"));
+    cmdClose_ = new QPushButton(tas_text::kClose, this);
+    cmdClose_->setObjectName(QStringLiteral("Command1"));
+    for (QPushButton* b : {cmdClear_, cmdColor_, cmdSaveImage_, cmdPrint_, cmdClose_}) b->setAutoDefault(false);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(chkCox_);
+    row->addStretch(1);
+    for (QPushButton* b : {cmdClear_, cmdColor_, cmdSaveImage_, cmdPrint_, cmdClose_}) row->addWidget(b);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(6);
+    column->addWidget(picture_);
+    column->addLayout(row);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer1"));
+    timer_->setInterval(500);
+
+    QObject::connect(chkCox_, &QCheckBox::clicked, this, [this] { chkCoxClick(); });
+    QObject::connect(cmdClear_, &QPushButton::clicked, this, [this] { clearPlotClick(); });
+    QObject::connect(cmdColor_, &QPushButton::clicked, this, [this] { colorClick(); });
+    QObject::connect(cmdSaveImage_, &QPushButton::clicked, this, [this] { saveImageClick(); });
+    QObject::connect(cmdPrint_, &QPushButton::clicked, this, [this] { printClick(); });
+    QObject::connect(cmdClose_, &QPushButton::clicked, this, [this] { closeClick(); });
+    QObject::connect(timer_, &QTimer::timeout, this, [this] { timerTick(); });
+    timer_->start();
+}
+
+void TasPlotWindow::playSound(const char* name) const {
+    Interaction& ui = plot_.ui();
+    if (ui.waveOutputDevices() > 0) ui.playSound(name);
+}
+
+void TasPlotWindow::drawPoint(int i) {
+    TasPointList& points = plot_.points();
+    if (i < 1 || i > TasPointList::kCapacity) return;
+    inheritPointColor(points, i);
+    picture_->addMark(markFor(layout(), points, i));
+}
+
+void TasPlotWindow::chkCoxClick() {
+    plot_.coxLayout() = layout() == TasLayout::LeBas;
+    plot_.cmdPlotClick();
+    plot_.discard(this);
+}
+
+void TasPlotWindow::clearPlotClick() {
+    playSound("SystemQuestion");
+    TasPointList& points = plot_.points();
+    const std::string prompt =
+        tas_text::kClearPrompt1 + std::to_string(points.count) + tas_text::kClearPrompt2;
+    const std::string answer = plot_.ui().inputBox(prompt, tas_text::kInputTitle, tas_text::kClearDefault);
+    const ClearRequest request = parseClearAnswer(answer, points.count, plot_.locale());
+    if (request.kind == ClearRequest::Nothing) return;
+    if (request.kind == ClearRequest::All) {
+        for (int i = 1; i <= points.count; ++i) points.silica[i] = points.totalAlkali[i] = 0;
+        points.count = 0;
+    } else {
+        // Later analyses move down one position; colours stay with their positions.
+        for (int i = request.position; i < points.count; ++i) {
+            points.silica[i] = points.silica[i + 1];
+            points.totalAlkali[i] = points.totalAlkali[i + 1];
+        }
+        points.silica[points.count] = points.totalAlkali[points.count] = 0;
+        --points.count;
+    }
+    picture_->wipe();
+    if (plot_.hooks().showAnalysesCount) plot_.hooks().showAnalysesCount(points.count);
+    if (points.count == 0) {
+        cmdClear_->setEnabled(false);
+        return;
+    }
+    QPointer<TasPlotWindow> alive(this);
+    for (int i = 1; alive && i <= plot_.points().count; ++i) {
+        drawPoint(i);
+        processPendingEvents();
+    }
+}
+
+void TasPlotWindow::colorClick() {
+    playSound("SystemQuestion");
+    TasPointList& points = plot_.points();
+    const std::string count = std::to_string(points.count);
+    const std::string answer =
+        plot_.ui().inputBox(tas_text::kColorPrompt + count + ">", tas_text::kInputTitle, "1-" + count);
+    if (answer.empty()) return;
+    const ColorRange range = parseColorRange(answer, plot_.locale());
+    if (!range.validFor(points.count)) {
+        plot_.ui().tell(tas_text::kIncorrectValues, MsgIcon::Information);
+        return;
+    }
+    std::optional<QColor> chosen;
+    if (plot_.hooks().chooseColor) {
+        chosen = plot_.hooks().chooseColor(plot_.chooserColor(), this);
+    } else {
+        const QColor c = QColorDialog::getColor(plot_.chooserColor(), this);
+        if (c.isValid()) chosen = c;
+    }
+    // A cancelled chooser changes nothing.
+    if (!chosen || !chosen->isValid()) return;
+    plot_.chooserColor() = *chosen;
+    const std::uint32_t color = pointColorFromRgb(chosen->rgb());
+    for (int i = range.start; i <= range.end; ++i) points.pointColor[i] = color;
+    QPointer<TasPlotWindow> alive(this);
+    for (int i = range.start; alive && i <= range.end; ++i) {
+        picture_->addMark(markFor(layout(), plot_.points(), i));
+        processPendingEvents();
+    }
+}
+
+void TasPlotWindow::printClick() {
+    if (!plot_.hooks().openPrint) return;
+    plot_.hooks().openPrint(this, picture_->snapshot());
+    setEnabled(false);
+}
+
+void TasPlotWindow::saveImageClick() {
+    const QString suggested =
+        layout() == TasLayout::Cox ? QStringLiteral("tas-cox.png") : QStringLiteral("tas-lebas.png");
+    QString fileName;
+    if (plot_.hooks().chooseImageFile) {
+        fileName = plot_.hooks().chooseImageFile(this, suggested);
+    } else {
+        QString filters = tas_text::kPngFilter;
+#ifdef VELMORA_HAVE_SVG
+        filters += QStringLiteral(";;") + tas_text::kSvgFilter;
+#endif
+        filters += QStringLiteral(";;") + tas_text::kPdfFilter;
+        QString dir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QString selected = tas_text::kPngFilter;
+        fileName = QFileDialog::getSaveFileName(this, tas_text::kSaveImageTitle, dir + QLatin1Char('/') + suggested,
+                                                filters, &selected);
+        if (!fileName.isEmpty() && QFileInfo(fileName).suffix().isEmpty()) {
+            if (selected == tas_text::kSvgFilter) fileName += QStringLiteral(".svg");
+            else if (selected == tas_text::kPdfFilter) fileName += QStringLiteral(".pdf");
+            else fileName += QStringLiteral(".png");
+        }
+    }
+    if (fileName.isEmpty()) return;
+    if (!saveImage(fileName)) {
+        plot_.ui().tell(std::string(tas_text::kSaveImageError) + "\r\n\r\n" + "Could not write " +
+                            fileName.toStdString(),
+                        MsgIcon::Exclamation);
+    }
+}
+
+bool TasPlotWindow::saveImage(const QString& fileName) const {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    const QRectF rect(0, 0, kTasPictureWidth, kTasPictureHeight);
+    if (suffix == QLatin1String("svg")) {
+#ifdef VELMORA_HAVE_SVG
+        QSvgGenerator svg;
+        svg.setFileName(fileName);
+        svg.setSize(QSize(kTasPictureWidth, kTasPictureHeight));
+        svg.setViewBox(rect);
+        svg.setResolution(96);
+        svg.setTitle(windowTitle());
+        QPainter painter;
+        if (!painter.begin(&svg)) return false;
+        picture_->render(painter, rect);
+        return painter.end();
+#else
+        return false;
+#endif
+    }
+    if (suffix == QLatin1String("pdf")) {
+        QPdfWriter pdf(fileName);
+        pdf.setTitle(windowTitle());
+        pdf.setResolution(96);
+        // A page the size of the picture, in points (72 per inch at 96 pixels per inch).
+        pdf.setPageSize(QPageSize(QSizeF(kTasPictureWidth * 0.75, kTasPictureHeight * 0.75), QPageSize::Point));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter;
+        if (!painter.begin(&pdf)) return false;
+        const QRectF page(0, 0, pdf.width(), pdf.height());
+        picture_->render(painter, page);
+        return painter.end();
+    }
+    // Twice the screen size: sharp enough for a figure.
+    return picture_->toImage(2.0).save(fileName, "PNG");
+}
+
+void TasPlotWindow::closeClick() {
+    if (plot_.hooks().setPlotButtonEnabled) plot_.hooks().setPlotButtonEnabled(plot_.points().count > 0);
+    playSound("Minimize");
+    hide();
+}
+
+void TasPlotWindow::closeEvent(QCloseEvent* event) {
+    // The title bar's close hides the window like "Close", so "TAS Plot" comes back.
+    event->ignore();
+    if (isVisible()) closeClick();
+}
+
+void TasPlotWindow::timerTick() { cmdClear_->setEnabled(plot_.points().count > 0); }
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TasPlot::TasPlot(TasPointList& points, bool& coxLayout, Interaction& ui, QWidget* mainWindow, TasPlotHooks hooks,
+                 NumberLocale locale)
+    : points_(points), coxLayout_(coxLayout), ui_(ui), mainWindow_(mainWindow), hooks_(std::move(hooks)),
+      locale_(locale) {}
+
+TasPlot::~TasPlot() { unloadAll(); }
+
+TasPlotWindow* TasPlot::window(TasLayout layout) const { return windows_[layoutIndex(layout)].data(); }
+
+void TasPlot::unloadAll() {
+    for (auto& w : windows_) {
+        delete w.data();
+        w.clear();
+    }
+}
+
+void TasPlot::discard(TasPlotWindow* w) {
+    for (auto& slot : windows_)
+        if (slot == w) slot.clear();
+    w->hide();
+    w->deleteLater();
+}
+
+TasPlotWindow* TasPlot::load(TasLayout layout) {
+    QPointer<TasPlotWindow>& slot = windows_[layoutIndex(layout)];
+    if (slot) return slot;
+    auto* w = new TasPlotWindow(*this, layout);
+    w->adjustSize();
+    if (mainWindow_) {
+        const QRect main = mainWindow_->frameGeometry();
+        const QSize own = w->frameGeometry().size();
+        w->move(main.left() + (main.width() - own.width()) / 2, main.top() + (main.height() - own.height()) / 2);
+    }
+    if (!ui_.printerInstalled()) w->findChild<QPushButton*>(QStringLiteral("Command3"))->setEnabled(false);
+    slot = w;
+    return w;
+}
+
+void TasPlot::cmdPlotClick() {
+    if (points_.count < 1) return;
+    try {
+        if (hooks_.setPlotButtonEnabled) hooks_.setPlotButtonEnabled(false);
+        QPointer<TasPlotWindow> w = load(coxLayout_ ? TasLayout::Cox : TasLayout::LeBas);
+        w->show();
+        w->raise();
+        w->activateWindow();
+        if (ui_.waveOutputDevices() > 0) ui_.playSound("Maximize");
+        for (int i = 1; w && i <= points_.count; ++i) {
+            w->drawPoint(i);
+            processPendingEvents();
+        }
+    } catch (const std::exception& e) {
+        ui_.message(std::string(tas_text::kPlotError) + "\r\n\r\n" + e.what(), MsgIcon::Information, MsgButtons::Ok,
+                    kAppTitle);
+    }
+}
+
+}  // namespace velmora

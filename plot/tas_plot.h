@@ -1,0 +1,160 @@
+// The TAS diagram windows (frmPlot: Le Bas et al. 1986; frmPlotCox: Cox, Bell & Pankhurst 1979) and the main
+// window's "TAS Plot" action that opens them. Every calculated analysis of the TasPointList is a coloured,
+// numbered dot over the diagram; the windows remove results, recolour ranges, print and save the picture.
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "interaction.h"
+#include "number_text.h"
+#include "print_picture.h"
+#include "state.h"
+#include "tas_diagram.h"
+
+class QCheckBox;
+class QPushButton;
+class QTimer;
+
+namespace velmora {
+
+// What an answer to "Clear which result" asks for: nothing, everything, or one position.
+struct ClearRequest {
+    enum Kind { Nothing, All, One } kind = Nothing;
+    int position = 0;
+};
+ClearRequest parseClearAnswer(const std::string& answer, int count, const NumberLocale& locale = {});
+
+// The range typed for "Color": "2-4", "2 to 4", "2TO4", "3", "-5" (= 5). The numbers are rounded halves to even.
+struct ColorRange {
+    int start = 0;
+    int end = 0;
+    bool validFor(int count) const { return 1 <= start && start <= count && start <= end && end <= count; }
+};
+ColorRange parseColorRange(const std::string& answer, const NumberLocale& locale = {});
+
+// Picture1 of a diagram window: a surface that keeps what is drawn on it. It holds the diagram (the wiping copy,
+// Picture2, is the diagram alone) and the dots drawn over it since the last wipe, in drawing order, so it can be
+// redrawn at any size for printing or saving exactly as it stands.
+class TasPicture : public QWidget {
+public:
+    TasPicture(TasLayout layout, QWidget* parent = nullptr);
+    TasLayout layout() const { return layout_; }
+    // Restores the picture from the wiping copy: every dot vanishes.
+    void wipe();
+    void addMark(const TasMark& mark);
+    const std::vector<TasMark>& marks() const { return marks_; }
+    // The picture as it stands, drawn into any painter and rectangle.
+    void render(QPainter& painter, const QRectF& rect) const;
+    // The picture as it stands, frozen: later dots do not change it.
+    PrintPicture snapshot() const;
+    QImage toImage(qreal scale = 1.0) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TasLayout layout_;
+    std::vector<TasMark> marks_;
+    QPixmap diagram_;  // cached at the screen's pixel ratio
+};
+
+// What the diagram windows need from the main window and the print dialog.
+struct TasPlotHooks {
+    std::function<void(bool enabled)> setPlotButtonEnabled;          // the main window's "TAS Plot" (cmdPlot)
+    std::function<void(int count)> showAnalysesCount;                // the main window's labRes
+    std::function<void(QWidget* owner, PrintPicture picture)> openPrint;  // the print dialog's PrintSetup
+    // Optional (tests script them). The colour chooser returns nullopt when cancelled; the default is
+    // QColorDialog. The image chooser returns the file name or "" when cancelled; the default is QFileDialog.
+    std::function<std::optional<QColor>(const QColor& initial, QWidget* parent)> chooseColor;
+    std::function<QString(QWidget* parent, const QString& suggestedName)> chooseImageFile;
+};
+
+class TasPlot;
+
+// frmPlot / frmPlotCox.
+class TasPlotWindow : public QWidget {
+public:
+    TasPlotWindow(TasPlot& plot, TasLayout layout);
+
+    TasLayout layout() const { return picture_->layout(); }
+    TasPicture* picture() const { return picture_; }
+    // Draws position i over the picture; a position without a colour takes the colour before it, for good.
+    void drawPoint(int i);
+
+    // The handlers of the window's controls.
+    void chkCoxClick();
+    void clearPlotClick();
+    void colorClick();
+    void printClick();
+    void saveImageClick();
+    void closeClick();
+    void timerTick();
+
+    // Writes the picture as it stands: PNG (twice the screen size), SVG or PDF by the file's suffix.
+    bool saveImage(const QString& fileName) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void playSound(const char* name) const;
+
+    TasPlot& plot_;
+    TasPicture* picture_;
+    QCheckBox* chkCox_;
+    QPushButton* cmdClear_;
+    QPushButton* cmdColor_;
+    QPushButton* cmdSaveImage_;
+    QPushButton* cmdPrint_;
+    QPushButton* cmdClose_;
+    QTimer* timer_;
+};
+
+// Owns the two diagram windows and runs the main window's "TAS Plot" (cmdPlot_Click).
+class TasPlot {
+public:
+    // points and coxLayout belong to the main window and outlive this object. mainWindow (may be null) is the
+    // window the diagram windows centre over when they load.
+    TasPlot(TasPointList& points, bool& coxLayout, Interaction& ui, QWidget* mainWindow, TasPlotHooks hooks,
+            NumberLocale locale = {});
+    ~TasPlot();
+    TasPlot(const TasPlot&) = delete;
+    TasPlot& operator=(const TasPlot&) = delete;
+
+    // Shows the window of the current layout and draws every stored analysis over what it shows.
+    void cmdPlotClick();
+    // The loaded window of a layout (visible or hidden), or null.
+    TasPlotWindow* window(TasLayout layout) const;
+    // Closes and discards both windows (program end).
+    void unloadAll();
+
+    TasPointList& points() { return points_; }
+    bool& coxLayout() { return coxLayout_; }
+    Interaction& ui() { return ui_; }
+    const TasPlotHooks& hooks() const { return hooks_; }
+    const NumberLocale& locale() const { return locale_; }
+    QColor& chooserColor() { return chooserColor_; }
+    // Discards a window after a layout switch.
+    void discard(TasPlotWindow* window);
+
+private:
+    TasPlotWindow* load(TasLayout layout);
+
+    TasPointList& points_;
+    bool& coxLayout_;
+    Interaction& ui_;
+    QPointer<QWidget> mainWindow_;
+    TasPlotHooks hooks_;
+    NumberLocale locale_;
+    QColor chooserColor_ = Qt::black;  // the chooser remembers its last colour
+    QPointer<TasPlotWindow> windows_[2];
+};
+
+}  // namespace velmora

@@ -1,0 +1,30 @@
+// The TAS windows' own texts, character for character as they appear.
+#pragma once
+
+#include <QString>
+
+namespace velmora::tas_text {
+
+inline const QString kCaptionLeBas = QStringLiteral("Total Alkali-Silica Classification (Le Bas, Le Maitre)");
+inline const QString kCaptionCox = QStringLiteral("Total Alkali-Silica Classification (Cox et al)");
+inline const QString kCoxBox = QStringLiteral("Cox et al plot");
+inline const QString kClearPlot = QStringLiteral("Clear Plot");
+inline const QString kColor = QStringLiteral("Color");
+inline const QString kPrint = QStringLiteral("Print");
+inline const QString kClose = QStringLiteral("Close");
+inline const QString kSaveImage = QStringLiteral("Save Image...");
+inline constexpr const char* kInputTitle = "Velmora";
+inline constexpr const char* kClearPrompt1 = "Clear which result <1 to ";
+inline constexpr const char* kClearPrompt2 = ">, 'All' for all results";
+inline constexpr const char* kClearDefault = "All";
+inline constexpr const char* kColorPrompt = "Specify range of points for color change <1-";
+inline constexpr const char* kIncorrectValues = "Incorrect values entered";
+inline constexpr const char* kPlotError = "cmdPlot error: ";
+inline constexpr const char* kSaveImageError = "Save Image error: ";
+inline const QString kAnalyses = QStringLiteral("Analyses: ");
+inline const QString kSaveImageTitle = QStringLiteral("Save Image");
+inline const QString kPngFilter = QStringLiteral("PNG image (*.png)");
+inline const QString kSvgFilter = QStringLiteral("SVG image (*.svg)");
+inline const QString kPdfFilter = QStringLiteral("PDF document (*.pdf)");
+
+}  // namespace velmora::tas_text
