@@ -50,16 +50,18 @@ public:
     std::string fmt(double v, Fmt f) const { return format(v, f, locale); }
     float num(Ctl field) const { return NumberFromText(model[field], locale); }
 
-private:
+    // The steps of Calculate up to the norm, in their order (public for tests).
     bool prepare();  // preparation phase; false after an orderly stop
-    void waterAtReadStep();
     void waterStep();
     void molarStep();
     void moleFractionSums();
     void cipwNorm();
+    void displayNorm();
+
+private:
+    void waterAtReadStep();
     void silicaDeficit(double deficit, double orP, double abP, double tnP, double diP, double woP, double hyP);
     void weighAndScale();
-    void displayNorm();
 };
 
 }  // namespace velmora
