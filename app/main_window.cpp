@@ -129,8 +129,11 @@ MainWindow::MainWindow(bool alternateNorm, Interaction* ui, std::unique_ptr<Sett
 }
 
 MainWindow::~MainWindow() {
-    // The calculator keeps a reference to the interaction; nothing may call it while the members go.
+    // The children outlive this object's members; no event of theirs may reach the handlers any more.
     if (ownUi_) ownUi_->beforeDialog = nullptr;
+    for (QLineEdit* e : fields_)
+        if (e) e->removeEventFilter(this);
+    if (label1_) label1_->removeEventFilter(this);
 }
 
 int MainWindow::twipsToPixelsX(double twips) const {
@@ -264,6 +267,8 @@ void MainWindow::buildWidgets() {
             const auto& nc = text::NormCaptions[i];
             QLabel* cap = makeLabel(QString::fromLatin1(nc.caption), QString(), QString::fromLatin1(nc.name));
             cap->setFixedHeight(rowH - 2);
+            // Wide enough for every caption the norm may put here, so the column never shifts.
+            cap->setFixedWidth(twipsToPixelsX(345));
             if (*nc.tooltip) cap->setToolTip(QString::fromLatin1(nc.tooltip));
             if (auto c = controlByName(nc.name)) controls_[idx(*c)] = cap;
             g->addWidget(cap, static_cast<int>(i) + 1, 0);
@@ -355,13 +360,20 @@ void MainWindow::buildWidgets() {
         chkSat_ = check(text::AutoPressure, QStringLiteral("chkSat"), text::AutoPressureTip);
         chkFE_ = check(text::AdjustFe, QStringLiteral("chkFE"), text::AdjustFeTip);
         chkFeSep_ = check(text::FeSeparation, QStringLiteral("chkFeSep"), QString());
+        // Light captions on the black window, but the usual dark marks in the white indicators.
+        QPalette optionPalette = palette();
+        optionPalette.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+        optionPalette.setColor(QPalette::Text, Qt::black);
+        optionPalette.setColor(QPalette::Base, Qt::white);
+        for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{optPlut_, optVolc_, chkAdd_, chkSat_,
+                                                                           chkFE_, chkFeSep_})
+            b->setPalette(optionPalette);
         h->addWidget(optPlut_);
         h->addWidget(optVolc_);
         h->addStretch(1);
         h->addWidget(chkAdd_);
         h->addWidget(chkSat_);
         h->addWidget(chkFE_);
-        h->addWidget(chkFeSep_);
         root->addWidget(box);
     }
 
@@ -378,6 +390,9 @@ void MainWindow::buildWidgets() {
         connect(combo1_, &QComboBox::activated, this, [this](int index) { exampleChosen(combo1_->itemText(index)); });
         controls_[idx(Ctl::Combo1)] = combo1_;
         h->addWidget(combo1_);
+        h->addStretch(1);
+        // Only the alternate norm shows it; the options row above has no room left.
+        h->addWidget(chkFeSep_);
         h->addStretch(1);
         QLabel* res = result(Ctl::labRes, QString(), Qt::AlignCenter);
         res->setFixedWidth(twipsToPixelsX(1800));
