@@ -260,9 +260,19 @@ LayoutFields PrintDialog::fields() const {
     return f;
 }
 
-double PrintDialog::widthTwips() const { return width() * kTwipsPerPixel; }
-double PrintDialog::heightTwips() const { return height() * kTwipsPerPixel; }
-void PrintDialog::resizeTwips(double w, double h) { resize(px(w), px(h)); }
+// Sizes are kept in twips as set while the window still has the pixel size they gave, so that a width of 3425
+// twips reads back as 3425 and not as 228 pixels of 15.
+double PrintDialog::widthTwips() const {
+    return px(requestedWidth_) == width() ? requestedWidth_ : width() * kTwipsPerPixel;
+}
+double PrintDialog::heightTwips() const {
+    return px(requestedHeight_) == height() ? requestedHeight_ : height() * kTwipsPerPixel;
+}
+void PrintDialog::resizeTwips(double w, double h) {
+    requestedWidth_ = w;
+    requestedHeight_ = h;
+    resize(px(w), px(h));
+}
 
 void PrintDialog::load() {
     loaded_ = true;

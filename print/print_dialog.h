@@ -97,6 +97,8 @@ private:
     bool layoutReady_ = false;
     bool spinTargetTop_ = false;
     bool resizing_ = false;
+    double requestedWidth_ = 0;  // twips, kept exactly while the window has that size
+    double requestedHeight_ = 0;
     QRectF previewRect_;
 
     QRadioButton* optPlot_;
