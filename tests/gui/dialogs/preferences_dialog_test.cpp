@@ -207,7 +207,7 @@ private slots:
         QTest::newRow("existing folder") << "Basalt" << false << "A folder or file named \"Basalt\" already exists";
         QTest::newRow("existing file") << "notes.txt" << false << "A folder or file named \"notes.txt\"";
         QTest::newRow("separator") << "x/y" << false << "\"x/y\" is not a folder name.";
-        QTest::newRow("absolute path") << "/tmp/evil" << false << "\"/tmp/evil\" is not a folder name.";
+        QTest::newRow("absolute path") << "/evil" << false << "\"/evil\" is not a folder name.";
         QTest::newRow("backslash") << "x\\y" << false << "\"x\\y\" is not a folder name.";
         QTest::newRow("parent") << ".." << false << "\"..\" is not a folder name.";
         QTest::newRow("up and out") << "../Out" << false << "\"../Out\" is not a folder name.";
