@@ -9,7 +9,9 @@
 
 namespace velmora {
 
-QString pathSeparator() { return QString(QDir::separator()); }
+QString pathSeparator() {
+    return QString(QDir::separator());
+}
 
 QString FolderHelper::specialFolder(int number) const {
     if (number != kDocumentsFolder) return {};
@@ -23,8 +25,8 @@ bool FolderHelper::folderExists(const QString& /*drive*/, const QString& path) c
 }
 
 bool FolderHelper::createFolder(const QString& path) const {
-    // The documents folder of a fresh account may not exist yet (nothing on Linux creates ~/Documents), so the
-    // parents are created along with the folder.
+    // The documents folder of a fresh account may not exist yet (nothing on Linux creates ~/Documents), so
+    // the parents are created along with the folder.
     return !path.isEmpty() && QDir().mkpath(path);
 }
 
@@ -36,7 +38,8 @@ void FolderHelper::windowOperation(QWidget* window, bool onTop) const {
     if (visible) window->show();
 }
 
-QString resolveDataFolder(const FolderHelper& folders, SettingsStore& settings, const QString& programFolder) {
+QString resolveDataFolder(const FolderHelper& folders, SettingsStore& settings,
+                          const QString& programFolder) {
     const QString sep = pathSeparator();
     const QString programBase = programFolder + sep;
     QString documents = folders.specialFolder(FolderHelper::kDocumentsFolder);

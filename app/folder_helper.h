@@ -1,5 +1,5 @@
-// Folder services of the main window: the user's documents folder, folder tests and creation, keeping a window
-// on top, and the rule that picks the data folder at start-up.
+// Folder services of the main window: the user's documents folder, folder tests and creation, keeping a
+// window on top, and the rule that picks the data folder at start-up.
 #pragma once
 
 #include <QString>
@@ -28,9 +28,9 @@ public:
 // The platform's path separator as text.
 QString pathSeparator();
 
-// The folder results files are opened from and saved to by default, always ending with a separator: the stored
-// "DataPath" when that folder still exists, otherwise Vokra/Velmora under the documents folder (created and
-// stored), or "Files" beside the program when there is no documents folder.
+// The folder results files are opened from and saved to by default, always ending with a separator: the
+// stored "DataPath" when that folder still exists, otherwise Vokra/Velmora under the documents folder
+// (created and stored), or "Files" beside the program when there is no documents folder.
 QString resolveDataFolder(const FolderHelper& folders, SettingsStore& settings, const QString& programFolder);
 
 }  // namespace velmora

@@ -60,9 +60,13 @@ QString displayText(const std::string& s) {
     return t;
 }
 
-bool isOxideField(Ctl c) { return idx(c) < kOxideCount; }
+bool isOxideField(Ctl c) {
+    return idx(c) < kOxideCount;
+}
 
-Ctl nextField(Ctl c) { return c == Ctl::txtDm ? c : ctlAt(idx(c) + 1); }
+Ctl nextField(Ctl c) {
+    return c == Ctl::txtDm ? c : ctlAt(idx(c) + 1);
+}
 
 QString separatorChar(const QString& s, char fallback) {
     return s.size() == 1 && s.at(0).unicode() < 128 ? s : QString(QLatin1Char(fallback));
@@ -142,8 +146,12 @@ int MainWindow::twipsToPixelsX(double twips) const {
 int MainWindow::twipsToPixelsY(double twips) const {
     return static_cast<int>(std::lround(twips * logicalDpiY() / 1440.0));
 }
-double MainWindow::pixelsToTwipsX(int px) const { return px * 1440.0 / logicalDpiX(); }
-double MainWindow::pixelsToTwipsY(int px) const { return px * 1440.0 / logicalDpiY(); }
+double MainWindow::pixelsToTwipsX(int px) const {
+    return px * 1440.0 / logicalDpiX();
+}
+double MainWindow::pixelsToTwipsY(int px) const {
+    return px * 1440.0 / logicalDpiY();
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // Widgets
@@ -165,8 +173,8 @@ void MainWindow::buildWidgets() {
         return l;
     };
     auto result = [&](Ctl c, const QString& tip, Qt::Alignment align, int lines = 1) {
-        QLabel* l = makeLabel(QString(), QStringLiteral("result"), QString::fromUtf8(controlName(c).data(),
-                                                                                      controlName(c).size()));
+        QLabel* l = makeLabel(QString(), QStringLiteral("result"),
+                              QString::fromUtf8(controlName(c).data(), controlName(c).size()));
         l->setAlignment(align | Qt::AlignVCenter);
         l->setFixedHeight(lines == 1 ? rowH - 2 : 2 * (rowH - 4));
         if (!tip.isEmpty()) l->setToolTip(tip);
@@ -221,8 +229,9 @@ void MainWindow::buildWidgets() {
             QLabel* cap = makeLabel(text::OxideCaption[i], QString());
             if (kOxideFields[i] == Ctl::txtCo2) cap->setToolTip(text::Co2CaptionTip);
             g->addWidget(cap, static_cast<int>(i) + 1, 0);
-            QLineEdit* e = field(kOxideFields[i], kOxideFields[i] == Ctl::txtCo2 ? text::Co2Tip : text::OxideTip,
-                                 Qt::AlignRight);
+            QLineEdit* e =
+                field(kOxideFields[i], kOxideFields[i] == Ctl::txtCo2 ? text::Co2Tip : text::OxideTip,
+                      Qt::AlignRight);
             e->setFixedWidth(twipsToPixelsX(960));
             g->addWidget(e, static_cast<int>(i) + 1, 1);
         }
@@ -365,8 +374,8 @@ void MainWindow::buildWidgets() {
         optionPalette.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
         optionPalette.setColor(QPalette::Text, Qt::black);
         optionPalette.setColor(QPalette::Base, Qt::white);
-        for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{optPlut_, optVolc_, chkAdd_, chkSat_,
-                                                                           chkFE_, chkFeSep_})
+        for (QAbstractButton* b :
+             std::initializer_list<QAbstractButton*>{optPlut_, optVolc_, chkAdd_, chkSat_, chkFE_, chkFeSep_})
             b->setPalette(optionPalette);
         h->addWidget(optPlut_);
         h->addWidget(optVolc_);
@@ -387,7 +396,8 @@ void MainWindow::buildWidgets() {
         combo1_->setInsertPolicy(QComboBox::NoInsert);
         combo1_->setMaxVisibleItems(31);
         combo1_->setFixedWidth(twipsToPixelsX(2400));
-        connect(combo1_, &QComboBox::activated, this, [this](int index) { exampleChosen(combo1_->itemText(index)); });
+        connect(combo1_, &QComboBox::activated, this,
+                [this](int index) { exampleChosen(combo1_->itemText(index)); });
         controls_[idx(Ctl::Combo1)] = combo1_;
         h->addWidget(combo1_);
         h->addStretch(1);
@@ -440,7 +450,8 @@ void MainWindow::buildWidgets() {
         root->addLayout(g);
     }
 
-    // Some widget classes carry a font of their own from the platform theme; the window's font wins everywhere.
+    // Some widget classes carry a font of their own from the platform theme; the window's font wins
+    // everywhere.
     for (QWidget* w : findChildren<QWidget*>()) w->setFont(font());
 
     picPrint_ = new QLabel(this);
@@ -500,7 +511,9 @@ void MainWindow::setPlotButtonEnabled(bool enabled) {
     applyButtons();
 }
 
-QImage MainWindow::printImage() const { return picPrint_->pixmap().toImage(); }
+QImage MainWindow::printImage() const {
+    return picPrint_->pixmap().toImage();
+}
 
 void MainWindow::updateTitle() {
     setWindowTitle(text::WindowTitle + text::TitleSeparator + fileBaseName_);
@@ -678,7 +691,8 @@ void MainWindow::cmdClearClick() {
 }
 
 void MainWindow::exampleChosen(const QString& name) {
-    if (name.isEmpty() || name == QLatin1String("--Volcanic--") || name == QLatin1String("--Plutonic--")) return;
+    if (name.isEmpty() || name == QLatin1String("--Volcanic--") || name == QLatin1String("--Plutonic--"))
+        return;
     try {
         syncToModel();
         calc_.ClearAll();
@@ -708,8 +722,8 @@ void MainWindow::cmdOpenClick() {
         base.chop(4);
         fileBaseName_ = base;
         calc_.ClearAll();
-        // A file that cannot be read fills nothing; the fields it did not reach stay empty and the calculation
-        // runs on what there is.
+        // A file that cannot be read fills nothing; the fields it did not reach stay empty and the
+        // calculation runs on what there is.
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = file.readAll();
@@ -738,15 +752,16 @@ void MainWindow::cmdSaveClick() {
     // was about to replace.
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) ok = file.write(content.data(), static_cast<qint64>(content.size())) ==
-                 static_cast<qint64>(content.size());
+    if (ok)
+        ok = file.write(content.data(), static_cast<qint64>(content.size())) ==
+             static_cast<qint64>(content.size());
     if (ok) ok = file.commit();
     if (!ok) {
         const QString why = file.errorString();
         file.cancelWriting();
-        interaction().tell((text::FileSaveError + QStringLiteral("\n\n") + path + QLatin1Char('\n') + why)
-                               .toStdString(),
-                           MsgIcon::Exclamation);
+        interaction().tell(
+            (text::FileSaveError + QStringLiteral("\n\n") + path + QLatin1Char('\n') + why).toStdString(),
+            MsgIcon::Exclamation);
         return;
     }
     fileBaseName_ = base;
@@ -770,7 +785,9 @@ void MainWindow::cmdPrefClick() {
     settings_->write(key::DataPath, dataFolder_);
 }
 
-void MainWindow::helpClick() { ShowHelp(this, kHelpContents, 0, *ui_); }
+void MainWindow::helpClick() {
+    ShowHelp(this, kHelpContents, 0, *ui_);
+}
 
 void MainWindow::aboutClick() {
     if (hooks_.showAbout) hooks_.showAbout(*this, false);

@@ -1,6 +1,7 @@
-// frmMain, the program's window: the fields of one analysis, the result labels and the buttons that start every
-// other function. It is a view over the calculator's window model: each handler copies what the user typed into
-// the model, runs the calculation code, and copies the model's texts and button states back into the widgets.
+// frmMain, the program's window: the fields of one analysis, the result labels and the buttons that start
+// every other function. It is a view over the calculator's window model: each handler copies what the user
+// typed into the model, runs the calculation code, and copies the model's texts and button states back into
+// the widgets.
 #pragma once
 
 #include <QImage>
@@ -31,8 +32,8 @@ struct MainWindowHooks {
     std::function<void(MainWindow&)> openPlot;                  // "TAS Plot"
     std::function<void(MainWindow&, const QImage&)> openPrint;  // "Print", after the window image was taken
     std::function<void(MainWindow&)> openPreferences;           // modal; the window then stores DataPath
-    std::function<void(MainWindow&, bool splash)> showAbout;    // splash at start-up (modeless), About (modal)
-    std::function<void(MainWindow&)> showNotice;                // click on the banner
+    std::function<void(MainWindow&, bool splash)> showAbout;  // splash at start-up (modeless), About (modal)
+    std::function<void(MainWindow&)> showNotice;              // click on the banner
 };
 
 enum class FileDialogKind { Open, Save };

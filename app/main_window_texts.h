@@ -74,9 +74,9 @@ inline const QString TotalTip = QStringLiteral("Total oxide weight percentage");
 inline const QString ExcessWater = QStringLiteral("XS H20");
 inline const QString ExcessWaterTip = QStringLiteral("Water in excess of saturation at P and T (Wt%)");
 inline const QString ConditionsFrame = QStringLiteral("Conditions");
-inline const std::array<QString, 4> ConditionCaption = {QStringLiteral("   T (C)"), QStringLiteral(" P (Bars)"),
-                                                        QStringLiteral("xtals (vol%)"),
-                                                        QStringLiteral("xtal/ves size (mm)")};
+inline const std::array<QString, 4> ConditionCaption = {
+    QStringLiteral("   T (C)"), QStringLiteral(" P (Bars)"), QStringLiteral("xtals (vol%)"),
+    QStringLiteral("xtal/ves size (mm)")};
 inline const std::array<QString, 4> ConditionCaptionTip = {
     QStringLiteral("Temperature (Celsius)"), QStringLiteral("Pressure (Bars)"),
     QStringLiteral("volume percent of crystals"), QStringLiteral("crystal/vesicle size")};

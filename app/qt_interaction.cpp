@@ -19,21 +19,30 @@ namespace {
 
 QMessageBox::Icon boxIcon(MsgIcon icon) {
     switch (icon) {
-        case MsgIcon::Information: return QMessageBox::Information;
-        case MsgIcon::Exclamation: return QMessageBox::Warning;
-        case MsgIcon::Critical: return QMessageBox::Critical;
-        case MsgIcon::Question: return QMessageBox::Question;
-        case MsgIcon::None: break;
+        case MsgIcon::Information:
+            return QMessageBox::Information;
+        case MsgIcon::Exclamation:
+            return QMessageBox::Warning;
+        case MsgIcon::Critical:
+            return QMessageBox::Critical;
+        case MsgIcon::Question:
+            return QMessageBox::Question;
+        case MsgIcon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
 
 QMessageBox::StandardButtons boxButtons(MsgButtons buttons) {
     switch (buttons) {
-        case MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-        case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-        case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        case MsgButtons::Ok: break;
+        case MsgButtons::OkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case MsgButtons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case MsgButtons::YesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case MsgButtons::Ok:
+            break;
     }
     return QMessageBox::Ok;
 }
@@ -46,10 +55,14 @@ MsgResult QtInteraction::message(const std::string& text, MsgIcon icon, MsgButto
     QMessageBox box(boxIcon(icon), QString::fromStdString(caption), boxText(text), boxButtons(buttons),
                     parent_.data());
     switch (box.exec()) {
-        case QMessageBox::Cancel: return MsgResult::Cancel;
-        case QMessageBox::Yes: return MsgResult::Yes;
-        case QMessageBox::No: return MsgResult::No;
-        default: break;
+        case QMessageBox::Cancel:
+            return MsgResult::Cancel;
+        case QMessageBox::Yes:
+            return MsgResult::Yes;
+        case QMessageBox::No:
+            return MsgResult::No;
+        default:
+            break;
     }
     return MsgResult::Ok;
 }
@@ -58,15 +71,22 @@ std::string QtInteraction::inputBox(const std::string& prompt, const std::string
                                     const std::string& defaultAnswer) {
     if (beforeDialog) beforeDialog();
     bool ok = false;
-    const QString answer = QInputDialog::getText(parent_.data(), QString::fromStdString(title), boxText(prompt),
-                                                 QLineEdit::Normal, QString::fromStdString(defaultAnswer), &ok);
+    const QString answer =
+        QInputDialog::getText(parent_.data(), QString::fromStdString(title), boxText(prompt),
+                              QLineEdit::Normal, QString::fromStdString(defaultAnswer), &ok);
     return ok ? answer.toStdString() : std::string();
 }
 
-int QtInteraction::waveOutputDevices() { return audioOutputDeviceCount(); }
+int QtInteraction::waveOutputDevices() {
+    return audioOutputDeviceCount();
+}
 
-void QtInteraction::playSound(const std::string& name) { playNamedSound(name); }
+void QtInteraction::playSound(const std::string& name) {
+    playNamedSound(name);
+}
 
-bool QtInteraction::printerInstalled() { return PrinterInstalled(); }
+bool QtInteraction::printerInstalled() {
+    return PrinterInstalled();
+}
 
 }  // namespace velmora

@@ -48,9 +48,15 @@ void SelectAllText(QWidget* focused) {
     if (auto* field = qobject_cast<QLineEdit*>(focused)) field->selectAll();
 }
 
-void setHelpFile(const QString& file) { helpFileName() = file; }
-QString helpFile() { return helpFileName(); }
-QString builtInHelpFile() { return QStringLiteral("qrc:/help/velmora.html"); }
+void setHelpFile(const QString& file) {
+    helpFileName() = file;
+}
+QString helpFile() {
+    return helpFileName();
+}
+QString builtInHelpFile() {
+    return QStringLiteral("qrc:/help/velmora.html");
+}
 
 void ShowHelp(QWidget* /*window*/, int command, int /*data*/, Interaction& ui) {
     if (command == kHelpQuit) {
@@ -88,9 +94,13 @@ void ShowHelp(QWidget* /*window*/, int command, int /*data*/, Interaction& ui) {
     viewer()->activateWindow();
 }
 
-QTextBrowser* helpViewer() { return viewer().data(); }
+QTextBrowser* helpViewer() {
+    return viewer().data();
+}
 
-bool PrinterInstalled() { return !QPrinterInfo::availablePrinters().isEmpty(); }
+bool PrinterInstalled() {
+    return !QPrinterInfo::availablePrinters().isEmpty();
+}
 
 void UnloadAllForms(QWidget* except) {
     // Copy first: closing a window may delete it and change the list.
@@ -107,8 +117,8 @@ QImage ClipWindow(QWidget* window, int& x, int& y, Interaction& ui) {
         return QImage();
     };
     if (!window) return fail(QStringLiteral("No window to capture."));
-    // 15 twips are one pixel at 96 dots per inch, so the offsets are scaled to this screen. Rounded to even, as
-    // the conversion to a 32-bit integer does.
+    // 15 twips are one pixel at 96 dots per inch, so the offsets are scaled to this screen. Rounded to even,
+    // as the conversion to a 32-bit integer does.
     const double twipsPerPixelX = 1440.0 / window->logicalDpiX();
     const double twipsPerPixelY = 1440.0 / window->logicalDpiY();
     x = static_cast<int>(std::nearbyint(x * 15.0 / twipsPerPixelX));
@@ -130,6 +140,8 @@ QImage ClipWindow(QWidget* window, int& x, int& y, Interaction& ui) {
     return image;
 }
 
-void ShowSystemInfo(Interaction& ui) { report(ui, text::NoSystemInfo, MsgIcon::None); }
+void ShowSystemInfo(Interaction& ui) {
+    report(ui, text::NoSystemInfo, MsgIcon::None);
+}
 
 }  // namespace velmora

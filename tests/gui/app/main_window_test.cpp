@@ -1,6 +1,8 @@
 // The main window driven through its real widgets on the offscreen platform. Message and input boxes are
 // answered by a scripted interaction, the file dialogs by a function that returns a prepared path, and every
 // test has its own settings file and home folder.
+#include "main_window.h"
+
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -11,8 +13,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -24,7 +26,6 @@
 #include <memory>
 
 #include "folder_helper.h"
-#include "main_window.h"
 #include "main_window_texts.h"
 #include "qt_interaction.h"
 #include "settings_store.h"
@@ -47,9 +48,11 @@ struct ScriptedUi : Interaction {
     MsgResult message(const std::string& text, MsgIcon icon, MsgButtons buttons,
                       const std::string& caption) override {
         boxes.push_back({text, icon, caption});
-        return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgResult::Yes : MsgResult::Ok;
+        return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgResult::Yes
+                                                                                  : MsgResult::Ok;
     }
-    std::string inputBox(const std::string& prompt, const std::string&, const std::string& proposal) override {
+    std::string inputBox(const std::string& prompt, const std::string&,
+                         const std::string& proposal) override {
         prompts.push_back(prompt);
         if (answers.empty()) return proposal;
         std::string a = answers.front();
@@ -59,7 +62,9 @@ struct ScriptedUi : Interaction {
     bool printerInstalled() override { return false; }
 };
 
-QString str(const std::string& s) { return QString::fromStdString(s); }
+QString str(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 }  // namespace
 
@@ -81,10 +86,13 @@ private:
         s.write(key, value);
         s.sync();
     }
-    QString storedSetting(const QString& key) { return SettingsStore(iniPath()).read(key, QStringLiteral("<absent>")); }
+    QString storedSetting(const QString& key) {
+        return SettingsStore(iniPath()).read(key, QStringLiteral("<absent>"));
+    }
 
     std::unique_ptr<MainWindow> makeWindow(bool alternateNorm = false, bool start = true) {
-        auto w = std::make_unique<MainWindow>(alternateNorm, &ui_, std::make_unique<SettingsStore>(iniPath()));
+        auto w =
+            std::make_unique<MainWindow>(alternateNorm, &ui_, std::make_unique<SettingsStore>(iniPath()));
         w->setFileDialog([this](QWidget*, FileDialogKind kind, const QString& folder) {
             dialogKinds_.append(kind);
             dialogFolders_.append(folder);
@@ -138,14 +146,15 @@ private slots:
     void startUpShowsAnEmptyWindow() {
         auto w = makeWindow();
         QCOMPARE(w->windowTitle(), QStringLiteral("Vokra Velmora"));
-        for (const char* name : {"txtSi", "txtTi", "txtAl", "txtF3", "txtF2", "txtMn", "txtMg", "txtCa", "txtNa",
-                                 "txtK", "txtPh", "txtH", "txtCo2"})
+        for (const char* name : {"txtSi", "txtTi", "txtAl", "txtF3", "txtF2", "txtMn", "txtMg", "txtCa",
+                                 "txtNa", "txtK", "txtPh", "txtH", "txtCo2"})
             QVERIFY2(field(*w, name)->text().isEmpty(), name);
         QCOMPARE(field(*w, "txtTemp")->text(), QStringLiteral("1000"));
         QCOMPARE(field(*w, "txtPres")->text(), QStringLiteral("1.0"));
         QCOMPARE(field(*w, "txtPhi")->text(), QStringLiteral("0"));
         QCOMPARE(field(*w, "txtDm")->text(), QStringLiteral("1.0"));
-        for (const char* name : {"cmdCalculate", "cmdSave", "cmdPrint", "cmdPlot"}) QVERIFY2(!enabled(*w, name), name);
+        for (const char* name : {"cmdCalculate", "cmdSave", "cmdPrint", "cmdPlot"})
+            QVERIFY2(!enabled(*w, name), name);
         for (const char* name : {"cmdClear", "cmdOpen", "cmdPref", "Command1", "Command3", "Exit"})
             QVERIFY2(enabled(*w, name), name);
         QVERIFY(child<QRadioButton>(*w, "optPlut")->isChecked());
@@ -157,7 +166,8 @@ private slots:
         QCOMPARE(combo->itemText(0), QStringLiteral("--Volcanic--"));
         QCOMPARE(combo->itemText(16), QString());
         QCOMPARE(combo->itemText(22), QStringLiteral("Tonalite"));
-        QCOMPARE(w->size(), QSize(qRound(7905.0 * w->logicalDpiX() / 1440), qRound(8805.0 * w->logicalDpiY() / 1440)));
+        QCOMPARE(w->size(),
+                 QSize(qRound(7905.0 * w->logicalDpiX() / 1440), qRound(8805.0 * w->logicalDpiY() / 1440)));
         QVERIFY(ui_.boxes.empty());
     }
 
@@ -185,12 +195,30 @@ private slots:
         QTest::addColumn<QString>("next");
         QTest::addColumn<bool>("readStep");
         QTest::addColumn<bool>("composition");
-        QTest::newRow("SiO2") << "txtSi" << "50.5" << "50.500" << "txtTi" << true << true;
-        QTest::newRow("H2O") << "txtH" << "abc" << "0.000" << "txtCo2" << true << true;
-        QTest::newRow("CO2") << "txtCo2" << ".54" << "0.540" << "txtTemp" << true << true;
-        QTest::newRow("temperature") << "txtTemp" << "1100" << "1100" << "txtPres" << true << false;
-        QTest::newRow("crystals") << "txtPhi" << "12.5" << "12.5" << "txtDm" << false << false;
-        QTest::newRow("size") << "txtDm" << "2" << "2.000" << "txtDm" << true << false;
+        QTest::newRow("SiO2") << "txtSi"
+                              << "50.5"
+                              << "50.500"
+                              << "txtTi" << true << true;
+        QTest::newRow("H2O") << "txtH"
+                             << "abc"
+                             << "0.000"
+                             << "txtCo2" << true << true;
+        QTest::newRow("CO2") << "txtCo2"
+                             << ".54"
+                             << "0.540"
+                             << "txtTemp" << true << true;
+        QTest::newRow("temperature") << "txtTemp"
+                                     << "1100"
+                                     << "1100"
+                                     << "txtPres" << true << false;
+        QTest::newRow("crystals") << "txtPhi"
+                                  << "12.5"
+                                  << "12.5"
+                                  << "txtDm" << false << false;
+        QTest::newRow("size") << "txtDm"
+                              << "2"
+                              << "2.000"
+                              << "txtDm" << true << false;
     }
     void enterInAField() {
         QFETCH(QString, name);
@@ -206,7 +234,8 @@ private slots:
 
         QLineEdit* e = field(*w, name.toLatin1().constData());
         QCOMPARE(e->text(), shown);
-        QVERIFY2(!e->text().contains(QLatin1Char('\r')) && !e->text().contains(QLatin1Char('\n')), "Enter inserted");
+        QVERIFY2(!e->text().contains(QLatin1Char('\r')) && !e->text().contains(QLatin1Char('\n')),
+                 "Enter inserted");
         QCOMPARE(enabled(*w, "cmdCalculate"), readStep);
         // The read step tidies every field, not only the one that took Enter.
         QCOMPARE(field(*w, "txtMg")->text(), readStep ? QStringLiteral("0.000") : QString());
@@ -237,7 +266,8 @@ private slots:
         QCOMPARE(field(*w, "txtSi")->text(), QStringLiteral("62.810"));
 
         // Headers and the empty entry change nothing.
-        for (const QString& entry : {QStringLiteral("--Plutonic--"), QStringLiteral("--Volcanic--"), QString()}) {
+        for (const QString& entry :
+             {QStringLiteral("--Plutonic--"), QStringLiteral("--Volcanic--"), QString()}) {
             pick(*w, entry);
             QCOMPARE(field(*w, "txtSi")->text(), QStringLiteral("62.810"));
             QVERIFY(enabled(*w, "cmdCalculate"));
@@ -279,7 +309,8 @@ private slots:
         QCOMPARE(label(*w, "labOr"), QString());
         QCOMPARE(label(*w, "labRes"), QStringLiteral("Analyses: 2"));
         QCOMPARE(child<QComboBox>(*w, "Combo1")->currentText(), QStringLiteral("Choose Example"));
-        for (const char* name : {"cmdCalculate", "cmdSave", "cmdPrint", "cmdPlot"}) QVERIFY2(!enabled(*w, name), name);
+        for (const char* name : {"cmdCalculate", "cmdSave", "cmdPrint", "cmdPlot"})
+            QVERIFY2(!enabled(*w, name), name);
     }
 
     void twoLineNamesShowOnTwoLines() {
@@ -287,7 +318,8 @@ private slots:
         pick(*w, QStringLiteral("Basalt"));
         w->cmdCalculateClick();
         QVERIFY(w->calc().model[Ctl::labShand].find('\r') != std::string::npos);
-        QCOMPARE(label(*w, "labShand"), str(w->calc().model[Ctl::labShand]).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        QCOMPARE(label(*w, "labShand"),
+                 str(w->calc().model[Ctl::labShand]).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     }
 
     void settingsAreReadAtStartAndWrittenAtExit() {
@@ -303,7 +335,8 @@ private slots:
         QVERIFY(child<QCheckBox>(*w, "chkFE")->isChecked());
         QVERIFY(w->tasCoxLayout());
         const QPoint origin = w->screen()->geometry().topLeft();
-        QCOMPARE(w->pos() - origin, QPoint(qRound(1500.0 * w->logicalDpiX() / 1440), qRound(300.0 * w->logicalDpiY() / 1440)));
+        QCOMPARE(w->pos() - origin,
+                 QPoint(qRound(1500.0 * w->logicalDpiX() / 1440), qRound(300.0 * w->logicalDpiY() / 1440)));
 
         child<QCheckBox>(*w, "chkAdd")->setChecked(false);
         child<QCheckBox>(*w, "chkSat")->setChecked(true);
@@ -625,8 +658,8 @@ private slots:
             shown = box->text();
             box->button(QMessageBox::No)->click();
         });
-        const MsgResult r = real.message("Calculate error: \r\n\r\nboom", MsgIcon::Exclamation, MsgButtons::YesNo,
-                                         kAppTitle);
+        const MsgResult r =
+            real.message("Calculate error: \r\n\r\nboom", MsgIcon::Exclamation, MsgButtons::YesNo, kAppTitle);
         QCOMPARE(r, MsgResult::No);
         QCOMPARE(caption, QStringLiteral("Vokra Velmora"));
         QCOMPARE(icon, QMessageBox::Warning);
