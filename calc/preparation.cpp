@@ -4,6 +4,7 @@
 
 #include "calculator.h"
 #include "fault.h"
+#include "pressure_search.h"
 
 namespace velmora {
 
@@ -174,7 +175,8 @@ bool Calculator::prepare() {
 }
 
 // Water beyond saturation at the given pressure; with Auto Pressure, the pressure is raised in steps of
-// 0.1 bar until the excess is gone (at most 0.001 wt%) or 10000 bar is reached.
+// 0.1 bar until the excess is gone (at most 0.001 wt%) or 10000 bar is reached. The stopping step is found
+// without walking the up to 100 000 steps (see pressure_search.h); the state is then that of the stopping step.
 void Calculator::waterStep() {
     WaterBudget& w = state.water;
     RunConditions& rc = state.cond;
@@ -183,11 +185,17 @@ void Calculator::waterStep() {
     w.saturationWater = saturation(w, silica, rc.pressureBar, WaterRules::Calculation);
     w.excessWater = water > 0 ? f32(static_cast<double>(water) - w.saturationWater) : 0.0f;
     if (w.excessWater > 0 && model.chkSat) {
-        do {
-            rc.pressureBar = f32(static_cast<double>(rc.pressureBar) + 0.1);
-            w.saturationWater = saturation(w, silica, rc.pressureBar, WaterRules::Calculation);
-            w.excessWater = f32(static_cast<double>(water) - w.saturationWater);
-        } while (!(w.excessWater <= 0.001f || rc.pressureBar >= 10000));
+        struct : SaturationFunction {
+            float silica = 0;
+            mutable WaterBudget scratch;
+            double operator()(float p) const override {
+                return saturation(scratch, silica, p, WaterRules::Calculation);
+            }
+        } calculationSaturation;
+        calculationSaturation.silica = silica;
+        rc.pressureBar = SearchSaturationPressure(silica, water, rc.pressureBar, calculationSaturation).pressureBar;
+        w.saturationWater = saturation(w, silica, rc.pressureBar, WaterRules::Calculation);
+        w.excessWater = f32(static_cast<double>(water) - w.saturationWater);
         model[Ctl::txtPres] = fmt(rc.pressureBar, Fmt::Fixed1);
         if (w.excessWater < 0) w.excessWater = 0;
     }
