@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSizeGrip>
+#include <QWindow>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -204,6 +206,8 @@ PrintDialog::PrintDialog(SettingsStore& settings, Interaction& ui, NumberLocale 
     pal.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
     picture1_->setPalette(pal);
     picPreview_ = new PrintPreview(picture1_);
+    sizeGrip_ = new QSizeGrip(this);
+    sizeGrip_->resize(sizeGrip_->sizeHint());
     picPreview_->picture = &picture_;
 
     timer1_ = new QTimer(this);
@@ -287,6 +291,8 @@ void PrintDialog::load() {
 }
 
 void PrintDialog::printSetup(QWidget* owner, PrintPicture picture) {
+    // A window that opened the dialog before and was never given "Done" would otherwise stay disabled for good.
+    if (owner_ && owner_ != owner && isVisible()) owner_->setEnabled(true);
     owner_ = owner;
     picture_ = std::move(picture);
     if (!loaded_) load();
@@ -298,6 +304,9 @@ void PrintDialog::printSetup(QWidget* owner, PrintPicture picture) {
     if (ui_.waveOutputDevices() > 0) ui_.playSound("Maximize");
     pageSetup();
     show();
+    // Kept above the window it prints, without being its child (the dialog outlives any one owner).
+    if (owner && windowHandle() && owner->window()->windowHandle())
+        windowHandle()->setTransientParent(owner->window()->windowHandle());
     raise();
     activateWindow();
     QApplication::processEvents();
@@ -323,6 +332,7 @@ void PrintDialog::pageSetup() {
                                                       chkCenter_})
         w->setEnabled(plot);
     picture1_->setVisible(plot);
+    sizeGrip_->setVisible(plot);
     label3_->setVisible(plot);
     label4_->setVisible(plot);
     picPreview_->showPicture = plot;
@@ -371,6 +381,7 @@ void PrintDialog::resizeStep() {
     label3_->setGeometry(kFrameLeftPx, 4, frame, 16);
     label4_->setGeometry(kFrameLeftPx, 20, frame, 16);
     placePreviewBox();
+    sizeGrip_->move(width() - sizeGrip_->width(), height() - sizeGrip_->height());
     printScale();
     dialogWidth_ = static_cast<float>(widthTwips());
 }

@@ -25,6 +25,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QSizeGrip;
 class QTimer;
 
 namespace velmora {
@@ -124,6 +125,7 @@ private:
     QLabel* label4_;
     QFrame* picture1_;
     PrintPreview* picPreview_;
+    QSizeGrip* sizeGrip_;
     QTimer* timer1_;
 };
 

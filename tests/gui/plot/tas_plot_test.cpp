@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "fake_interaction.h"
+#include "print_dialog.h"
+#include "settings_store.h"
 #include "tas_plot.h"
 
 using namespace velmora;
@@ -518,6 +520,23 @@ void TasPlotTest::screenshots() {
     h.points = pts;
     h.plot->cmdPlotClick();
     QVERIFY(h.win()->grab().save(QString::fromLocal8Bit(dir) + "/window-lebas.png"));
+
+    // The print dialog with the diagram, and the diagram printed to a PDF file.
+    QTemporaryDir tmp;
+    SettingsStore settings(tmp.filePath("s.ini"));
+    PrintDialog dialog(settings, h.ui);
+    dialog.manager().printer().setPageSize(QPageSize(QPageSize::A4));
+    dialog.printSetup(h.win(), h.win()->picture()->snapshot());
+    QVERIFY(dialog.grab().save(QString::fromLocal8Bit(dir) + "/print-dialog.png"));
+    dialog.resizeTwips(9000, 6570);
+    QCoreApplication::processEvents();
+    QVERIFY(dialog.grab().save(QString::fromLocal8Bit(dir) + "/print-dialog-large.png"));
+    dialog.manager().startDocument("TAS", QString::fromLocal8Bit(dir) + "/tas-print.pdf");
+    dialog.manager().startPage();
+    const PrintLayout& l = dialog.currentLayout();
+    dialog.manager().printPicture(h.win()->picture()->snapshot(), l.imageLeft, l.imageTop, l.imageWidth, l.imageHeight);
+    dialog.manager().endPage();
+    QVERIFY(dialog.manager().endDocument());
 }
 
 QTEST_MAIN(TasPlotTest)

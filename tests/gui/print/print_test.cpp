@@ -297,6 +297,16 @@ void PrintTest::opensOverOwnerAndDoneRestores() {
     QCOMPARE(h.settings.read(key::PrintPreviewSize), QString("7500"));
     QCOMPARE(h.ui.sounds.back(), std::string("Minimize"));
 
+    // Opened by another window while still open: the first owner is not left disabled.
+    h.dialog.printSetup(&h.owner, bluePicture(560, 432));
+    QWidget other;
+    other.show();
+    h.dialog.printSetup(&other, bluePicture(560, 432));
+    QVERIFY(h.owner.isEnabled());
+    QVERIFY(!other.isEnabled());
+    h.dialog.doneClick();
+    QVERIFY(other.isEnabled());
+
     // The state carries over to the next use.
     h.get<QCheckBox>("chkCenter")->setChecked(true);
     h.dialog.printSetup(&h.owner, bluePicture(432, 1000));
