@@ -708,7 +708,7 @@ void MainWindow::exampleChosen(const QString& name) {
         syncFromModel();
     } catch (const std::exception& e) {
         syncFromModel();
-        interaction().tell((text::ComboError + QStringLiteral("\n\n")).toStdString() + e.what(),
+        interaction().tell((text::ComboError + QStringLiteral("\r\n\r\n")).toStdString() + e.what(),
                            MsgIcon::Information);
     }
 }
@@ -760,7 +760,8 @@ void MainWindow::cmdSaveClick() {
         const QString why = file.errorString();
         file.cancelWriting();
         interaction().tell(
-            (text::FileSaveError + QStringLiteral("\n\n") + path + QLatin1Char('\n') + why).toStdString(),
+            (text::FileSaveError + QStringLiteral("\r\n\r\n") + path + QStringLiteral("\r\n") + why)
+                .toStdString(),
             MsgIcon::Exclamation);
         return;
     }
@@ -776,7 +777,12 @@ void MainWindow::cmdPrintClick() {
 }
 
 void MainWindow::cmdPlotClick() {
-    if (hooks_.openPlot) hooks_.openPlot(*this);
+    try {
+        if (hooks_.openPlot) hooks_.openPlot(*this);
+    } catch (const std::exception& e) {
+        interaction().tell((text::PlotError + QStringLiteral("\r\n\r\n")).toStdString() + e.what(),
+                           MsgIcon::Information);
+    }
 }
 
 void MainWindow::cmdPrefClick() {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <stdexcept>
 
 #include "folder_helper.h"
 #include "main_window_texts.h"
@@ -664,6 +666,40 @@ private slots:
         QCOMPARE(caption, QStringLiteral("Vokra Velmora"));
         QCOMPARE(icon, QMessageBox::Warning);
         QCOMPARE(shown, QStringLiteral("Calculate error: \n\nboom"));
+    }
+
+    void qtInputBoxAnswersOrCancels_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("OK") << true << "0.25";
+        QTest::newRow("Cancel") << false << "";
+    }
+    void qtInputBoxAnswersOrCancels() {
+        QFETCH(bool, accept);
+        QFETCH(QString, answer);
+        QtInteraction real;
+        QString proposal;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!box) return;
+            proposal = box->textValue();
+            box->setTextValue(QStringLiteral("0.25"));
+            accept ? box->accept() : box->reject();
+        });
+        const std::string got = real.inputBox("Fe2O3/(Fe2O3+FeO)", "Fe ratio", "0.30");
+        QCOMPARE(proposal, QStringLiteral("0.30"));
+        QCOMPARE(QString::fromStdString(got), answer);
+    }
+
+    void plotFailureIsReported() {
+        auto w = makeWindow();
+        MainWindowHooks hooks;
+        hooks.openPlot = [](MainWindow&) { throw std::runtime_error("no diagram"); };
+        w->setHooks(hooks);
+        w->cmdPlotClick();
+        QCOMPARE(ui_.boxes.size(), std::size_t{1});
+        QCOMPARE(str(ui_.boxes[0].text), QStringLiteral("cmdPlot error: \r\n\r\nno diagram"));
+        QCOMPARE(ui_.boxes[0].icon, MsgIcon::Information);
     }
 };
 
