@@ -8,6 +8,8 @@
 #include <QtTest>
 #include <optional>
 
+#include "calculator.h"
+#include "examples.h"
 #include "fake_interaction.h"
 #include "print_dialog.h"
 #include "settings_store.h"
@@ -86,6 +88,7 @@ private slots:
     void placePoint();
     void analysesLandInTheirFields_data();
     void analysesLandInTheirFields();
+    void examplesLandInTheirFields();
     void drawPointColoursAndLabels();
     void clearPlotAnswers_data();
     void clearPlotAnswers();
@@ -169,6 +172,48 @@ void TasPlotTest::analysesLandInTheirFields() {
     const QPointF at = PlacePoint(TasLayout::LeBas, silica, alkali, kTasPictureWidth, kTasPictureHeight);
     const QColor expected = tasFieldColor(TasLayout::LeBas, field.toUtf8().constData());
     QCOMPARE(QColor(img.pixel(at.toPoint())).name(), expected.name());
+}
+
+// The volcanic example rocks, calculated, fall in the fields of their names on both diagrams as drawn.
+void TasPlotTest::examplesLandInTheirFields() {
+    struct Case {
+        const char* rock;
+        const char* leBas;
+        const char* cox;
+    };
+    const Case cases[] = {
+        {"Rhyolite", "R", "rhyolites"},        {"Rhyodacite", "O3", "dacites"},    {"Dacite", "O3", "dacites"},
+        {"Trachyte", "T", "trachytes"},        {"Andesite", "O2", "andesites"},    {"Phonolite", "Ph", "phonolites"},
+        {"Mugearite", "S2", "mugearites"},     {"Tholeiite", "B", "basalts"},      {"Basalt", "B", "basalts"},
+        {"Hawaiite", "S1", "hawaiites"},       {"Tephrite", "U1", "bas_teph"},     {"Basanite", "U1", "bas_teph"},
+        {"Nephelinite", "F", "nephelinites"},
+    };
+    FakeInteraction ui;
+    Calculator calc{ui};
+    calc.model.optPlut = false;
+    for (const Case& k : cases) {
+        const ExampleRock* rock = findExample(k.rock);
+        QVERIFY2(rock, k.rock);
+        for (std::size_t i = 0; i < kOxideCount; ++i)
+            calc.model[oxideField(static_cast<OxideId>(i))] = std::string(rock->oxideText[i]);
+        calc.Calculate();
+    }
+    QCOMPARE(int(calc.tas.count), int(std::size(cases)));
+    for (TasLayout layout : {TasLayout::LeBas, TasLayout::Cox}) {
+        const std::vector<TasMark> marks = marksFor(layout, calc.tas);
+        for (std::size_t n = 0; n < std::size(cases); ++n) {
+            const char* id = layout == TasLayout::Cox ? cases[n].cox : cases[n].leBas;
+            const TasField* field = nullptr;
+            for (const TasField& f : tasLayoutData(layout).fields)
+                if (QByteArray(f.id) == id) field = &f;
+            QVERIFY(field);
+            QPolygonF poly;
+            for (const QPointF& v : field->polygon)
+                poly << tasToPixel(layout, v.x(), v.y(), kTasPictureWidth, kTasPictureHeight);
+            QVERIFY2(poly.containsPoint(marks[n].pos, Qt::OddEvenFill),
+                     qPrintable(QString("%1 not in %2").arg(cases[n].rock, id)));
+        }
+    }
 }
 
 void TasPlotTest::drawPointColoursAndLabels() {
