@@ -6,6 +6,7 @@ CsvReader::CsvReader(std::FILE* in) : in_(in), buf_(1 << 16) {}
 
 int CsvReader::peek() {
     if (pos_ == len_) {
+        consumed_ += len_;
         len_ = std::fread(buf_.data(), 1, buf_.size(), in_);
         pos_ = 0;
         if (len_ == 0) return EOF;

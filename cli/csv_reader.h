@@ -3,6 +3,7 @@
 // ignored. Reads one record at a time, so memory stays flat whatever the input's size.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -25,6 +26,8 @@ public:
     bool next(std::vector<std::string>& cells);
     // Line number (1-based) where the record last returned started.
     long recordLine() const { return recordLine_; }
+    // Bytes of the input consumed so far.
+    std::uint64_t offset() const { return consumed_ + pos_; }
 
 private:
     int get();
@@ -34,6 +37,7 @@ private:
     std::FILE* in_;
     std::vector<char> buf_;
     std::size_t pos_ = 0, len_ = 0;
+    std::uint64_t consumed_ = 0;  // bytes before the buffer
     long line_ = 1;
     long recordLine_ = 0;
     bool atStart_ = true;

@@ -1,26 +1,43 @@
 // velmora-cli: the program's whole calculation without a display, over CSV files of analyses.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "calculator.h"
 #include "csv_reader.h"
 #include "examples.h"
+#include "pipeline.h"
+#include "records.h"
 #include "results_file.h"
 #include "scripted_interaction.h"
 
 namespace velmora::cli {
 namespace {
 
-enum class Format { Jsonl, Results };
+enum class Format { Jsonl, Results, Csv };
+
+int defaultJobs() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(std::min(n, 256u));
+}
 
 struct Options {
     std::optional<Setting> setting;  // default for rows without one
@@ -30,12 +47,13 @@ struct Options {
     std::string fileName;
     std::string input;  // empty or "-": standard input
     bool examples = false;  // the built-in example rocks instead of an input
+    int jobs = defaultJobs();
 };
 
 constexpr const char* kUsage =
     "usage: velmora-cli [--setting plutonic|volcanic] [--add-water] [--auto-pressure] [--adjust-fe]\n"
-    "                   [--alternate-norm] [--fe-separation] [--fe-ratio TEXT] [--format jsonl|results]\n"
-    "                   [--file-name NAME] [--examples | INPUT.csv | -]\n";
+    "                   [--alternate-norm] [--fe-separation] [--fe-ratio TEXT]\n"
+    "                   [--format jsonl|csv|results] [--jobs N] [--file-name NAME] [--examples | INPUT.csv | -]\n";
 
 struct UsageError {
     std::string what;
@@ -91,7 +109,16 @@ Options parseArgs(int argc, char** argv) {
             const std::string v = value();
             if (v == "jsonl") o.format = Format::Jsonl;
             else if (v == "results") o.format = Format::Results;
-            else throw UsageError{"--format must be jsonl or results, not '" + v + "'"};
+            else if (v == "csv") o.format = Format::Csv;
+            else throw UsageError{"--format must be jsonl, csv or results, not '" + v + "'"};
+        } else if (a == "--jobs") {
+            const std::string v = value();
+            char* end = nullptr;
+            errno = 0;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || errno != 0 || n < 1 || n > 256)
+                throw UsageError{"--jobs must be a whole number from 1 to 256, not '" + v + "'"};
+            o.jobs = static_cast<int>(n);
         } else if (a == "-h" || a == "--help") {
             std::fputs(kUsage, stdout);
             std::exit(0);
@@ -116,86 +143,6 @@ NumberLocale environmentLocale() {
     }
     std::setlocale(LC_NUMERIC, "C");
     return loc;
-}
-
-// JSON string with the control characters escaped; bytes that are not UTF-8 are taken as Latin-1.
-void appendJsonString(std::string& out, std::string_view s) {
-    out.push_back('"');
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        switch (c) {
-            case '"': out += "\\\""; continue;
-            case '\\': out += "\\\\"; continue;
-            case '\n': out += "\\n"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\t': out += "\\t"; continue;
-            case '\b': out += "\\b"; continue;
-            case '\f': out += "\\f"; continue;
-            default: break;
-        }
-        if (c < 0x20 || c == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-            continue;
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        std::size_t extra = (c >= 0xC2 && c <= 0xDF) ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : 0;
-        bool valid = extra > 0 && i + extra < s.size();
-        for (std::size_t k = 1; valid && k <= extra; ++k)
-            valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (valid) {
-            out.append(s.substr(i, extra + 1));
-            i += extra;
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    out.push_back('"');
-}
-
-std::string_view statusText(Outcome o) {
-    switch (o) {
-        case Outcome::Ok: return "ok";
-        case Outcome::Stopped: return "stopped";
-        case Outcome::Error: return "error";
-        case Outcome::None: break;
-    }
-    return "stopped";
-}
-
-void appendJsonRecord(std::string& out, long row, std::string_view name, const Calculator& c,
-                      const std::vector<std::string>& messages) {
-    out += "{\"row\": ";
-    out += std::to_string(row);
-    out += ", \"name\": ";
-    appendJsonString(out, name);
-    out += ", \"status\": \"";
-    out += statusText(c.outcome);
-    out += "\", \"messages\": [";
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-        if (i) out += ", ";
-        appendJsonString(out, messages[i]);
-    }
-    out += "], \"fields\": {";
-    for (std::size_t i = 0; i < kFieldCount; ++i) {
-        if (i) out += ", ";
-        appendJsonString(out, kControlName[i]);
-        out += ": ";
-        appendJsonString(out, c.model.text[i]);
-    }
-    out += "}, \"labels\": {";
-    for (std::size_t i = idx(kFirstLabel); i < idx(kFirstLabel) + kLabelCount; ++i) {
-        if (i != idx(kFirstLabel)) out += ", ";
-        appendJsonString(out, kControlName[i]);
-        out += ": ";
-        appendJsonString(out, c.model.text[i]);
-    }
-    out += "}}\n";
 }
 
 // Column of the input CSV: a field of the window, or the row's name or setting.
@@ -245,29 +192,29 @@ void startUp(Calculator& c, const Options& o) {
     c.model.chkFeSep = o.alternateNorm && o.feSeparation;
 }
 
-class Output {
-public:
-    ~Output() { flush(); }
-    std::string buf;
-    void maybeFlush() {
-        if (buf.size() > (1 << 16)) flush();
-    }
-    void flush() {
-        if (!buf.empty()) std::fwrite(buf.data(), 1, buf.size(), stdout);
-        buf.clear();
-    }
-};
-
-void emit(Output& out, const Options& o, long row, std::string_view name, const Calculator& calc,
+void emit(std::string& out, const Options& o, long row, std::string_view name, const Calculator& calc,
           const ScriptedInteraction& ui, const NumberLocale& locale) {
-    if (o.format == Format::Jsonl) appendJsonRecord(out.buf, row, name, calc, ui.shown);
-    else out.buf += writeResultsFile(calc.model, o.fileName, locale);
-    out.maybeFlush();
+    switch (o.format) {
+        case Format::Jsonl: appendJsonRecord(out, row, name, calc, ui.shown); break;
+        case Format::Csv: appendCsvRecord(out, name, calc, ui.shown); break;
+        case Format::Results: out += writeResultsFile(calc.model, o.fileName, locale); break;
+    }
+}
+
+// Standard output; false when the text could not be written (a full disk, say).
+bool writeOut(std::string_view text) {
+    return text.empty() || std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+int reportWriteFailure() {
+    std::fprintf(stderr, "velmora-cli: cannot write the output: %s\n", std::strerror(errno));
+    return 3;
 }
 
 // The built-in example rocks, each in its own setting, as the example list loads them.
 int runExamples(const Options& o, const NumberLocale& locale) {
-    Output out;
+    std::string out;
+    if (o.format == Format::Csv) appendCsvHeader(out);
     long row = 0;
     for (const ExampleRock& rock : exampleRocks()) {
         ScriptedInteraction ui(o.feRatio);
@@ -279,49 +226,239 @@ int runExamples(const Options& o, const NumberLocale& locale) {
         calc.Calculate();
         emit(out, o, ++row, rock.name, calc, ui, locale);
     }
-    return 0;
+    return writeOut(out) && std::fflush(stdout) == 0 ? 0 : reportWriteFailure();
 }
 
-int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
-    CsvReader reader(in);
-    std::vector<std::string> cells;
-    if (!reader.next(cells)) return 0;  // no header: nothing to calculate
-    const std::vector<Column> columns = parseHeader(cells, reader.recordLine());
-    Output out;
+// One input row, checked by the reader.
+struct RowInput {
     long row = 0;
-    while (reader.next(cells)) {
-        if (cells.size() != columns.size())
+    std::vector<std::string> cells;
+};
+
+struct Batch {
+    std::uint64_t seq = 0;
+    std::vector<RowInput> rows;  // the first `count` are in use; the rest keep their storage for reuse
+    std::size_t count = 0;
+    std::string out;
+};
+
+// Up to this many rows, or this many bytes of cells, go into one batch.
+constexpr std::size_t kBatchRows = 256;
+constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+// Storage kept for reuse beyond this is given back, so that a few very long cells leave no lasting mark.
+constexpr std::size_t kKeepCell = std::size_t{1} << 12;
+constexpr std::size_t kKeepOut = std::size_t{1} << 22;
+
+// The progress line on standard error: shown only when it is a terminal, once a few thousand rows are done.
+class Progress {
+public:
+    Progress(bool enabled, std::uint64_t inputBytes) : enabled_(enabled), inputBytes_(inputBytes) {}
+
+    // Called by the reader after each batch.
+    void read(std::uint64_t rows, std::uint64_t bytes) {
+        rowsRead_.store(rows, std::memory_order_relaxed);
+        bytesRead_.store(bytes, std::memory_order_relaxed);
+    }
+    // Called by the writer (one thread at a time).
+    void written(std::uint64_t rows) {
+        done_ += rows;
+        if (!enabled_ || done_ < kMinRows) return;
+        const auto now = Clock::now();
+        if (shown_ && now - last_ < std::chrono::milliseconds(250)) return;
+        last_ = now;
+        shown_ = true;
+        const double seconds = secondsSince(start_, now);
+        const double rate = seconds > 0 ? static_cast<double>(done_) / seconds : 0;
+        char line[160];
+        int n = std::snprintf(line, sizeof line, "\rvelmora-cli: %llu rows, %.0f rows/s",
+                              static_cast<unsigned long long>(done_), rate);
+        const std::uint64_t bytes = bytesRead_.load(std::memory_order_relaxed);
+        if (inputBytes_ > 0 && bytes > 0 && rate > 0) {
+            // rows still to come, from the average size of the rows read so far
+            const double total = static_cast<double>(rowsRead_.load(std::memory_order_relaxed)) *
+                                 static_cast<double>(inputBytes_) / static_cast<double>(bytes);
+            const double left = std::max(0.0, (total - static_cast<double>(done_)) / rate);
+            n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ", about %.0f s left", left);
+        }
+        std::fprintf(stderr, "%s\x1b[K", line);
+        std::fflush(stderr);
+    }
+    void finish() {
+        if (!shown_) return;
+        const double seconds = secondsSince(start_, Clock::now());
+        std::fprintf(stderr, "\rvelmora-cli: %llu rows in %.1f s, %.0f rows/s\x1b[K\n",
+                     static_cast<unsigned long long>(done_), seconds,
+                     seconds > 0 ? static_cast<double>(done_) / seconds : 0.0);
+        shown_ = false;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::uint64_t kMinRows = 5000;
+    static double secondsSince(Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double>(b - a).count();
+    }
+
+    bool enabled_;
+    std::uint64_t inputBytes_;  // 0 when not known (a pipe)
+    std::atomic<std::uint64_t> rowsRead_{0}, bytesRead_{0};
+    std::uint64_t done_ = 0;
+    bool shown_ = false;
+    Clock::time_point start_ = Clock::now(), last_{};
+};
+
+class CsvRun {
+public:
+    CsvRun(const Options& o, const NumberLocale& locale, std::vector<Column> columns, Progress& progress)
+        : o_(o), locale_(locale), columns_(std::move(columns)), progress_(progress) {}
+
+    // Calculates every row of the batch into its output text (on any thread).
+    void calculate(Batch& b) const {
+        b.out.clear();
+        for (std::size_t r = 0; r < b.count; ++r) {
+            RowInput& in = b.rows[r];
+            try {
+                calculateRow(in, b.out);
+            } catch (const std::exception& e) {
+                fail(in.row, e.what());
+            }
+            for (std::string& cell : in.cells)
+                if (cell.capacity() > kKeepCell) std::string().swap(cell);
+        }
+    }
+
+    // Writes a batch (one at a time, in input order).
+    void write(Batch& b) {
+        if (!writeOut(b.out)) writeFailed_ = true;
+        if (b.out.capacity() > kKeepOut) std::string().swap(b.out);
+        progress_.written(b.count);
+    }
+
+    // Fills the batch from the reader; false at the end of the input or at malformed input (kept in `error`).
+    bool fill(CsvReader& reader, Batch& b) {
+        b.count = 0;
+        std::size_t bytes = 0;
+        while (b.count < kBatchRows && bytes < kBatchBytes) {
+            if (b.rows.size() == b.count) b.rows.emplace_back();
+            RowInput& in = b.rows[b.count];
+            try {
+                if (!reader.next(in.cells)) return false;
+                check(in.cells, reader.recordLine());
+            } catch (const CsvError& e) {
+                error = e;
+                return false;
+            }
+            in.row = ++rows_;
+            ++b.count;
+            for (const std::string& c : in.cells) bytes += c.size() + 1;
+        }
+        return true;
+    }
+
+    long rows() const { return rows_; }
+
+    std::optional<CsvError> error;
+    bool writeFailed_ = false;
+    // A row whose calculation failed outside the calculation's own error exit (never expected).
+    mutable std::mutex failMutex;
+    mutable std::optional<std::pair<long, std::string>> failure;
+
+private:
+    void check(const std::vector<std::string>& cells, long line) const {
+        if (cells.size() != columns_.size())
             throw CsvError("row has " + std::to_string(cells.size()) + " cells, the header has " +
-                               std::to_string(columns.size()),
-                           reader.recordLine());
-        ++row;
-        ScriptedInteraction ui(o.feRatio);
-        Calculator calc(ui, o.alternateNorm, locale);
-        startUp(calc, o);
-        std::string name;
-        std::optional<Setting> setting = o.setting;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            switch (columns[i].kind) {
-                case Column::Field: calc.model[columns[i].field] = cells[i]; break;
-                case Column::Name: name = cells[i]; break;
+                               std::to_string(columns_.size()),
+                           line);
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            if (columns_[i].kind == Column::SettingColumn && !cells[i].empty() && !parseSetting(cells[i]))
+                throw CsvError("setting must be plutonic or volcanic, not '" + cells[i] + "'", line);
+    }
+
+    void calculateRow(const RowInput& in, std::string& out) const {
+        ScriptedInteraction ui(o_.feRatio);
+        Calculator calc(ui, o_.alternateNorm, locale_);
+        startUp(calc, o_);
+        std::string_view name;
+        std::optional<Setting> setting = o_.setting;
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            switch (columns_[i].kind) {
+                case Column::Field: calc.model[columns_[i].field] = in.cells[i]; break;
+                case Column::Name: name = in.cells[i]; break;
                 case Column::SettingColumn:
-                    if (!cells[i].empty()) {
-                        setting = parseSetting(cells[i]);
-                        if (!setting)
-                            throw CsvError("setting must be plutonic or volcanic, not '" + cells[i] + "'",
-                                           reader.recordLine());
-                    }
+                    if (!in.cells[i].empty()) setting = parseSetting(in.cells[i]);
                     break;
             }
         }
         calc.model.optPlut = setting.value_or(Setting::Plutonic) == Setting::Plutonic;
         calc.Calculate();
-        emit(out, o, row, name, calc, ui, locale);
+        emit(out, o_, in.row, name, calc, ui, locale_);
     }
+
+    void fail(long row, const char* what) const {
+        std::lock_guard lk(failMutex);
+        if (!failure || row < failure->first) failure.emplace(row, what);
+    }
+
+    const Options& o_;
+    const NumberLocale& locale_;
+    const std::vector<Column> columns_;
+    Progress& progress_;
+    long rows_ = 0;
+};
+
+std::uint64_t inputSize(std::FILE* in) {
+    struct stat st {};
+    if (fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        return static_cast<std::uint64_t>(st.st_size);
     return 0;
 }
 
-// A results file opened as the window's "Open" does: oxides and conditions from the file, then the calculation.
+// Exit status 0 (every row processed), 2 (malformed input: the rows before it are written), 3 (the output
+// could not be written, or a row failed unexpectedly).
+int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
+    CsvReader reader(in);
+    std::vector<std::string> header;
+    const bool hasHeader = reader.next(header);
+    std::vector<Column> columns;
+    if (hasHeader) columns = parseHeader(header, reader.recordLine());
+    std::string head;
+    if (o.format == Format::Csv) appendCsvHeader(head);
+    if (!writeOut(head)) return reportWriteFailure();
+    if (!hasHeader) return 0;  // an empty input: nothing to calculate
+
+    Progress progress(isatty(STDERR_FILENO) == 1, inputSize(in));
+    CsvRun run(o, locale, std::move(columns), progress);
+    if (o.jobs <= 1) {
+        Batch b;
+        for (bool more = true; more;) {
+            more = run.fill(reader, b);
+            progress.read(static_cast<std::uint64_t>(run.rows()), reader.offset());
+            run.calculate(b);
+            run.write(b);
+        }
+    } else {
+        OrderedPipeline<Batch> pipeline(
+            o.jobs, [&](Batch& b) { run.calculate(b); }, [&](Batch& b) { run.write(b); });
+        for (bool more = true; more;) {
+            Batch& b = pipeline.acquire();
+            more = run.fill(reader, b);
+            progress.read(static_cast<std::uint64_t>(run.rows()), reader.offset());
+            if (b.count > 0) pipeline.submit(b);
+            else pipeline.release(b);
+        }
+        pipeline.finish();
+    }
+    progress.finish();
+    if (std::fflush(stdout) != 0 || run.writeFailed_) return reportWriteFailure();
+    if (run.failure) {
+        std::fprintf(stderr, "velmora-cli: row %ld: %s\n", run.failure->first, run.failure->second.c_str());
+        return 3;
+    }
+    if (run.error) throw *run.error;
+    return 0;
+}
+
+// A results file opened as the window's "Open": oxides and conditions from the file, then the calculation.
 int runResultsFile(const Options& o, const NumberLocale& locale) {
     std::ifstream f(o.input, std::ios::binary);
     if (!f) {
@@ -336,9 +473,9 @@ int runResultsFile(const Options& o, const NumberLocale& locale) {
     readResultsFile(text, calc.model);
     calc.SumEl();
     calc.Calculate();
-    const std::string out = writeResultsFile(calc.model, o.fileName, locale);
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return 0;
+    return writeOut(writeResultsFile(calc.model, o.fileName, locale)) && std::fflush(stdout) == 0
+               ? 0
+               : reportWriteFailure();
 }
 
 bool endsWith(std::string_view s, std::string_view suffix) {

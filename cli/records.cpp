@@ -1,0 +1,184 @@
+#include "records.h"
+
+#include <cstdio>
+
+namespace velmora::cli {
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at s[i] (lead byte >= 0x80), or 0.
+std::size_t utf8Length(std::string_view s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t extra =
+        (c >= 0xC2 && c <= 0xDF) ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : 0;
+    if (extra == 0 || i + extra >= s.size()) return 0;
+    for (std::size_t k = 1; k <= extra; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    return extra + 1;
+}
+
+void appendLatin1(std::string& out, unsigned char c) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+}
+
+// JSON string with the control characters escaped; bytes that are not UTF-8 are taken as Latin-1.
+void appendJsonString(std::string& out, std::string_view s) {
+    out.push_back('"');
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        switch (c) {
+            case '"': out += "\\\""; continue;
+            case '\\': out += "\\\\"; continue;
+            case '\n': out += "\\n"; continue;
+            case '\r': out += "\\r"; continue;
+            case '\t': out += "\\t"; continue;
+            case '\b': out += "\\b"; continue;
+            case '\f': out += "\\f"; continue;
+            default: break;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+            continue;
+        }
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (const std::size_t n = utf8Length(s, i)) {
+            out.append(s.substr(i, n));
+            i += n - 1;
+        } else {
+            appendLatin1(out, c);
+        }
+    }
+    out.push_back('"');
+}
+
+// Line breaks (runs of CR and LF, with the spaces around them) as " / ".
+std::string oneLine(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        if (s[i] != '\r' && s[i] != '\n') {
+            out.push_back(s[i++]);
+            continue;
+        }
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        while (i < s.size() && (s[i] == '\r' || s[i] == '\n' || s[i] == ' ')) ++i;
+        out += " / ";
+    }
+    return out;
+}
+
+bool needsQuotes(std::string_view s) { return s.find_first_of(",\"\r\n") != std::string_view::npos; }
+
+void appendCsvField(std::string& out, std::string_view s) {
+    if (!needsQuotes(s)) {
+        appendUtf8(out, s);
+        return;
+    }
+    out.push_back('"');
+    std::size_t from = 0;
+    for (std::size_t q = s.find('"'); q != std::string_view::npos; q = s.find('"', from)) {
+        appendUtf8(out, s.substr(from, q + 1 - from));
+        out.push_back('"');
+        from = q + 1;
+    }
+    appendUtf8(out, s.substr(from));
+    out.push_back('"');
+}
+
+}  // namespace
+
+void appendUtf8(std::string& out, std::string_view s) {
+    std::size_t plain = 0;  // start of the pending run of bytes to copy as they are
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) continue;
+        if (const std::size_t n = utf8Length(s, i)) {
+            i += n - 1;
+            continue;
+        }
+        out.append(s.substr(plain, i - plain));
+        appendLatin1(out, c);
+        plain = i + 1;
+    }
+    out.append(s.substr(plain));
+}
+
+std::string_view statusText(Outcome o) {
+    switch (o) {
+        case Outcome::Ok: return "ok";
+        case Outcome::Stopped: return "stopped";
+        case Outcome::Error: return "error";
+        case Outcome::None: break;
+    }
+    return "stopped";
+}
+
+void appendJsonRecord(std::string& out, long row, std::string_view name, const Calculator& c,
+                      const std::vector<std::string>& messages) {
+    out += "{\"row\": ";
+    out += std::to_string(row);
+    out += ", \"name\": ";
+    appendJsonString(out, name);
+    out += ", \"status\": \"";
+    out += statusText(c.outcome);
+    out += "\", \"messages\": [";
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        if (i) out += ", ";
+        appendJsonString(out, messages[i]);
+    }
+    out += "], \"fields\": {";
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (i) out += ", ";
+        appendJsonString(out, kControlName[i]);
+        out += ": ";
+        appendJsonString(out, c.model.text[i]);
+    }
+    out += "}, \"labels\": {";
+    for (std::size_t i = idx(kFirstLabel); i < idx(kFirstLabel) + kLabelCount; ++i) {
+        if (i != idx(kFirstLabel)) out += ", ";
+        appendJsonString(out, kControlName[i]);
+        out += ": ";
+        appendJsonString(out, c.model.text[i]);
+    }
+    out += "}}\n";
+}
+
+void appendCsvHeader(std::string& out) {
+    out += "name,status,messages";
+    for (std::size_t i = 0; i < kFieldCount; ++i) (out += ',') += kControlName[i];
+    for (std::size_t i = idx(kFirstLabel); i < idx(kFirstLabel) + kLabelCount; ++i) (out += ',') += kControlName[i];
+    out += "\r\n";
+}
+
+void appendCsvRecord(std::string& out, std::string_view name, const Calculator& c,
+                     const std::vector<std::string>& messages) {
+    appendCsvField(out, name);
+    out += ',';
+    out += statusText(c.outcome);
+    out += ',';
+    std::string joined;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        if (i) joined += " | ";
+        joined += oneLine(messages[i]);
+    }
+    appendCsvField(out, joined);
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        out += ',';
+        appendCsvField(out, c.model.text[i]);
+    }
+    for (std::size_t i = idx(kFirstLabel); i < idx(kFirstLabel) + kLabelCount; ++i) {
+        out += ',';
+        const std::string& t = c.model.text[i];
+        if (t.find_first_of("\r\n") == std::string::npos) appendCsvField(out, t);
+        else appendCsvField(out, oneLine(t));
+    }
+    out += "\r\n";
+}
+
+}  // namespace velmora::cli
