@@ -43,8 +43,10 @@ constexpr std::array<Ctl, 13> kOxideFields = {Ctl::txtSi, Ctl::txtTi, Ctl::txtAl
 constexpr std::array<Ctl, 4> kConditionFields = {Ctl::txtTemp, Ctl::txtPres, Ctl::txtPhi, Ctl::txtDm};
 
 // Colours of the window: result values white on red, headings dark on light green, captions light on black.
+// Only role-tagged labels are styled here: a bare QLabel rule would also reach the dialogs and message boxes
+// that open over this window. The window's own plain captions are tagged "caption" once it is built.
 const char* const kStyleSheet = R"(
-QLabel { color: #f0f0f0; }
+QLabel[role="caption"] { color: #f0f0f0; }
 QLabel[role="result"] { background-color: #c00000; color: white; padding-left: 3px; padding-right: 3px; }
 QLabel[role="heading"] { background-color: #c0ffc0; color: #002800; padding-left: 3px; padding-right: 3px; }
 QLabel[role="banner"] { color: #ffff80; }
@@ -129,6 +131,8 @@ MainWindow::MainWindow(bool alternateNorm, Interaction* ui, std::unique_ptr<Sett
     setStyleSheet(QString::fromLatin1(kStyleSheet));
     setFixedSize(twipsToPixelsX(kWindowWidthTwips), twipsToPixelsY(kWindowHeightTwips));
     buildWidgets();
+    for (QLabel* label : findChildren<QLabel*>())
+        if (!label->property("role").isValid()) label->setProperty("role", QStringLiteral("caption"));
     syncFromModel();
 }
 
