@@ -8,6 +8,7 @@
 #include "calculator.h"
 #include "fault.h"
 #include "properties.h"
+#include "repeated_sum.h"
 
 namespace velmora {
 
@@ -204,13 +205,12 @@ void VisShawSub(const Calculator& c, double& result) {
         const double anorthitePart = fdiv(0.2 * m * kp, 1 + kp);
         const double siStep = 0.6 * m, alStep = 0.2 * m, naStep = fdiv(0.2 * m, 1 + kp);
         // One pass per 0.001 wt% of plagioclase. The passes are repeated float64 additions, not a product, so
-        // the rounding of each addition is kept.
-        for (std::int64_t pass = PlagioclasePassCount(plagioclase); pass > 0; --pass) {
-            r.si = (r.si + siStep) - anorthitePart;
-            r.al = (r.al + alStep) + anorthitePart;
-            r.ca = r.ca + anorthitePart;
-            r.na = r.na + naStep;
-        }
+        // the rounding of each addition is kept; RepeatedSum gives the loop's sums without its 100 000 rounds.
+        const std::int64_t passes = PlagioclasePassCount(plagioclase);
+        r.si = RepeatedSum(r.si, siStep, -anorthitePart, passes);
+        r.al = RepeatedSum(r.al, alStep, anorthitePart, passes);
+        r.ca = RepeatedSum(r.ca, anorthitePart, passes);
+        r.na = RepeatedSum(r.na, naStep, passes);
     }
     if (norm.orthoclase > 0) {
         const double m = mineralMass(norm.orthoclase, 2.62);
