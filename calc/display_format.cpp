@@ -1,5 +1,6 @@
 #include "display_format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -19,8 +20,9 @@ struct DecimalText {
 
 DecimalText decimalText(double value, int significant) {
     if (!std::isfinite(value)) fault(kOverflow);
+    // The digits of printf's "%.*e" (the exactly rounded decimal expansion), at a fraction of its cost.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", significant - 1, value);
+    *std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, significant - 1).ptr = '\0';
     DecimalText t;
     const char* p = buf;
     if (*p == '-') {

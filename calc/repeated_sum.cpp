@@ -2,10 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace velmora {
 
 namespace {
+
+// 2^(e-1) for a normal x with |x| in [2^(e-1), 2^e): x with its sign and mantissa bits cleared.
+double binadeBottom(double x) {
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    b &= 0x7FF0000000000000ull;
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
 
 // One step of the loop (strict IEEE double arithmetic: SSE2, no contraction into fused multiply-adds).
 template <bool Two>
@@ -38,12 +50,12 @@ double repeat(double x, double b, double c, std::int64_t n) {
             --n;
             continue;
         }
-        int e = 0;
-        std::frexp(x, &e);  // |x| in [2^(e-1), 2^e)
-        const double u = std::ldexp(1.0, e - 53);
+        // |x| in [2^(e-1), 2^e), its ulp u = 2^(e-53), all read from the bits of x
+        const double bottom = binadeBottom(x);
+        const double u = bottom * 0x1p-52;
         const double margin = 4 * u;
         // the binade of x, narrowed by the margin, as a signed interval
-        const double mag0 = std::ldexp(1.0, e - 1) + margin, mag1 = std::ldexp(1.0, e) - margin;
+        const double mag0 = bottom + margin, mag1 = 2 * bottom - margin;
         const double lo = x > 0 ? mag0 : -mag1, hi = x > 0 ? mag1 : -mag0;
         const double xOther = x + u;  // the other parity, exact
         if (!(xOther >= lo && xOther <= hi) || !inside<Two>(x, b, c, lo, hi) || !inside<Two>(xOther, b, c, lo, hi)) {

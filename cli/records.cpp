@@ -1,5 +1,7 @@
 #include "records.h"
 
+#include <array>
+#include <charconv>
 #include <cstdio>
 
 namespace velmora::cli {
@@ -22,38 +24,41 @@ void appendLatin1(std::string& out, unsigned char c) {
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
 }
 
-// JSON string with the control characters escaped; bytes that are not UTF-8 are taken as Latin-1.
+// JSON string with the control characters escaped; bytes that are not UTF-8 are taken as Latin-1. Runs of
+// plain characters are copied at once.
 void appendJsonString(std::string& out, std::string_view s) {
     out.push_back('"');
+    std::size_t plain = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') continue;
+        if (c >= 0x80) {
+            if (const std::size_t n = utf8Length(s, i)) {
+                i += n - 1;
+                continue;
+            }
+        }
+        out.append(s.data() + plain, i - plain);
+        plain = i + 1;
         switch (c) {
-            case '"': out += "\\\""; continue;
-            case '\\': out += "\\\\"; continue;
-            case '\n': out += "\\n"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\t': out += "\\t"; continue;
-            case '\b': out += "\\b"; continue;
-            case '\f': out += "\\f"; continue;
-            default: break;
-        }
-        if (c < 0x20 || c == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-            continue;
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            continue;
-        }
-        if (const std::size_t n = utf8Length(s, i)) {
-            out.append(s.substr(i, n));
-            i += n - 1;
-        } else {
-            appendLatin1(out, c);
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default:
+                if (c >= 0x80) {
+                    appendLatin1(out, c);
+                } else {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                }
         }
     }
+    out.append(s.data() + plain, s.size() - plain);
     out.push_back('"');
 }
 
@@ -119,10 +124,29 @@ std::string_view statusText(Outcome o) {
     return "stopped";
 }
 
+namespace {
+
+// ", "name": " for every control, built once.
+const std::array<std::string, kControlCount>& jsonKeys() {
+    static const std::array<std::string, kControlCount> keys = [] {
+        std::array<std::string, kControlCount> k;
+        for (std::size_t i = 0; i < kControlCount; ++i) {
+            const bool first = i == 0 || i == idx(kFirstLabel);
+            k[i] = std::string(first ? "" : ", ") + '"' + std::string(kControlName[i]) + "\": ";
+        }
+        return k;
+    }();
+    return keys;
+}
+
+}  // namespace
+
 void appendJsonRecord(std::string& out, long row, std::string_view name, const Calculator& c,
                       const std::vector<std::string>& messages) {
+    const auto& keys = jsonKeys();
     out += "{\"row\": ";
-    out += std::to_string(row);
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
     out += ", \"name\": ";
     appendJsonString(out, name);
     out += ", \"status\": \"";
@@ -134,16 +158,12 @@ void appendJsonRecord(std::string& out, long row, std::string_view name, const C
     }
     out += "], \"fields\": {";
     for (std::size_t i = 0; i < kFieldCount; ++i) {
-        if (i) out += ", ";
-        appendJsonString(out, kControlName[i]);
-        out += ": ";
+        out += keys[i];
         appendJsonString(out, c.model.text[i]);
     }
     out += "}, \"labels\": {";
     for (std::size_t i = idx(kFirstLabel); i < idx(kFirstLabel) + kLabelCount; ++i) {
-        if (i != idx(kFirstLabel)) out += ", ";
-        appendJsonString(out, kControlName[i]);
-        out += ": ";
+        out += keys[i];
         appendJsonString(out, c.model.text[i]);
     }
     out += "}}\n";

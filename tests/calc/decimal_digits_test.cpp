@@ -1,0 +1,57 @@
+// The display formats take their digits from std::to_chars; they must be exactly printf's "%.*e" digits.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+std::string viaPrintf(double v, int places) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", places, v);
+    return buf;
+}
+
+std::string viaToChars(double v, int places) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, places);
+    return std::string(buf, r.ptr);
+}
+
+// Random bit patterns (every scale), floats widened to double (the 7-digit path), decimal-looking values and
+// exact halfway cases such as 0.125 and 2.5 at the precisions the formats use.
+TEST(DecimalDigits, ToCharsEqualsPrintf) {
+    std::mt19937_64 rng(1);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 300000; ++i) {
+        double v;
+        switch (i % 4) {
+            case 0: {
+                std::uint64_t b = rng();
+                std::memcpy(&v, &b, sizeof v);
+                if (!std::isfinite(v)) continue;
+                break;
+            }
+            case 1: {
+                std::uint32_t b = static_cast<std::uint32_t>(rng());
+                float f;
+                std::memcpy(&f, &b, sizeof f);
+                if (!std::isfinite(f)) continue;
+                v = f;
+                break;
+            }
+            case 2: v = std::round(unit(rng) * 1e7) / 1000 * (unit(rng) < 0.5 ? -1 : 1); break;
+            default: v = std::ldexp(std::round(unit(rng) * 4096), -static_cast<int>(unit(rng) * 12)); break;
+        }
+        for (int places : {6, 14}) ASSERT_EQ(viaToChars(v, places), viaPrintf(v, places)) << std::hexfloat << v;
+    }
+    for (double v : {0.0, -0.0, 0.5, 2.5, 0.125, 1e15 + 0.5, 5e-324, 1.7976931348623157e308})
+        for (int places : {6, 14}) EXPECT_EQ(viaToChars(v, places), viaPrintf(v, places)) << v;
+}
+
+}  // namespace
