@@ -278,7 +278,8 @@ public:
             const double total = static_cast<double>(rowsRead_.load(std::memory_order_relaxed)) *
                                  static_cast<double>(inputBytes_) / static_cast<double>(bytes);
             const double left = std::max(0.0, (total - static_cast<double>(done_)) / rate);
-            n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ", about %.0f s left", left);
+            n += std::snprintf(line + n, sizeof line - static_cast<std::size_t>(n), ", about %.*f s left",
+                               left < 10 ? 1 : 0, left);
         }
         std::fprintf(stderr, "%s\x1b[K", line);
         std::fflush(stderr);

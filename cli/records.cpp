@@ -78,11 +78,15 @@ std::string oneLine(std::string_view s) {
     return out;
 }
 
-bool needsQuotes(std::string_view s) { return s.find_first_of(",\"\r\n") != std::string_view::npos; }
-
 void appendCsvField(std::string& out, std::string_view s) {
-    if (!needsQuotes(s)) {
-        appendUtf8(out, s);
+    bool quote = false, ascii = true;
+    for (char ch : s) {
+        quote |= ch == ',' || ch == '"' || ch == '\r' || ch == '\n';
+        ascii &= static_cast<unsigned char>(ch) < 0x80;
+    }
+    if (!quote) {
+        if (ascii) out.append(s);
+        else appendUtf8(out, s);
         return;
     }
     out.push_back('"');
@@ -94,6 +98,12 @@ void appendCsvField(std::string& out, std::string_view s) {
     }
     appendUtf8(out, s.substr(from));
     out.push_back('"');
+}
+
+bool hasLineBreak(std::string_view s) {
+    for (char ch : s)
+        if (ch == '\r' || ch == '\n') return true;
+    return false;
 }
 
 }  // namespace
@@ -195,7 +205,7 @@ void appendCsvRecord(std::string& out, std::string_view name, const Calculator& 
     for (std::size_t i = idx(kFirstLabel); i < idx(kFirstLabel) + kLabelCount; ++i) {
         out += ',';
         const std::string& t = c.model.text[i];
-        if (t.find_first_of("\r\n") == std::string::npos) appendCsvField(out, t);
+        if (!hasLineBreak(t)) appendCsvField(out, t);
         else appendCsvField(out, oneLine(t));
     }
     out += "\r\n";
