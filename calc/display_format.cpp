@@ -1,10 +1,10 @@
 #include "display_format.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "decimal_digits.h"
 #include "fault.h"
 
 namespace velmora {
@@ -14,109 +14,118 @@ namespace {
 // A value as decimal digits d0 d1 ... with d0 weighing 10^exp10.
 struct DecimalText {
     bool negative = false;
-    std::string digits;
+    int count = 0;
+    char digits[17];
     int exp10 = 0;
 };
 
 DecimalText decimalText(double value, int significant) {
     if (!std::isfinite(value)) fault(kOverflow);
-    // The digits of printf's "%.*e" (the exactly rounded decimal expansion), at a fraction of its cost.
-    char buf[64];
-    *std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, significant - 1).ptr = '\0';
     DecimalText t;
-    const char* p = buf;
-    if (*p == '-') {
-        t.negative = true;
-        ++p;
-    }
-    for (; *p && *p != 'e'; ++p)
-        if (*p != '.') t.digits.push_back(*p);
-    if (*p == 'e') t.exp10 = std::atoi(p + 1);
+    t.negative = std::signbit(value);
+    t.count = significant;
+    t.exp10 = decimalDigits(value, significant, t.digits);
     return t;
 }
 
-// Adds one to a string of decimal digits; returns true when it grew a digit ("999" -> "1000").
-bool increment(std::string& digits) {
-    for (std::size_t i = digits.size(); i-- > 0;) {
+// Adds one to a run of decimal digits; returns true when it carried out of the first ("999" -> "000").
+bool increment(char* digits, int n) {
+    for (int i = n; i-- > 0;) {
         if (digits[i] != '9') {
             ++digits[i];
             return false;
         }
         digits[i] = '0';
     }
-    digits.insert(digits.begin(), '1');
     return true;
 }
 
-bool allZero(const std::string& digits) { return digits.find_first_not_of('0') == std::string::npos; }
-
-std::string group(const std::string& intDigits, char separator) {
-    std::string out;
-    const std::size_t n = intDigits.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out.push_back(separator);
-        out.push_back(intDigits[i]);
-    }
-    return out;
+bool allZero(const char* digits, int n) {
+    for (int i = 0; i < n; ++i)
+        if (digits[i] != '0') return false;
+    return true;
 }
 
 // Rounds the text to `places` decimals, half away from zero.
 std::string fixed(const DecimalText& t, int places, bool grouped, const NumberLocale& locale) {
-    // Digits of |value| x 10^places that weigh at least 1.
+    // Digits of |value| x 10^places that weigh at least 1, with room in front for a carry and for the zeros
+    // up to the first integer digit. Doubles reach 10^308, so the integer part can be long.
+    char buf[420];
+    char* scaled = buf + 20;
     const int kept = t.exp10 + places + 1;
-    std::string scaled;
+    int n;
     char firstDropped = '0';
-    if (kept >= static_cast<int>(t.digits.size())) {
-        scaled = t.digits + std::string(static_cast<std::size_t>(kept) - t.digits.size(), '0');
+    if (kept >= t.count) {
+        std::memcpy(scaled, t.digits, static_cast<std::size_t>(t.count));
+        std::memset(scaled + t.count, '0', static_cast<std::size_t>(kept - t.count));
+        n = kept;
     } else if (kept <= 0) {
-        scaled = "0";
+        scaled[0] = '0';
+        n = 1;
         firstDropped = kept == 0 ? t.digits[0] : '0';
     } else {
-        scaled = t.digits.substr(0, static_cast<std::size_t>(kept));
-        firstDropped = t.digits[static_cast<std::size_t>(kept)];
+        std::memcpy(scaled, t.digits, static_cast<std::size_t>(kept));
+        n = kept;
+        firstDropped = t.digits[kept];
     }
-    if (firstDropped >= '5') increment(scaled);
-    if (scaled.size() < static_cast<std::size_t>(places) + 1)
-        scaled.insert(0, static_cast<std::size_t>(places) + 1 - scaled.size(), '0');
-    std::string intPart = scaled.substr(0, scaled.size() - static_cast<std::size_t>(places));
-    const std::size_t nz = intPart.find_first_not_of('0');
-    intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
-    std::string out = (t.negative && !allZero(scaled)) ? "-" : "";
-    out += grouped ? group(intPart, locale.group) : intPart;
+    if (firstDropped >= '5' && increment(scaled, n)) {
+        --scaled;
+        scaled[0] = '1';
+        ++n;
+    }
+    // At least one integer digit.
+    while (n < places + 1) {
+        --scaled;
+        scaled[0] = '0';
+        ++n;
+    }
+    const int intCount = n - places;
+    int first = 0;
+    while (first < intCount - 1 && scaled[first] == '0') ++first;
+
+    std::string out;
+    out.reserve(static_cast<std::size_t>(n + n / 3 + 3));
+    if (t.negative && !allZero(scaled, n)) out.push_back('-');
+    for (int i = first; i < intCount; ++i) {
+        if (grouped && i > first && (intCount - i) % 3 == 0) out.push_back(locale.group);
+        out.push_back(scaled[i]);
+    }
     if (places > 0) {
         out.push_back(locale.decimal);
-        out += scaled.substr(scaled.size() - static_cast<std::size_t>(places));
+        out.append(scaled + intCount, static_cast<std::size_t>(places));
     }
     return out;
 }
 
 // Mantissa with `places` decimals and a signed exponent of at least two digits, half away from zero.
 std::string scientific(const DecimalText& t, int places, const NumberLocale& locale) {
-    std::string mant;
+    const int keep = places + 1;
+    char mant[17];
     int exp10 = t.exp10;
-    if (allZero(t.digits)) {
-        mant = std::string(static_cast<std::size_t>(places) + 1, '0');
+    if (allZero(t.digits, t.count)) {
+        std::memset(mant, '0', static_cast<std::size_t>(keep));
         exp10 = 0;
     } else {
-        const std::size_t keep = static_cast<std::size_t>(places) + 1;
-        mant = t.digits.substr(0, keep);
-        if (mant.size() < keep) mant.append(keep - mant.size(), '0');
-        if (t.digits.size() > keep && t.digits[keep] >= '5' && increment(mant)) {
-            mant.pop_back();
+        std::memcpy(mant, t.digits, static_cast<std::size_t>(keep));
+        if (t.count > keep && t.digits[keep] >= '5' && increment(mant, keep)) {
+            mant[0] = '1';
             ++exp10;
         }
     }
-    std::string out = (t.negative && !allZero(mant)) ? "-" : "";
+    std::string out;
+    out.reserve(16);
+    if (t.negative && !allZero(mant, keep)) out.push_back('-');
     out.push_back(mant[0]);
     if (places > 0) {
         out.push_back(locale.decimal);
-        out += mant.substr(1);
+        out.append(mant + 1, static_cast<std::size_t>(places));
     }
     out.push_back('E');
     out.push_back(exp10 < 0 ? '-' : '+');
-    const std::string e = std::to_string(std::abs(exp10));
-    if (e.size() < 2) out.push_back('0');
-    out += e;
+    const int e = std::abs(exp10);
+    if (e >= 100) out.push_back(static_cast<char>('0' + e / 100));
+    out.push_back(static_cast<char>('0' + e / 10 % 10));
+    out.push_back(static_cast<char>('0' + e % 10));
     return out;
 }
 

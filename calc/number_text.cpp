@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -82,6 +83,24 @@ public:
             return true;
         }
         const long intCount = static_cast<long>(std::min(count, int_.size()));
+        // Fast route (Clinger 1990): up to 15 significant digits form an integer that a double holds exactly,
+        // and one multiplication or division by an exact power of ten up to 10^22 rounds correctly.
+        if (count - firstNonzero_ <= 15) {
+            const long k = intCount - static_cast<long>(count) + exp10;
+            if (k >= -22 && k <= 22) {
+                std::uint64_t digits = 0;
+                for (std::size_t i = firstNonzero_; i < count; ++i) digits = digits * 10 + static_cast<unsigned>(at(i) - '0');
+                static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+                const double d = static_cast<double>(digits);
+                const double v = k >= 0 ? d * kPow10[k] : d / kPow10[-k];
+                const float f = static_cast<float>(negative ? -v : v);
+                if (std::isinf(f)) return false;
+                out = f;
+                return true;
+            }
+        }
         // Decimal exponent of the leading significant digit.
         const long lead = intCount - 1 - static_cast<long>(firstNonzero_) + exp10;
         if (lead > 40) return false;

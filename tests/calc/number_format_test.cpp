@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <random>
 #include <string>
 
 #include "display_format.h"
@@ -48,6 +50,25 @@ TEST(NumberFromText, LongTextsReadLikeTheirFittingPrefix) {
     EXPECT_EQ(NumberFromText(million), 12.5f);
     EXPECT_EQ(NumberFromText(std::string(1'000'000, ' ') + "4"), 4.0f);
     EXPECT_EQ(NumberFromText("0." + std::string(1'000'000, '0') + "1"), 0.0f);
+}
+
+// Well-formed numbers of every length and scale read exactly as the C library reads them (double, then float).
+TEST(NumberFromText, AgreesWithStrtodOnWellFormedNumbers) {
+    std::mt19937_64 rng(3);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        if (rng() % 2) text += '-';
+        const int intDigits = static_cast<int>(rng() % 25), fracDigits = static_cast<int>(rng() % 25);
+        for (int k = 0; k < intDigits; ++k) text += static_cast<char>('0' + rng() % 10);
+        text += '.';
+        for (int k = 0; k < fracDigits; ++k) text += static_cast<char>('0' + rng() % 10);
+        if (intDigits + fracDigits == 0) text += '5';
+        if (rng() % 3 == 0) text += "e" + std::to_string(static_cast<int>(rng() % 90) - 45);
+        const double d = std::strtod(text.c_str(), nullptr);
+        const float expected = static_cast<float>(d);
+        if (std::isinf(expected)) continue;
+        ASSERT_EQ(NumberFromText(text), expected) << text;
+    }
 }
 
 TEST(NumberFromText, NumberArgumentComesBackUnchanged) { EXPECT_EQ(NumberFromText(3.25f), 3.25f); }
