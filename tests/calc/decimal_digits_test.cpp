@@ -26,7 +26,27 @@ std::string viaToChars(double v, int places) {
 }
 
 // Random bit patterns (every scale), floats widened to double (the 7-digit path), decimal-looking values and
-// exact halfway cases such as 0.125 and 2.5 at the precisions the formats use.
+// exact halfway cases such as 0.125 and 2.5, in turn; may be infinite or NaN.
+double sample(std::mt19937_64& rng, int i) {
+    std::uniform_real_distribution<double> unit(0, 1);
+    switch (i % 4) {
+        case 0: {
+            const std::uint64_t b = rng();
+            double v;
+            std::memcpy(&v, &b, sizeof v);
+            return v;
+        }
+        case 1: {
+            const auto b = static_cast<std::uint32_t>(rng());
+            float f;
+            std::memcpy(&f, &b, sizeof f);
+            return f;
+        }
+        case 2: return std::round(unit(rng) * 1e7) / 1000 * (unit(rng) < 0.5 ? -1 : 1);
+        default: return std::ldexp(std::round(unit(rng) * 4096), -static_cast<int>(unit(rng) * 12));
+    }
+}
+
 // decimalDigits' fast route against printf on the same kinds of values, at the display precisions.
 std::string viaDecimalDigits(double v, int places) {
     char digits[17];
@@ -39,27 +59,9 @@ std::string viaDecimalDigits(double v, int places) {
 
 TEST(DecimalDigits, FastRouteEqualsPrintf) {
     std::mt19937_64 rng(2);
-    std::uniform_real_distribution<double> unit(0, 1);
     for (int i = 0; i < 400000; ++i) {
-        double v;
-        switch (i % 4) {
-            case 0: {
-                std::uint64_t b = rng();
-                std::memcpy(&v, &b, sizeof v);
-                if (!std::isfinite(v)) continue;
-                break;
-            }
-            case 1: {
-                std::uint32_t b = static_cast<std::uint32_t>(rng());
-                float f;
-                std::memcpy(&f, &b, sizeof f);
-                if (!std::isfinite(f)) continue;
-                v = f;
-                break;
-            }
-            case 2: v = std::round(unit(rng) * 1e7) / 1000 * (unit(rng) < 0.5 ? -1 : 1); break;
-            default: v = std::ldexp(std::round(unit(rng) * 4096), -static_cast<int>(unit(rng) * 12)); break;
-        }
+        const double v = sample(rng, i);
+        if (!std::isfinite(v)) continue;
         for (int places : {6, 14}) ASSERT_EQ(viaDecimalDigits(v, places), viaPrintf(v, places)) << std::hexfloat << v;
     }
     for (double v : {0.0, 0.5, 2.5, 0.125, 1e15 + 0.5, 9999999.5, 99999995.0, 0.99999995, 1e22, 1e-7, 5e-324,
@@ -69,27 +71,9 @@ TEST(DecimalDigits, FastRouteEqualsPrintf) {
 
 TEST(DecimalDigits, ToCharsEqualsPrintf) {
     std::mt19937_64 rng(1);
-    std::uniform_real_distribution<double> unit(0, 1);
     for (int i = 0; i < 300000; ++i) {
-        double v;
-        switch (i % 4) {
-            case 0: {
-                std::uint64_t b = rng();
-                std::memcpy(&v, &b, sizeof v);
-                if (!std::isfinite(v)) continue;
-                break;
-            }
-            case 1: {
-                std::uint32_t b = static_cast<std::uint32_t>(rng());
-                float f;
-                std::memcpy(&f, &b, sizeof f);
-                if (!std::isfinite(f)) continue;
-                v = f;
-                break;
-            }
-            case 2: v = std::round(unit(rng) * 1e7) / 1000 * (unit(rng) < 0.5 ? -1 : 1); break;
-            default: v = std::ldexp(std::round(unit(rng) * 4096), -static_cast<int>(unit(rng) * 12)); break;
-        }
+        const double v = sample(rng, i);
+        if (!std::isfinite(v)) continue;
         for (int places : {6, 14}) ASSERT_EQ(viaToChars(v, places), viaPrintf(v, places)) << std::hexfloat << v;
     }
     for (double v : {0.0, -0.0, 0.5, 2.5, 0.125, 1e15 + 0.5, 5e-324, 1.7976931348623157e308})
