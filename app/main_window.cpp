@@ -190,6 +190,14 @@ void MainWindow::buildWidgets() {
         f->setProperty("role", QStringLiteral("group"));
         return f;
     };
+    // The grid inside a group frame: rows `rowSpacing` apart, columns twice the gap apart.
+    auto groupGrid = [gap](QFrame* box, int rowSpacing) {
+        auto* g = new QGridLayout(box);
+        g->setContentsMargins(gap, gap, gap, gap);
+        g->setHorizontalSpacing(gap * 2);
+        g->setVerticalSpacing(rowSpacing);
+        return g;
+    };
     auto field = [&](Ctl c, const QString& tip, Qt::Alignment align) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromUtf8(controlName(c).data(), controlName(c).size()));
@@ -224,10 +232,7 @@ void MainWindow::buildWidgets() {
     columns->addLayout(left);
     {
         QFrame* box = group();
-        auto* g = new QGridLayout(box);
-        g->setContentsMargins(gap, gap, gap, gap);
-        g->setHorizontalSpacing(gap * 2);
-        g->setVerticalSpacing(1);
+        auto* g = groupGrid(box, 1);
         g->addWidget(heading(text::OxidesFrame), 0, 0, 1, 2);
         for (std::size_t i = 0; i < kOxideCount; ++i) {
             QLabel* cap = makeLabel(text::OxideCaption[i], QString());
@@ -249,10 +254,7 @@ void MainWindow::buildWidgets() {
     }
     {
         QFrame* box = group();
-        auto* g = new QGridLayout(box);
-        g->setContentsMargins(gap, gap, gap, gap);
-        g->setHorizontalSpacing(gap * 2);
-        g->setVerticalSpacing(1);
+        auto* g = groupGrid(box, 1);
         g->addWidget(heading(text::ConditionsFrame), 0, 0, 1, 2);
         const std::array<QString, 4> tips = {text::TempTip, text::PresTip, text::PhiTip, text::DmTip};
         for (std::size_t i = 0; i < kConditionFields.size(); ++i) {
@@ -271,10 +273,7 @@ void MainWindow::buildWidgets() {
     // CIPW norm
     {
         QFrame* box = group();
-        auto* g = new QGridLayout(box);
-        g->setContentsMargins(gap, gap, gap, gap);
-        g->setHorizontalSpacing(gap * 2);
-        g->setVerticalSpacing(1);
+        auto* g = groupGrid(box, 1);
         g->addWidget(heading(text::NormFrame), 0, 0, 1, 2);
         for (std::size_t i = 0; i < kNormLabels.size(); ++i) {
             const auto& nc = text::NormCaptions[i];
@@ -301,10 +300,7 @@ void MainWindow::buildWidgets() {
     columns->addLayout(right, 1);
     {
         QFrame* box = group();
-        auto* g = new QGridLayout(box);
-        g->setContentsMargins(gap, gap, gap, gap);
-        g->setHorizontalSpacing(gap * 2);
-        g->setVerticalSpacing(2);
+        auto* g = groupGrid(box, 2);
         g->setColumnStretch(0, 1);
         g->setColumnStretch(1, 1);
         int r = 0;
@@ -323,10 +319,7 @@ void MainWindow::buildWidgets() {
     }
     {
         QFrame* box = group();
-        auto* g = new QGridLayout(box);
-        g->setContentsMargins(gap, gap, gap, gap);
-        g->setHorizontalSpacing(gap * 2);
-        g->setVerticalSpacing(2);
+        auto* g = groupGrid(box, 2);
         g->setColumnStretch(0, 1);
         g->setColumnStretch(1, 1);
         int r = 0;

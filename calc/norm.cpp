@@ -10,6 +10,25 @@
 
 namespace velmora {
 
+namespace {
+
+// Combines two stocks as far as the smaller goes: returns that amount, takes it from the larger and leaves the
+// smaller at 0. On a tie the second stock is the one used up.
+double combine(double& first, double& second) {
+    if (first >= second) {
+        const double amount = second;
+        first -= second;
+        second = 0;
+        return amount;
+    }
+    const double amount = first;
+    second -= first;
+    first = 0;
+    return amount;
+}
+
+}  // namespace
+
 void Calculator::cipwNorm() {
     std::array<double, kOxideCount>& p = state.molar.molarProportion;
     CipwNorm& n = state.norm;
@@ -22,15 +41,7 @@ void Calculator::cipwNorm() {
         p[CaO] -= 3.3 * p[P2O5];
     }
 
-    if (p[FeO] >= p[TiO2]) {
-        n.ilmenite = p[TiO2];
-        p[FeO] -= p[TiO2];
-        p[TiO2] = 0;
-    } else {
-        n.ilmenite = p[FeO];
-        p[TiO2] -= p[FeO];
-        p[FeO] = 0;
-    }
+    n.ilmenite = combine(p[FeO], p[TiO2]);
 
     // All the CO2 becomes calcite, whatever lime is left; the lime may run negative.
     if (p[CO2] > 0 && p[CaO] > 0) {
@@ -45,26 +56,8 @@ void Calculator::cipwNorm() {
         orP = p[K2O];
         p[Al2O3] -= p[K2O];
         p[K2O] = 0;
-        if (p[Al2O3] >= p[Na2O]) {
-            abP = p[Na2O];
-            p[Al2O3] -= p[Na2O];
-            p[Na2O] = 0;
-        } else {
-            abP = p[Al2O3];
-            p[Na2O] -= p[Al2O3];
-            p[Al2O3] = 0;
-        }
-        if (p[CaO] > 0) {
-            if (p[Al2O3] >= p[CaO]) {
-                anP = p[CaO];
-                p[Al2O3] -= p[CaO];
-                p[CaO] = 0;
-            } else {
-                anP = p[Al2O3];
-                p[CaO] -= p[Al2O3];
-                p[Al2O3] = 0;
-            }
-        }
+        abP = combine(p[Al2O3], p[Na2O]);
+        if (p[CaO] > 0) anP = combine(p[Al2O3], p[CaO]);
         n.corundum = p[Al2O3];
     } else {
         orP = p[Al2O3];
@@ -74,15 +67,7 @@ void Calculator::cipwNorm() {
     }
 
     if (p[Na2O] > 0) {
-        if (p[Na2O] >= p[Fe2O3]) {
-            acP = p[Fe2O3];
-            p[Na2O] -= p[Fe2O3];
-            p[Fe2O3] = 0;
-        } else {
-            acP = p[Na2O];
-            p[Fe2O3] -= p[Na2O];
-            p[Na2O] = 0;
-        }
+        acP = combine(p[Na2O], p[Fe2O3]);
         if (p[Na2O] > 0) nsP = p[Na2O];
     }
 
@@ -99,15 +84,7 @@ void Calculator::cipwNorm() {
             p[FeO] = 0;
         }
     } else if (p[Fe2O3] > 0 && p[FeO] > 0) {
-        if (p[Fe2O3] >= p[FeO]) {
-            n.magnetite = p[FeO];
-            p[Fe2O3] -= p[FeO];
-            p[FeO] = 0;
-        } else {
-            n.magnetite = p[Fe2O3];
-            p[FeO] -= p[Fe2O3];
-            p[Fe2O3] = 0;
-        }
+        n.magnetite = combine(p[Fe2O3], p[FeO]);
     }
 
     n.hematite = p[Fe2O3];
@@ -141,16 +118,8 @@ void Calculator::cipwNorm() {
     // In the standard norm the wollastonite step has taken all remaining lime, so sphene and rutile arise only
     // in the alternate norm.
     if (p[TiO2] > 0 && p[CaO] > 0) {
-        if (p[TiO2] >= p[CaO]) {
-            tnP = p[CaO];
-            p[TiO2] -= p[CaO];
-            p[CaO] = 0;
-            if (p[TiO2] > 0) n.rutile = p[TiO2];
-        } else {
-            tnP = p[TiO2];
-            p[CaO] -= p[TiO2];
-            p[TiO2] = 0;
-        }
+        tnP = combine(p[TiO2], p[CaO]);
+        if (p[TiO2] > 0) n.rutile = p[TiO2];
     }
 
     const double required = 6 * orP + 6 * abP + 2 * anP + tnP + 4 * acP + ksP + nsP + 2 * diP + woP + hyP;
