@@ -13,7 +13,7 @@ packages=(
   qt6-base-dev libgl-dev
   libasound2-dev libcanberra-dev sound-theme-freedesktop
   fonts-dejavu-core fonts-liberation2
-  poppler-utils qt6-svg-dev
+  poppler-utils qt6-svg-dev time
 )
 
 missing=()
