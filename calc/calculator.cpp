@@ -14,8 +14,10 @@ Calculator::Calculator(Interaction& ui_, bool alternateNorm_, NumberLocale local
 void Calculator::VariableZero() {
     state = AnalysisState{};
     state.cond.temperatureK = 273.0f;
-    model[Ctl::Label20] = "Qz";
-    model[Ctl::Label21] = "Co";
+    if (texts) {
+        model[Ctl::Label20] = "Qz";
+        model[Ctl::Label21] = "Co";
+    }
 }
 
 void Calculator::ClearAll() {

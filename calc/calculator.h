@@ -31,6 +31,10 @@ public:
     const bool alternateNorm;  // the program was started with "/t"
     NumberLocale locale;
     Outcome outcome = Outcome::None;
+    // False for data-set runs that want only the values: the result labels and the tidied oxide fields are not
+    // written (the conditions' fields still are; the calculation reads them back). Values and messages are
+    // the same either way.
+    bool texts = true;
 
     // Clears the analysis state before a calculation; molecular weights survive.
     void VariableZero();

@@ -4,6 +4,7 @@
 
 #include "calculator.h"
 #include "fault.h"
+#include "presentation.h"
 
 namespace velmora {
 
@@ -11,9 +12,6 @@ namespace {
 
 // The two lines of a two-part name share one label text, separated by a carriage return.
 constexpr const char* kLineBreak = "\r";
-
-constexpr const char* kFelsicHeading = "Felsic Minerals (Q-A-P-F)";
-constexpr const char* kMaficHeading = "Ferromagnesian Minerals (OL-OPX-CPX)";
 
 std::string twoLines(const std::string& first, const std::string& second) { return first + kLineBreak + second; }
 
@@ -169,12 +167,7 @@ bool ComputeFelsicRatios(Calculator& c) {
     fr.netQuartzFraction = (n.quartz - foids) / 100.0;
     fr.foidFraction = foids / 100.0;
 
-    c.model[Ctl::Label36] = kFelsicHeading;
-    c.model[Ctl::labXq] = fr.netQuartzFraction >= 0.0
-                              ? "Quartz = " + c.fmt(100.0 * fr.netQuartzFraction, Fmt::Whole)
-                              : "Foids = " + c.fmt(100.0 * fr.foidFraction, Fmt::Whole);
-    c.model[Ctl::labXp] = "Alkali Feld. = " + c.fmt(f32(100.0 * fr.alkaliFeldsparRatio), Fmt::Whole) +
-                          "    Plagioclase = " + c.fmt(f32(100.0 * fr.plagioclaseRatio), Fmt::Whole);
+    if (c.texts) showFelsicRatios(c);
     return true;
 }
 
@@ -194,22 +187,24 @@ void ClassifyShand(Calculator& c) {
     if (A < CNK && A > NK + 0.01) shand = "Metaluminous";
     if (A < NK + 0.01 && A > NK - 0.01) shand = "Subaluminous";
     if (A < NK - 0.01) shand = "Peralkaline";
-    if (shand == nullptr) return;  // only at an exact boundary; the label keeps its text
-
-    c.model[Ctl::labShand] = twoLines(shand, saturation);
+    // Null only at an exact boundary, where the label keeps its text.
+    c.state.classes.shandClass = shand;
+    c.state.classes.silicaSaturation = saturation;
+    if (c.texts) showShand(c);
 }
 
 void NameRock(Calculator& c) {
     if (c.model.optPlut && c.state.norm.maficNormSum > 60.0f) {
         NameUltramafic(c);
-        return;
-    }
-    if (c.model.optPlut) {
-        NamePlutonic(c);
     } else {
-        NameVolcanic(c);
+        if (c.model.optPlut) {
+            NamePlutonic(c);
+        } else {
+            NameVolcanic(c);
+        }
+        CarbonatiteOverride(c);
     }
-    CarbonatiteOverride(c);
+    if (c.texts) showRockName(c);
 }
 
 void NameUltramafic(Calculator& c) {
@@ -236,12 +231,12 @@ void NameUltramafic(Calculator& c) {
             name = twoLines("PYROXENITE", byPyroxene("(Orthopyroxenite)", "(Clinopyroxenite)", "(Websterite)"));
         }
     }
-    c.model[Ctl::labIUGS] = name;
-
-    c.model[Ctl::Label36] = kMaficHeading;
-    c.model[Ctl::labXq] = "Olivine = " + c.fmt(100.0 * n.olivine / mafics, Fmt::Whole);
-    c.model[Ctl::labXp] = "Orthopyroxene = " + c.fmt(100.0 * n.hypersthene / mafics, Fmt::Whole) +
-                          "    Clinopyroxene = " + c.fmt(100.0 * (n.diopside + n.acmite) / mafics, Fmt::Whole);
+    Classification& k = c.state.classes;
+    k.rockName = std::move(name);
+    k.maficRatios = true;
+    k.olivinePercent = 100.0 * n.olivine / mafics;
+    k.orthopyroxenePercent = 100.0 * n.hypersthene / mafics;
+    k.clinopyroxenePercent = 100.0 * (n.diopside + n.acmite) / mafics;
 }
 
 void NamePlutonic(Calculator& c) {
@@ -268,7 +263,7 @@ void NamePlutonic(Calculator& c) {
     } else {
         name = P <= 0.5f ? "LEUCITOITE" : "NEPHELINOITE";
     }
-    c.model[Ctl::labIUGS] = name;
+    c.state.classes.rockName = std::move(name);
 }
 
 void NameVolcanic(Calculator& c) {
@@ -292,12 +287,12 @@ void NameVolcanic(Calculator& c) {
     } else {
         name = P <= 0.5f ? "LEUCITITE" : "NEPHELINITE";
     }
-    c.model[Ctl::labIUGS] = name;
+    c.state.classes.rockName = std::move(name);
 }
 
 void CarbonatiteOverride(Calculator& c) {
     // Silica-poor rocks whose norm is mostly calcite are carbonatites whatever their felsic ratios.
-    if (c.state.oxides[SiO2] < 25.0f && c.state.norm.calcite > 25.0) c.model[Ctl::labIUGS] = "CARBONATITE";
+    if (c.state.oxides[SiO2] < 25.0f && c.state.norm.calcite > 25.0) c.state.classes.rockName = "CARBONATITE";
 }
 
 }  // namespace velmora

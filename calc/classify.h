@@ -7,10 +7,10 @@ namespace velmora {
 
 class Calculator;
 
-// Felsic presence test and the feldspar split; writes Label36, labXq, labXp. Returns false when the norm holds
-// no felsic mineral: "Error" has been shown and the calculation ends.
+// Felsic presence test and the feldspar split. Returns false when the norm holds no felsic mineral: "Error" has
+// been shown and the calculation ends.
 bool ComputeFelsicRatios(Calculator& c);
-// Shand class and silica saturation into labShand.
+// Shand class and silica saturation.
 void ClassifyShand(Calculator& c);
 // Exactly one naming step: ultramafic, plutonic or volcanic, with the carbonatite override where it applies.
 void NameRock(Calculator& c);

@@ -6,6 +6,7 @@
 // magnetite, excess lime into sphene instead of wollastonite, quartz and corundum into mullite, and reports the
 // ferric iron as iron metal.
 #include "calculator.h"
+#include "presentation.h"
 #include "fault.h"
 
 namespace velmora {
@@ -296,62 +297,13 @@ void Calculator::weighAndScale() {
         *m *= k;
 }
 
+// The last touches of the norm before it is shown: with the alternate norm the ferric iron is reported as iron
+// metal, magnetite and hematite together.
 void Calculator::displayNorm() {
     CipwNorm& n = state.norm;
-    auto show = [this](Ctl label, double value) {
-        model[label] = value > 0.005 ? fmt(value, Fmt::Fixed2) : std::string();
-    };
-    show(Ctl::labQz, n.quartz);
-    show(Ctl::labCo, n.corundum);
-    if (n.mullite > 0) {
-        const bool inQuartz = n.quartz == 0;
-        const Ctl caption = inQuartz ? Ctl::Label20 : Ctl::Label21;
-        model[caption] = "Mu";
-        model.tooltip[idx(caption)] = "Mullite";
-        model[inQuartz ? Ctl::labQz : Ctl::labCo] = fmt(n.mullite, Fmt::Fixed2);
-    } else {
-        model[Ctl::Label20] = "Qz";
-        model.tooltip[idx(Ctl::Label20)] = "Quartz";
-        model[Ctl::Label21] = "Co";
-        model.tooltip[idx(Ctl::Label21)] = "Corundum";
-    }
-    show(Ctl::labOr, n.orthoclase);
-    show(Ctl::labAb, n.albite);
-    show(Ctl::labAn, n.anorthite);
-    show(Ctl::labLc, n.leucite);
-    show(Ctl::labNe, n.nepheline);
-    show(Ctl::labDi, n.diopside);
-    show(Ctl::labHy, n.hypersthene);
-    show(Ctl::labAc, n.acmite);
-    if (alternateNorm) {
-        model[Ctl::Label48] = "Hc";
-        model.tooltip[idx(Ctl::Label48)] = "Hercynite";
-        show(Ctl::labWo, n.hercynite);
-    } else {
-        model[Ctl::Label48] = "Wo";
-        model.tooltip[idx(Ctl::Label48)] = "Wollastonite";
-        show(Ctl::labWo, n.wollastonite);
-    }
-    show(Ctl::labOl, n.olivine);
-    if (alternateNorm) {
-        // The ferric iron is reported as iron metal under "Fe".
-        model[Ctl::Label39] = " ";
-        model[Ctl::Label41] = "Fe";
-        n.hematite = n.magnetite + n.hematite;
-        show(Ctl::labIl, n.ilmenite);
-        show(Ctl::labHm, n.hematite);
-    } else {
-        model[Ctl::Label39] = "Mt";
-        model[Ctl::Label41] = "Hm";
-        show(Ctl::labMt, n.magnetite);
-        show(Ctl::labIl, n.ilmenite);
-        show(Ctl::labHm, n.hematite);
-    }
-    show(Ctl::labTn, n.sphene);
-    show(Ctl::labRu, n.rutile);
-    show(Ctl::labAp, n.apatite);
-    show(Ctl::labCc, n.calcite);
+    if (alternateNorm) n.hematite = n.magnetite + n.hematite;
     n.maficNormSum = f32(n.olivine + n.diopside + n.hypersthene + n.acmite);
+    if (texts) showNorm(*this);
 }
 
 }  // namespace velmora

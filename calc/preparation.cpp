@@ -4,6 +4,7 @@
 
 #include "calculator.h"
 #include "fault.h"
+#include "presentation.h"
 #include "pressure_search.h"
 
 namespace velmora {
@@ -52,23 +53,24 @@ void Calculator::waterAtReadStep() {
     w.saturationWater = saturation(w, state.oxides[SiO2], state.cond.pressureBar, WaterRules::ReadStep);
     w.excessWater = f32(static_cast<double>(state.oxides[H2O]) - w.saturationWater);
     if (!(w.excessWater >= 0)) w.excessWater = 0;
-    model[Ctl::labHxs] = fmt(w.excessWater, Fmt::Fixed3);
+    if (texts) showExcessWater(*this);
 }
 
 void Calculator::SumEl() {
     try {
-        for (OxideId id : kReadOrder)
-            if (model[oxideField(id)].empty()) model[oxideField(id)] = "0.000";
+        // Without the window's texts the oxide fields keep what was typed: an empty one reads as 0 all the same.
+        if (texts) {
+            for (OxideId id : kReadOrder)
+                if (model[oxideField(id)].empty()) model[oxideField(id)] = "0.000";
+        }
         for (OxideId id : kReadOrder) {
-            std::string& field = model[oxideField(id)];
-            if (field.empty()) continue;
             state.oxides[id] = num(oxideField(id));
-            field = fmt(state.oxides[id], Fmt::Fixed3);
+            if (texts) model[oxideField(id)] = fmt(state.oxides[id], Fmt::Fixed3);
         }
         long double total = 0;
         for (float v : state.oxides.wt) total += v;
         state.oxides.total = f32(static_cast<double>(total));
-        model[Ctl::labTotal] = fmt(state.oxides.total, Fmt::Fixed3);
+        if (texts) model[Ctl::labTotal] = fmt(state.oxides.total, Fmt::Fixed3);
 
         RunConditions& rc = state.cond;
         rc.temperatureC = model[Ctl::txtTemp].empty() ? 1000.0f : num(Ctl::txtTemp);
@@ -123,6 +125,9 @@ bool Calculator::prepare() {
             if ((r == 0 && ox[Fe2O3] == 0) || (r == 1 && ox[FeO] == 0)) {
                 ui.tell("No Fe ratio adjustment made", MsgIcon::Information);
             } else {
+                // The read step below reads every oxide again as its field shows it.
+                if (!texts)
+                    for (OxideId id : kReadOrder) model[oxideField(id)] = fmt(ox[id], Fmt::Fixed3);
                 // A ratio of weight percents: the iron oxide sum is kept, no oxidation factor is applied.
                 if (ox[FeO] != 0) {
                     ox[Fe2O3] = f32(static_cast<double>(r) * ox[FeO]);
@@ -169,8 +174,13 @@ bool Calculator::prepare() {
         ox.total = 100;
     }
 
-    for (OxideId id : kReadOrder) model[oxideField(id)] = fmt(ox[id], Fmt::Fixed3);
-    model[Ctl::labTotal] = fmt(ox.total, Fmt::Fixed3);
+    if (texts) {
+        for (OxideId id : kReadOrder) model[oxideField(id)] = fmt(ox[id], Fmt::Fixed3);
+        model[Ctl::labTotal] = fmt(ox.total, Fmt::Fixed3);
+    } else {
+        // The TAS point is read from these fields as they show the analysis.
+        for (OxideId id : {SiO2, Na2O, K2O}) model[oxideField(id)] = fmt(ox[id], Fmt::Fixed3);
+    }
     return true;
 }
 
@@ -196,10 +206,10 @@ void Calculator::waterStep() {
         rc.pressureBar = SearchSaturationPressure(silica, water, rc.pressureBar, calculationSaturation).pressureBar;
         w.saturationWater = saturation(w, silica, rc.pressureBar, WaterRules::Calculation);
         w.excessWater = f32(static_cast<double>(water) - w.saturationWater);
-        model[Ctl::txtPres] = fmt(rc.pressureBar, Fmt::Fixed1);
+        if (texts) model[Ctl::txtPres] = fmt(rc.pressureBar, Fmt::Fixed1);
         if (w.excessWater < 0) w.excessWater = 0;
     }
-    model[Ctl::labHxs] = fmt(w.excessWater, Fmt::Fixed3);
+    if (texts) showExcessWater(*this);
 }
 
 void Calculator::molarStep() {

@@ -7,6 +7,7 @@
 
 #include "calculator.h"
 #include "fault.h"
+#include "presentation.h"
 
 namespace velmora {
 
@@ -40,33 +41,28 @@ constexpr DensityTerm kMineralDensity[] = {
     {&CipwNorm::calcite, 2.72},
 };
 
-std::string densityText(const Calculator& c, double gramsPerCm3) {
-    return c.fmt(1000 * gramsPerCm3, Fmt::Grouped) + " kg/m^3";
-}
-
 // Texture and vesicularity from the crystal and size fields as written back by the read step.
-void showTexture(Calculator& c) {
-    const auto& props = c.state.props;
+void classifyTexture(Calculator& c) {
+    Classification& k = c.state.classes;
     const double crystalsPercent = LeadingNumber(c.model[Ctl::txtPhi]);
     const double sizeMm = LeadingNumber(c.model[Ctl::txtDm]);
     if (c.setting() == Setting::Plutonic) {
-        c.model[Ctl::labTex] = "MAGMA";
-        c.model[Ctl::labVes] = crystalsPercent > 1 && sizeMm > 1 ? "Phaneritic" : "Aphanitic";
+        k.texture = "MAGMA";
+        k.vesicularity = crystalsPercent > 1 && sizeMm > 1 ? "Phaneritic" : "Aphanitic";
         return;
     }
-    std::string texture = crystalsPercent > 1 && sizeMm > 0.5 ? "Porphyritic " : "Aphyric ";
-    const std::string vesicles = "Ves. Vol. Frac. = " + c.fmt(props.gasVolumeFraction, Fmt::Fixed4);
-    if (props.vesicleFraction < 0.1) {
-        texture += "LAVA";
-        c.model[Ctl::labVes] = vesicles;
-    } else if (props.vesicleFraction < 0.5) {
-        texture += " Vesicular LAVA";
-        c.model[Ctl::labVes] = vesicles;
+    const bool porphyritic = crystalsPercent > 1 && sizeMm > 0.5;
+    const double vesicles = c.state.props.vesicleFraction;
+    if (vesicles < 0.1) {
+        k.texture = porphyritic ? "Porphyritic LAVA" : "Aphyric LAVA";
+        k.vesicularity = "LAVA";
+    } else if (vesicles < 0.5) {
+        k.texture = porphyritic ? "Porphyritic  Vesicular LAVA" : "Aphyric  Vesicular LAVA";
+        k.vesicularity = "Vesicular LAVA";
     } else {
-        texture += " TEPHRA";
-        c.model[Ctl::labVes] = "Gas Vol. Frac. >= 0.50";
+        k.texture = porphyritic ? "Porphyritic  TEPHRA" : "Aphyric  TEPHRA";
+        k.vesicularity = "TEPHRA";
     }
-    c.model[Ctl::labTex] = texture;
 }
 
 // Shaw ln(poise) of the melt: the whole melt at or above the liquidus, below it a blend with the residual
@@ -165,8 +161,7 @@ void CoefThermEx(Calculator& c) {
         a = f32(a + share(n.albite) * albite + share(n.anorthite) * anorthite);
     props.mineralExpansion = a < 0 ? 0.0f : static_cast<float>(a);
 
-    c.model[Ctl::labCTE] = "Glass: " + c.fmt(props.glassExpansion, Fmt::Exp3) +
-                           "     Mineral: " + c.fmt(props.mineralExpansion, Fmt::Exp3);
+    if (c.texts) showExpansion(c);
 }
 
 void ComputeDensities(Calculator& c) {
@@ -216,12 +211,12 @@ void FinalStretch(Calculator& c) {
     auto& props = c.state.props;
     const auto& cond = c.state.cond;
 
-    c.model[Ctl::labPden] = densityText(c, props.particleDensity);
-    c.model[Ctl::labBden] = densityText(c, props.bulkDensity);
-    showTexture(c);
+    if (c.texts) showDensities(c);
+    classifyTexture(c);
+    if (c.texts) showTexture(c);
 
     props.liquidusTemperature = Liquidus(c);
-    c.model[Ctl::labLiquid] = c.fmt(props.liquidusTemperature, Fmt::Whole);
+    if (c.texts) showLiquidus(c);
 
     props.solidsFraction = cond.crystalFraction + props.vesicleFraction;
     if (props.solidsFraction > 0.99) props.solidsFraction = 0.99;
@@ -230,8 +225,7 @@ void FinalStretch(Calculator& c) {
     ViscBW(c, props.bwGlassViscosity);
     props.bwViscosity = fexp(props.bwGlassViscosity);
     props.bwEffectiveViscosity = finite(fpow(1 - props.solidsFraction, -2.5) * props.bwViscosity);
-    c.model[Ctl::labBw] = "Glass:  " + c.fmt(props.bwViscosity / 10, Fmt::Scientific);
-    c.model[Ctl::labBwe] = "Eff.:  " + c.fmt(props.bwEffectiveViscosity / 10, Fmt::Scientific);
+    if (c.texts) showBottingaWeill(c);
 
     // Shaw, with a correction that grows with grain size and shrinks with the spacing of the particles.
     props.shawGlassViscosity = shawGlassLog(c);
@@ -249,8 +243,7 @@ void FinalStretch(Calculator& c) {
     if (effective > 50) effective = 50;
     props.shawViscosity = std::exp(glass);
     props.shawEffectiveViscosity = std::exp(effective);
-    c.model[Ctl::labS] = "Glass: " + c.fmt(props.shawViscosity / 10, Fmt::Scientific);
-    c.model[Ctl::labSe] = "Eff. :  " + c.fmt(props.shawEffectiveViscosity / 10, Fmt::Scientific);
+    if (c.texts) showShaw(c);
 
     c.model[Button::cmdSave] = true;
     c.model[Button::cmdPrint] = c.ui.printerInstalled();
@@ -260,9 +253,13 @@ void FinalStretch(Calculator& c) {
     if (tas.count > TasPointList::kCapacity) tas.count = TasPointList::kCapacity;
     tas.silica[tas.count] = c.num(Ctl::txtSi);
     tas.totalAlkali[tas.count] = f32(static_cast<double>(c.num(Ctl::txtNa)) + c.num(Ctl::txtK));
+    Classification& k = c.state.classes;
+    k.tasSilica = tas.silica[tas.count];
+    k.tasTotalAlkali = tas.totalAlkali[tas.count];
+    k.tasPoint = true;
     c.model[Button::cmdPlot] = true;
 
-    c.model[Ctl::labRes] = "Analyses: " + format(static_cast<int>(tas.count), Fmt::General, c.locale);
+    if (c.texts) showAnalysesCount(c);
 }
 
 }  // namespace velmora

@@ -10,7 +10,7 @@ class Calculator;
 
 // Temperature- and pressure-dependent partial molar volumes (before the norm).
 void ComputePartialMolarVolumes(Calculator& c);
-// Volumetric expansion coefficients of glass and normative minerals; writes labCTE.
+// Volumetric expansion coefficients of glass and normative minerals.
 void CoefThermEx(Calculator& c);
 // Melt, mineral, particle and bulk densities and the gas (vesicle) fraction.
 void ComputeDensities(Calculator& c);
@@ -26,7 +26,7 @@ void VisShawSub(const Calculator& c, double& result);
 std::int64_t PlagioclasePassCount(float total);
 // Bottinga & Weill (1972) ln(viscosity, poise).
 void ViscBW(const Calculator& c, double& result);
-// The final stretch: densities shown, texture, liquidus, viscosities, buttons, TAS record, counter.
+// The final stretch: texture, liquidus, viscosities, buttons, TAS record, counter.
 void FinalStretch(Calculator& c);
 
 }  // namespace velmora

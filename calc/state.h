@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "oxides.h"
 
@@ -94,6 +95,22 @@ struct PhysicalProperties {
     double sizeCorrection = 0;
 };
 
+// The classes and names of the analysis, in the program's own words; null or empty where the calculation did not
+// reach them (or, for the Shand class, at an exact boundary between two classes).
+struct Classification {
+    const char* shandClass = nullptr;        // "Peraluminous", "Metaluminous", "Subaluminous", "Peralkaline"
+    const char* silicaSaturation = nullptr;  // "Silica oversaturated", "Silica saturated", "Silica undersaturated"
+    std::string rockName;                    // the name, and after a carriage return its sub-name
+    // Ultramafic rocks are read on the olivine-orthopyroxene-clinopyroxene triangle instead of Q-A-P-F:
+    // percent of the mafic norm.
+    bool maficRatios = false;
+    double olivinePercent = 0, orthopyroxenePercent = 0, clinopyroxenePercent = 0;
+    const char* texture = nullptr;       // "MAGMA", "Porphyritic LAVA", "Aphyric  TEPHRA", ...
+    const char* vesicularity = nullptr;  // plutonic "Phaneritic"/"Aphanitic"; volcanic "LAVA", "Vesicular LAVA", "TEPHRA"
+    float tasSilica = 0, tasTotalAlkali = 0;  // the point plotted on the TAS diagrams (wt%, as the fields show it)
+    bool tasPoint = false;
+};
+
 // Everything VariableZero clears.
 struct AnalysisState {
     OxideAnalysis oxides;
@@ -103,6 +120,7 @@ struct AnalysisState {
     CipwNorm norm;
     FelsicRatios felsic;
     PhysicalProperties props;
+    Classification classes;
 };
 
 // The analyses remembered for the TAS diagram for the life of the program. Positions 1..100; position 0 holds 0.

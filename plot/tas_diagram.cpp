@@ -106,9 +106,9 @@ Style styleFor(TasLayout layout) {
             9.3};
 }
 
-QPolygonF toPixels(TasLayout layout, const std::vector<QPointF>& pts) {
+QPolygonF toPixels(TasLayout layout, const std::vector<TasXY>& pts) {
     QPolygonF poly;
-    for (const QPointF& p : pts) poly << tasToPixel(layout, p.x(), p.y(), kTasPictureWidth, kTasPictureHeight);
+    for (const TasXY& p : pts) poly << tasToPixel(layout, p.x, p.y, kTasPictureWidth, kTasPictureHeight);
     return poly;
 }
 
@@ -247,7 +247,7 @@ void drawDiagram(QPainter& painter, const QRectF& rect, TasLayout layout) {
     const QFont nameFont = pictureFont(painter, style.fieldFontPx, layout == TasLayout::LeBas);
     painter.setPen(style.fieldName);
     for (const TasField& f : data.fields) {
-        const QPointF at = tasToPixel(layout, f.label.x(), f.label.y(), kTasPictureWidth, kTasPictureHeight);
+        const QPointF at = tasToPixel(layout, f.label.x, f.label.y, kTasPictureWidth, kTasPictureHeight);
         drawCentredText(painter, at, f.angle, nameLines(f), nameFont);
     }
     painter.restore();

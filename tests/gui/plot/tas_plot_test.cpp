@@ -208,8 +208,8 @@ void TasPlotTest::examplesLandInTheirFields() {
                 if (QByteArray(f.id) == id) field = &f;
             QVERIFY(field);
             QPolygonF poly;
-            for (const QPointF& v : field->polygon)
-                poly << tasToPixel(layout, v.x(), v.y(), kTasPictureWidth, kTasPictureHeight);
+            for (const TasXY& v : field->polygon)
+                poly << tasToPixel(layout, v.x, v.y, kTasPictureWidth, kTasPictureHeight);
             QVERIFY2(poly.containsPoint(marks[n].pos, Qt::OddEvenFill),
                      qPrintable(QString("%1 not in %2").arg(cases[n].rock, id)));
         }

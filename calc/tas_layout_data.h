@@ -3,12 +3,17 @@
 // Pankhurst (1979), the alkalis-silica diagram for volcanic rocks.
 #pragma once
 
-#include <QPointF>
 #include <vector>
 
 namespace velmora {
 
 enum class TasLayout { LeBas, Cox };
+
+// A point of the diagram in data units: x = SiO2 wt%, y = Na2O + K2O wt%.
+struct TasXY {
+    double x = 0;
+    double y = 0;
+};
 
 struct TasAxis {
     double min = 0;  // the drawing frame
@@ -19,14 +24,14 @@ struct TasAxis {
 
 struct TasLine {
     bool dashed = false;
-    std::vector<QPointF> points;  // open polyline; closed when the last point repeats the first
+    std::vector<TasXY> points;  // open polyline; closed when the last point repeats the first
 };
 
 struct TasField {
     const char* id = "";
     const char* name = "";
-    std::vector<QPointF> polygon;  // empty: the diagram gives the name without a closed field
-    QPointF label;                 // centre of the text
+    std::vector<TasXY> polygon;  // empty: the diagram gives the name without a closed field
+    TasXY label;                 // centre of the text
     double angle = 0;              // degrees, counter-clockwise as seen on the picture
     std::vector<const char*> wrap; // line breaks of the name, when it needs them
 };

@@ -1,0 +1,149 @@
+#include "presentation.h"
+
+#include <string>
+
+#include "calculator.h"
+#include "fault.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kFelsicHeading = "Felsic Minerals (Q-A-P-F)";
+constexpr const char* kMaficHeading = "Ferromagnesian Minerals (OL-OPX-CPX)";
+
+std::string densityText(const Calculator& c, double gramsPerCm3) {
+    return c.fmt(1000 * gramsPerCm3, Fmt::Grouped) + " kg/m^3";
+}
+
+}  // namespace
+
+void showExcessWater(Calculator& c) { c.model[Ctl::labHxs] = c.fmt(c.state.water.excessWater, Fmt::Fixed3); }
+
+void showNorm(Calculator& c) {
+    WindowModel& model = c.model;
+    const CipwNorm& n = c.state.norm;
+    auto show = [&](Ctl label, double value) {
+        model[label] = value > 0.005 ? c.fmt(value, Fmt::Fixed2) : std::string();
+    };
+    show(Ctl::labQz, n.quartz);
+    show(Ctl::labCo, n.corundum);
+    if (n.mullite > 0) {
+        const bool inQuartz = n.quartz == 0;
+        const Ctl caption = inQuartz ? Ctl::Label20 : Ctl::Label21;
+        model[caption] = "Mu";
+        model.tooltip[idx(caption)] = "Mullite";
+        model[inQuartz ? Ctl::labQz : Ctl::labCo] = c.fmt(n.mullite, Fmt::Fixed2);
+    } else {
+        model[Ctl::Label20] = "Qz";
+        model.tooltip[idx(Ctl::Label20)] = "Quartz";
+        model[Ctl::Label21] = "Co";
+        model.tooltip[idx(Ctl::Label21)] = "Corundum";
+    }
+    show(Ctl::labOr, n.orthoclase);
+    show(Ctl::labAb, n.albite);
+    show(Ctl::labAn, n.anorthite);
+    show(Ctl::labLc, n.leucite);
+    show(Ctl::labNe, n.nepheline);
+    show(Ctl::labDi, n.diopside);
+    show(Ctl::labHy, n.hypersthene);
+    show(Ctl::labAc, n.acmite);
+    if (c.alternateNorm) {
+        model[Ctl::Label48] = "Hc";
+        model.tooltip[idx(Ctl::Label48)] = "Hercynite";
+        show(Ctl::labWo, n.hercynite);
+    } else {
+        model[Ctl::Label48] = "Wo";
+        model.tooltip[idx(Ctl::Label48)] = "Wollastonite";
+        show(Ctl::labWo, n.wollastonite);
+    }
+    show(Ctl::labOl, n.olivine);
+    if (c.alternateNorm) {
+        // The ferric iron is reported as iron metal under "Fe" (hematite holds magnetite and hematite together).
+        model[Ctl::Label39] = " ";
+        model[Ctl::Label41] = "Fe";
+        show(Ctl::labIl, n.ilmenite);
+        show(Ctl::labHm, n.hematite);
+    } else {
+        model[Ctl::Label39] = "Mt";
+        model[Ctl::Label41] = "Hm";
+        show(Ctl::labMt, n.magnetite);
+        show(Ctl::labIl, n.ilmenite);
+        show(Ctl::labHm, n.hematite);
+    }
+    show(Ctl::labTn, n.sphene);
+    show(Ctl::labRu, n.rutile);
+    show(Ctl::labAp, n.apatite);
+    show(Ctl::labCc, n.calcite);
+}
+
+void showExpansion(Calculator& c) {
+    const PhysicalProperties& p = c.state.props;
+    c.model[Ctl::labCTE] =
+        "Glass: " + c.fmt(p.glassExpansion, Fmt::Exp3) + "     Mineral: " + c.fmt(p.mineralExpansion, Fmt::Exp3);
+}
+
+void showFelsicRatios(Calculator& c) {
+    const FelsicRatios& fr = c.state.felsic;
+    c.model[Ctl::Label36] = kFelsicHeading;
+    c.model[Ctl::labXq] = fr.netQuartzFraction >= 0.0
+                              ? "Quartz = " + c.fmt(100.0 * fr.netQuartzFraction, Fmt::Whole)
+                              : "Foids = " + c.fmt(100.0 * fr.foidFraction, Fmt::Whole);
+    // 100 x a 32-bit share stays a 32-bit value.
+    c.model[Ctl::labXp] = "Alkali Feld. = " + c.fmt(f32(100.0 * fr.alkaliFeldsparRatio), Fmt::Whole) +
+                          "    Plagioclase = " + c.fmt(f32(100.0 * fr.plagioclaseRatio), Fmt::Whole);
+}
+
+void showShand(Calculator& c) {
+    const Classification& k = c.state.classes;
+    if (k.shandClass == nullptr) return;  // an exact boundary: the label keeps its text
+    c.model[Ctl::labShand] = std::string(k.shandClass) + "\r" + k.silicaSaturation;
+}
+
+void showRockName(Calculator& c) {
+    const Classification& k = c.state.classes;
+    c.model[Ctl::labIUGS] = k.rockName;
+    if (!k.maficRatios) return;
+    c.model[Ctl::Label36] = kMaficHeading;
+    c.model[Ctl::labXq] = "Olivine = " + c.fmt(k.olivinePercent, Fmt::Whole);
+    c.model[Ctl::labXp] = "Orthopyroxene = " + c.fmt(k.orthopyroxenePercent, Fmt::Whole) +
+                          "    Clinopyroxene = " + c.fmt(k.clinopyroxenePercent, Fmt::Whole);
+}
+
+void showDensities(Calculator& c) {
+    c.model[Ctl::labPden] = densityText(c, c.state.props.particleDensity);
+    c.model[Ctl::labBden] = densityText(c, c.state.props.bulkDensity);
+}
+
+void showTexture(Calculator& c) {
+    const Classification& k = c.state.classes;
+    const PhysicalProperties& p = c.state.props;
+    c.model[Ctl::labTex] = k.texture;
+    if (c.setting() == Setting::Plutonic)
+        c.model[Ctl::labVes] = k.vesicularity;
+    else if (p.vesicleFraction < 0.5)
+        c.model[Ctl::labVes] = "Ves. Vol. Frac. = " + c.fmt(p.gasVolumeFraction, Fmt::Fixed4);
+    else
+        c.model[Ctl::labVes] = "Gas Vol. Frac. >= 0.50";
+}
+
+void showLiquidus(Calculator& c) { c.model[Ctl::labLiquid] = c.fmt(c.state.props.liquidusTemperature, Fmt::Whole); }
+
+// Viscosities in Pa s (poise / 10).
+void showBottingaWeill(Calculator& c) {
+    const PhysicalProperties& p = c.state.props;
+    c.model[Ctl::labBw] = "Glass:  " + c.fmt(p.bwViscosity / 10, Fmt::Scientific);
+    c.model[Ctl::labBwe] = "Eff.:  " + c.fmt(p.bwEffectiveViscosity / 10, Fmt::Scientific);
+}
+
+void showShaw(Calculator& c) {
+    const PhysicalProperties& p = c.state.props;
+    c.model[Ctl::labS] = "Glass: " + c.fmt(p.shawViscosity / 10, Fmt::Scientific);
+    c.model[Ctl::labSe] = "Eff. :  " + c.fmt(p.shawEffectiveViscosity / 10, Fmt::Scientific);
+}
+
+void showAnalysesCount(Calculator& c) {
+    c.model[Ctl::labRes] = "Analyses: " + format(static_cast<int>(c.tas.count), Fmt::General, c.locale);
+}
+
+}  // namespace velmora
