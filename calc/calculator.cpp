@@ -49,20 +49,28 @@ void Calculator::Calculate() {
             outcome = Outcome::Stopped;
             return;
         }
+        state.reached = Stage::Prepared;
         waterStep();
         molarStep();
+        state.reached = Stage::Water;
         ComputePartialMolarVolumes(*this);
         moleFractionSums();
         cipwNorm();
         displayNorm();
+        state.reached = Stage::Norm;
         CoefThermEx(*this);
+        state.reached = Stage::Expansion;
         ComputeDensities(*this);
+        state.reached = Stage::Densities;
         if (!ComputeFelsicRatios(*this)) {
             outcome = Outcome::Stopped;
             return;
         }
+        state.reached = Stage::Felsic;
         ClassifyShand(*this);
+        state.reached = Stage::Shand;
         NameRock(*this);
+        state.reached = Stage::Named;
         FinalStretch(*this);
         outcome = Outcome::Ok;
     } catch (const CalcFault& f) {

@@ -185,6 +185,7 @@ void ComputeDensities(Calculator& c) {
     for (const auto& term : kMineralDensity) total += c.state.norm.*term.mineral;
     props.mineralDensity = fdiv(weighted, total);
 
+    props.meltDensity = melt;
     const double crystals = cond.crystalFraction;
     props.particleDensity = melt * (1 - crystals) + props.mineralDensity * crystals;
 
@@ -216,6 +217,7 @@ void FinalStretch(Calculator& c) {
     if (c.texts) showTexture(c);
 
     props.liquidusTemperature = Liquidus(c);
+    c.state.reached = Stage::Liquidus;
     if (c.texts) showLiquidus(c);
 
     props.solidsFraction = cond.crystalFraction + props.vesicleFraction;
@@ -225,6 +227,7 @@ void FinalStretch(Calculator& c) {
     ViscBW(c, props.bwGlassViscosity);
     props.bwViscosity = fexp(props.bwGlassViscosity);
     props.bwEffectiveViscosity = finite(fpow(1 - props.solidsFraction, -2.5) * props.bwViscosity);
+    c.state.reached = Stage::BottingaWeill;
     if (c.texts) showBottingaWeill(c);
 
     // Shaw, with a correction that grows with grain size and shrinks with the spacing of the particles.
@@ -237,12 +240,14 @@ void FinalStretch(Calculator& c) {
         if (props.sizeCorrection < 0) props.sizeCorrection = 0;
         effective = props.sizeCorrection + props.shawGlassViscosity;
     }
-    // The state keeps the melt logarithm unbounded; only the shown values stop at e^50 poise.
+    // The state keeps the logarithms unbounded; only the shown values stop at e^50 poise.
+    props.shawEffectiveLog = effective;
     double glass = props.shawGlassViscosity;
     if (glass > 50) glass = 50;
     if (effective > 50) effective = 50;
     props.shawViscosity = std::exp(glass);
     props.shawEffectiveViscosity = std::exp(effective);
+    c.state.reached = Stage::Shaw;
     if (c.texts) showShaw(c);
 
     c.model[Button::cmdSave] = true;
@@ -257,6 +262,7 @@ void FinalStretch(Calculator& c) {
     k.tasSilica = tas.silica[tas.count];
     k.tasTotalAlkali = tas.totalAlkali[tas.count];
     k.tasPoint = true;
+    c.state.reached = Stage::Done;
     c.model[Button::cmdPlot] = true;
 
     if (c.texts) showAnalysesCount(c);

@@ -78,6 +78,7 @@ inline constexpr std::size_t kVolCO2 = 11;
 
 struct PhysicalProperties {
     std::array<double, 12> partialMolarVolume{};  // cm3/mol
+    double meltDensity = 0;                       // g/cm3
     double particleDensity = 0;                   // g/cm3
     double mineralDensity = 0;
     double gasVolumeFraction = 0;
@@ -90,7 +91,8 @@ struct PhysicalProperties {
     double bwGlassViscosity = 0;    // ln(poise)
     double solidsFraction = 0;
     double bwViscosity = 0, bwEffectiveViscosity = 0;
-    double shawViscosity = 0, shawEffectiveViscosity = 0;
+    double shawViscosity = 0, shawEffectiveViscosity = 0;  // poise, shown bounded at e^50
+    double shawEffectiveLog = 0;                           // ln(poise), unbounded
     double spacingRatio = 0;
     double sizeCorrection = 0;
 };
@@ -111,6 +113,23 @@ struct Classification {
     bool tasPoint = false;
 };
 
+// How far the last calculation got: each step's values exist once it is reached.
+enum class Stage {
+    None,
+    Prepared,   // read, checked, normalised
+    Water,      // excess and dissolved water, pressure after the automatic search
+    Norm,       // the CIPW norm
+    Expansion,  // expansion coefficients
+    Densities,  // melt, mineral, particle and bulk densities, gas and vesicle fractions
+    Felsic,     // felsic ratios
+    Shand,      // Shand class and silica saturation
+    Named,      // rock name (and the mafic ratios of an ultramafic rock)
+    Liquidus,   // texture and liquidus
+    BottingaWeill,
+    Shaw,
+    Done,       // the TAS point and the analyses counter
+};
+
 // Everything VariableZero clears.
 struct AnalysisState {
     OxideAnalysis oxides;
@@ -121,6 +140,7 @@ struct AnalysisState {
     FelsicRatios felsic;
     PhysicalProperties props;
     Classification classes;
+    Stage reached = Stage::None;
 };
 
 // The analyses remembered for the TAS diagram for the life of the program. Positions 1..100; position 0 holds 0.

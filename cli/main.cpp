@@ -13,6 +13,7 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,18 +22,20 @@
 #include <utility>
 #include <vector>
 
+#include "batch.h"
 #include "calculator.h"
 #include "csv_reader.h"
 #include "examples.h"
 #include "pipeline.h"
 #include "records.h"
 #include "results_file.h"
-#include "scripted_interaction.h"
 
 namespace velmora::cli {
 namespace {
 
-enum class Format { Jsonl, Results, Csv };
+enum class Format { Jsonl, Results, Csv, Values, ValuesJsonl };
+
+bool valuesFormat(Format f) { return f == Format::Values || f == Format::ValuesJsonl; }
 
 int defaultJobs() {
     const unsigned n = std::thread::hardware_concurrency();
@@ -43,6 +46,7 @@ struct Options {
     std::optional<Setting> setting;  // default for rows without one
     bool addWater = false, autoPressure = false, adjustFe = false, alternateNorm = false, feSeparation = false;
     std::optional<std::string> feRatio;
+    FeScheme feScheme;
     Format format = Format::Jsonl;
     std::string fileName;
     std::string input;  // empty or "-": standard input
@@ -52,26 +56,14 @@ struct Options {
 
 constexpr const char* kUsage =
     "usage: velmora-cli [--setting plutonic|volcanic] [--add-water] [--auto-pressure] [--adjust-fe]\n"
-    "                   [--alternate-norm] [--fe-separation] [--fe-ratio TEXT]\n"
-    "                   [--format jsonl|csv|results] [--jobs N] [--file-name NAME] [--examples | INPUT.csv | -]\n";
+    "                   [--alternate-norm] [--fe-separation] [--fe-ratio TEXT] [--fe-scheme SCHEME]\n"
+    "                   [--format jsonl|csv|results|values|values-jsonl] [--jobs N] [--file-name NAME]\n"
+    "                   [--examples | INPUT.csv | -]\n"
+    "SCHEME: le-maitre-volcanic, le-maitre-plutonic, middlemost, ratio=R (Fe2O3/(Fe2O3+FeO), 0 to 1), none\n";
 
 struct UsageError {
     std::string what;
 };
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::optional<Setting> parseSetting(std::string_view text) {
-    const std::string t = lower(text);
-    if (t == "plutonic") return Setting::Plutonic;
-    if (t == "volcanic") return Setting::Volcanic;
-    return std::nullopt;
-}
 
 Options parseArgs(int argc, char** argv) {
     Options o;
@@ -99,6 +91,14 @@ Options parseArgs(int argc, char** argv) {
         else if (a == "--alternate-norm") o.alternateNorm = true;
         else if (a == "--fe-separation") o.feSeparation = true;
         else if (a == "--fe-ratio") o.feRatio = value();
+        else if (a == "--fe-scheme") {
+            const std::string v = value();
+            const std::optional<FeScheme> s = parseFeScheme(v);
+            if (!s)
+                throw UsageError{"--fe-scheme must be le-maitre-volcanic, le-maitre-plutonic, middlemost, "
+                                 "ratio=R (0 to 1) or none, not '" + v + "'"};
+            o.feScheme = *s;
+        }
         else if (a == "--examples") o.examples = true;
         else if (a == "--file-name") {
             // The first line carries the name minus its last four characters, as "Save" does with ".txt".
@@ -110,7 +110,9 @@ Options parseArgs(int argc, char** argv) {
             if (v == "jsonl") o.format = Format::Jsonl;
             else if (v == "results") o.format = Format::Results;
             else if (v == "csv") o.format = Format::Csv;
-            else throw UsageError{"--format must be jsonl, csv or results, not '" + v + "'"};
+            else if (v == "values") o.format = Format::Values;
+            else if (v == "values-jsonl") o.format = Format::ValuesJsonl;
+            else throw UsageError{"--format must be jsonl, csv, results, values or values-jsonl, not '" + v + "'"};
         } else if (a == "--jobs") {
             const std::string v = value();
             char* end = nullptr;
@@ -192,12 +194,41 @@ void startUp(Calculator& c, const Options& o) {
     c.model.chkFeSep = o.alternateNorm && o.feSeparation;
 }
 
-void emit(std::string& out, const Options& o, long row, std::string_view name, const Calculator& calc,
-          const ScriptedInteraction& ui, const NumberLocale& locale) {
+RunOptions runOptions(const Options& o, const NumberLocale& locale) {
+    RunOptions r;
+    r.setting = o.setting.value_or(Setting::Plutonic);
+    r.addWater = o.addWater;
+    r.autoPressure = o.autoPressure;
+    r.adjustFe = o.adjustFe;
+    r.alternateNorm = o.alternateNorm;
+    r.feSeparation = o.feSeparation;
+    r.feRatio = o.feRatio;
+    r.feScheme = o.feScheme;
+    r.locale = locale;
+    r.texts = !valuesFormat(o.format);  // the values formats write none of the window's texts
+    return r;
+}
+
+void appendHeader(std::string& out, Format f) {
+    if (f == Format::Csv) appendCsvHeader(out);
+    if (f == Format::Values) appendValuesCsvHeader(out);
+}
+
+void emit(std::string& out, const Options& o, long row, std::string_view name, const RowCalculator& rc,
+          ValuesRecord& values) {
+    const Calculator& calc = rc.calculator();
     switch (o.format) {
-        case Format::Jsonl: appendJsonRecord(out, row, name, calc, ui.shown); break;
-        case Format::Csv: appendCsvRecord(out, name, calc, ui.shown); break;
-        case Format::Results: out += writeResultsFile(calc.model, o.fileName, locale); break;
+        case Format::Jsonl: appendJsonRecord(out, row, name, calc, rc.messages()); break;
+        case Format::Csv: appendCsvRecord(out, name, calc, rc.messages()); break;
+        case Format::Results: out += writeResultsFile(calc.model, o.fileName, calc.locale); break;
+        case Format::Values:
+            rc.values(values);
+            appendValuesCsvRecord(out, row, name, rc.outcome(), rc.messages(), values);
+            break;
+        case Format::ValuesJsonl:
+            rc.values(values);
+            appendValuesJsonRecord(out, row, name, rc.outcome(), rc.messages(), values);
+            break;
     }
 }
 
@@ -214,32 +245,34 @@ int reportWriteFailure() {
 // The built-in example rocks, each in its own setting, as the example list loads them.
 int runExamples(const Options& o, const NumberLocale& locale) {
     std::string out;
-    if (o.format == Format::Csv) appendCsvHeader(out);
+    appendHeader(out, o.format);
     long row = 0;
+    RowCalculator calc(runOptions(o, locale));
+    ValuesRecord values;
     for (const ExampleRock& rock : exampleRocks()) {
-        ScriptedInteraction ui(o.feRatio);
-        Calculator calc(ui, o.alternateNorm, locale);
-        startUp(calc, o);
-        for (std::size_t i = 0; i < kOxideCount; ++i)
-            calc.model[oxideField(static_cast<OxideId>(i))] = rock.oxideText[i];
-        calc.model.optPlut = rock.setting.value_or(o.setting.value_or(Setting::Plutonic)) == Setting::Plutonic;
-        calc.Calculate();
-        emit(out, o, ++row, rock.name, calc, ui, locale);
+        RowInput in;
+        for (std::size_t i = 0; i < kOxideCount; ++i) in.field[i] = rock.oxideText[i];
+        in.setting = rock.setting;
+        calc.run(in);
+        emit(out, o, ++row, rock.name, calc, values);
     }
     return writeOut(out) && std::fflush(stdout) == 0 ? 0 : reportWriteFailure();
 }
 
 // One input row, checked by the reader.
-struct RowInput {
+struct CsvRow {
     long row = 0;
     std::vector<std::string> cells;
 };
 
 struct Batch {
     std::uint64_t seq = 0;
-    std::vector<RowInput> rows;  // the first `count` are in use; the rest keep their storage for reuse
+    std::vector<CsvRow> rows;  // the first `count` are in use; the rest keep their storage for reuse
     std::size_t count = 0;
     std::string out;
+    // Reused for every batch this one carries, whichever worker calculates it.
+    std::unique_ptr<RowCalculator> calc;
+    ValuesRecord values;
 };
 
 // Up to this many rows, or this many bytes of cells, go into one batch.
@@ -316,10 +349,11 @@ public:
     // Calculates every row of the batch into its output text (on any thread).
     void calculate(Batch& b) const {
         b.out.clear();
+        if (!b.calc) b.calc = std::make_unique<RowCalculator>(runOptions(o_, locale_));
         for (std::size_t r = 0; r < b.count; ++r) {
-            RowInput& in = b.rows[r];
+            CsvRow& in = b.rows[r];
             try {
-                calculateRow(in, b.out);
+                calculateRow(in, b);
             } catch (const std::exception& e) {
                 fail(in.row, e.what());
             }
@@ -341,7 +375,7 @@ public:
         std::size_t bytes = 0;
         while (b.count < kBatchRows && bytes < kBatchBytes) {
             if (b.rows.size() == b.count) b.rows.emplace_back();
-            RowInput& in = b.rows[b.count];
+            CsvRow& in = b.rows[b.count];
             try {
                 if (!reader.next(in.cells)) return false;
                 check(in.cells, reader.recordLine());
@@ -375,24 +409,20 @@ private:
                 throw CsvError("setting must be plutonic or volcanic, not '" + cells[i] + "'", line);
     }
 
-    void calculateRow(const RowInput& in, std::string& out) const {
-        ScriptedInteraction ui(o_.feRatio);
-        Calculator calc(ui, o_.alternateNorm, locale_);
-        startUp(calc, o_);
+    void calculateRow(const CsvRow& in, Batch& b) const {
+        RowInput row;
         std::string_view name;
-        std::optional<Setting> setting = o_.setting;
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             switch (columns_[i].kind) {
-                case Column::Field: calc.model[columns_[i].field] = in.cells[i]; break;
+                case Column::Field: row.field[idx(columns_[i].field)] = in.cells[i]; break;
                 case Column::Name: name = in.cells[i]; break;
                 case Column::SettingColumn:
-                    if (!in.cells[i].empty()) setting = parseSetting(in.cells[i]);
+                    if (!in.cells[i].empty()) row.setting = parseSetting(in.cells[i]);
                     break;
             }
         }
-        calc.model.optPlut = setting.value_or(Setting::Plutonic) == Setting::Plutonic;
-        calc.Calculate();
-        emit(out, o_, in.row, name, calc, ui, locale_);
+        b.calc->run(row);
+        emit(b.out, o_, in.row, name, *b.calc, b.values);
     }
 
     void fail(long row, const char* what) const {
@@ -423,7 +453,7 @@ int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
     std::vector<Column> columns;
     if (hasHeader) columns = parseHeader(header, reader.recordLine());
     std::string head;
-    if (o.format == Format::Csv) appendCsvHeader(head);
+    appendHeader(head, o.format);
     if (!writeOut(head)) return reportWriteFailure();
     if (!hasHeader) return 0;  // an empty input: nothing to calculate
 
@@ -472,6 +502,7 @@ int runResultsFile(const Options& o, const NumberLocale& locale) {
     startUp(calc, o);
     calc.model.optPlut = o.setting.value_or(Setting::Plutonic) == Setting::Plutonic;
     readResultsFile(text, calc.model);
+    applyFeScheme(o.feScheme, calc.model, locale);
     calc.SumEl();
     calc.Calculate();
     return writeOut(writeResultsFile(calc.model, o.fileName, locale)) && std::fflush(stdout) == 0

@@ -2,7 +2,10 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+
+#include "batch.h"
 
 namespace velmora::cli {
 
@@ -124,16 +127,6 @@ void appendUtf8(std::string& out, std::string_view s) {
     out.append(s.substr(plain));
 }
 
-std::string_view statusText(Outcome o) {
-    switch (o) {
-        case Outcome::Ok: return "ok";
-        case Outcome::Stopped: return "stopped";
-        case Outcome::Error: return "error";
-        case Outcome::None: break;
-    }
-    return "stopped";
-}
-
 namespace {
 
 // ", "name": " for every control, built once.
@@ -209,6 +202,91 @@ void appendCsvRecord(std::string& out, std::string_view name, const Calculator& 
         else appendCsvField(out, oneLine(t));
     }
     out += "\r\n";
+}
+
+namespace {
+
+// The shortest text that reads back to the same value (of its own width), in the C locale; nothing for no value.
+void appendNumber(std::string& out, double v, ValueType type) {
+    if (!std::isfinite(v)) return;
+    char buf[32];
+    const auto end = type == ValueType::Single ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v)).ptr
+                                               : std::to_chars(buf, buf + sizeof buf, v).ptr;
+    out.append(buf, end);
+}
+
+void appendMessages(std::string& out, const std::vector<std::string>& messages) {
+    std::string joined;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        if (i) joined += " | ";
+        joined += oneLine(messages[i]);
+    }
+    appendCsvField(out, joined);
+}
+
+// ", "column": " for every values column, built once.
+const std::array<std::string, kValueCount>& valueKeys() {
+    static const std::array<std::string, kValueCount> keys = [] {
+        std::array<std::string, kValueCount> k;
+        for (std::size_t i = 0; i < kValueCount; ++i) k[i] = ", \"" + std::string(kValueColumns[i].name) + "\": ";
+        return k;
+    }();
+    return keys;
+}
+
+}  // namespace
+
+void appendValuesCsvHeader(std::string& out) {
+    out += "row,name,status,messages";
+    for (const ValueColumn& col : kValueColumns) (out += ',') += col.name;
+    out += "\r\n";
+}
+
+void appendValuesCsvRecord(std::string& out, long row, std::string_view name, Outcome outcome,
+                           const std::vector<std::string>& messages, const ValuesRecord& v) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
+    out += ',';
+    appendCsvField(out, name);
+    out += ',';
+    out += statusText(outcome);
+    out += ',';
+    appendMessages(out, messages);
+    for (std::size_t i = 0; i < kValueCount; ++i) {
+        out += ',';
+        if (kValueColumns[i].type == ValueType::Text) appendCsvField(out, v.text[i]);
+        else appendNumber(out, v.number[i], kValueColumns[i].type);
+    }
+    out += "\r\n";
+}
+
+void appendValuesJsonRecord(std::string& out, long row, std::string_view name, Outcome outcome,
+                            const std::vector<std::string>& messages, const ValuesRecord& v) {
+    const auto& keys = valueKeys();
+    out += "{\"row\": ";
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
+    out += ", \"name\": ";
+    appendJsonString(out, name);
+    out += ", \"status\": \"";
+    out += statusText(outcome);
+    out += "\", \"messages\": [";
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        if (i) out += ", ";
+        appendJsonString(out, messages[i]);
+    }
+    out += ']';
+    for (std::size_t i = 0; i < kValueCount; ++i) {
+        out += keys[i];
+        const std::size_t before = out.size();
+        if (kValueColumns[i].type == ValueType::Text) {
+            if (v.text[i].data()) appendJsonString(out, v.text[i]);
+        } else {
+            appendNumber(out, v.number[i], kValueColumns[i].type);
+        }
+        if (out.size() == before) out += "null";
+    }
+    out += "}\n";
 }
 
 }  // namespace velmora::cli

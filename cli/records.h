@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "calculator.h"
+#include "values.h"
 
 namespace velmora::cli {
-
-std::string_view statusText(Outcome o);
 
 // {"row": ..., "name": ..., "status": ..., "messages": [...], "fields": {...}, "labels": {...}}\n
 void appendJsonRecord(std::string& out, long row, std::string_view name, const Calculator& c,
@@ -22,6 +21,15 @@ void appendCsvHeader(std::string& out);
 // (a two-line name or class) shown as " / ".
 void appendCsvRecord(std::string& out, std::string_view name, const Calculator& c,
                      const std::vector<std::string>& messages);
+
+// The values format: a header row, then per analysis its row number, name, status, messages (joined with " | ")
+// and every column of the values record, numbers in full (CR LF line ends, RFC 4180 quoting).
+void appendValuesCsvHeader(std::string& out);
+void appendValuesCsvRecord(std::string& out, long row, std::string_view name, Outcome outcome,
+                           const std::vector<std::string>& messages, const ValuesRecord& v);
+// The same record as one flat JSON object per line; null where the calculation produced no value.
+void appendValuesJsonRecord(std::string& out, long row, std::string_view name, Outcome outcome,
+                            const std::vector<std::string>& messages, const ValuesRecord& v);
 
 // Text as valid UTF-8: well-formed sequences are kept, any other byte is taken as Latin-1.
 void appendUtf8(std::string& out, std::string_view s);

@@ -8,7 +8,7 @@
 
 #include "interaction.h"
 
-namespace velmora::cli {
+namespace velmora {
 
 class ScriptedInteraction : public Interaction {
 public:
@@ -30,4 +30,4 @@ private:
     std::optional<std::string> answer_;
 };
 
-}  // namespace velmora::cli
+}  // namespace velmora

@@ -1,0 +1,74 @@
+// Analyses one after another as the headless front ends run them: every row on a window as it stands right after
+// start-up, the run's options on its check boxes, the dialogs answered from a script. One RowCalculator is reused
+// for every row of a worker, so that a data set costs no more than its calculations.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calculator.h"
+#include "iron_scheme.h"
+#include "scripted_interaction.h"
+#include "values.h"
+
+namespace velmora {
+
+struct RunOptions {
+    Setting setting = Setting::Plutonic;  // for rows that name none
+    bool addWater = false;                // chkAdd
+    bool autoPressure = false;            // chkSat
+    bool adjustFe = false;                // chkFE
+    bool alternateNorm = false;           // the program started with "/t"
+    bool feSeparation = false;            // chkFeSep; only with the alternate norm
+    // The answer to the Fe2O3/(Fe2O3+FeO) input box: nullopt answers the box's own proposal, "" cancels.
+    std::optional<std::string> feRatio;
+    FeScheme feScheme;  // applied to the typed analysis before the calculation
+    NumberLocale locale;
+    bool texts = true;  // false: only values (no result labels, no tidied oxide fields)
+};
+
+// One analysis as typed: the raw text of each of the 17 input fields (txtSi .. txtDm, in Ctl order). A field
+// without a value keeps its start-up text (oxides empty, "1000", "1.0", "0", "1.0").
+struct RowInput {
+    std::array<std::optional<std::string_view>, kFieldCount> field;
+    std::optional<Setting> setting;  // nullopt: the run's setting
+
+    void clear() {
+        field.fill(std::nullopt);
+        setting.reset();
+    }
+};
+
+class RowCalculator {
+public:
+    explicit RowCalculator(RunOptions options);
+    RowCalculator(const RowCalculator&) = delete;
+    RowCalculator& operator=(const RowCalculator&) = delete;
+
+    // Calculates one row; the results stay readable until the next call.
+    void run(const RowInput& row);
+
+    const Calculator& calculator() const { return calc_; }
+    Outcome outcome() const { return calc_.outcome; }
+    // Every message box text and input-box prompt of the row, in order.
+    const std::vector<std::string>& messages() const { return ui_.shown; }
+    void values(ValuesRecord& out) const { fillValues(calc_, out); }
+    const RunOptions& options() const { return options_; }
+
+private:
+    RunOptions options_;
+    ScriptedInteraction ui_;
+    Calculator calc_;
+    WindowModel startUp_;  // the window right after start-up, with the options' check boxes
+};
+
+// "plutonic" or "volcanic", in any case.
+std::optional<Setting> parseSetting(std::string_view text);
+std::string_view settingName(Setting s);  // "plutonic" / "volcanic"
+// "ok", "stopped" (also before any calculation), "error".
+std::string_view statusText(Outcome o);
+
+}  // namespace velmora

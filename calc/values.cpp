@@ -1,0 +1,195 @@
+#include "values.h"
+
+#include <cmath>
+#include <limits>
+
+#include "calculator.h"
+#include "tas_fields.h"
+
+namespace velmora {
+
+namespace {
+constexpr ValueType D = ValueType::Double, S = ValueType::Single, T = ValueType::Text;
+}  // namespace
+
+const std::array<ValueColumn, kValueCount> kValueColumns = {{
+    {"SiO2_wt_pct", S, "SiO2 of the analysis as calculated: after the Fe ratio step, normalisation and added water"},
+    {"TiO2_wt_pct", S, "TiO2, as SiO2"},
+    {"Al2O3_wt_pct", S, "Al2O3, as SiO2"},
+    {"Fe2O3_wt_pct", S, "Fe2O3, as SiO2"},
+    {"FeO_wt_pct", S, "FeO, as SiO2"},
+    {"MnO_wt_pct", S, "MnO, as SiO2"},
+    {"MgO_wt_pct", S, "MgO, as SiO2"},
+    {"CaO_wt_pct", S, "CaO, as SiO2"},
+    {"Na2O_wt_pct", S, "Na2O, as SiO2 (a zero Na2O is calculated as 0.00001)"},
+    {"K2O_wt_pct", S, "K2O, as SiO2"},
+    {"P2O5_wt_pct", S, "P2O5, as SiO2"},
+    {"H2O_wt_pct", S, "H2O, as SiO2 (with the water added to make up 100 %)"},
+    {"CO2_wt_pct", S, "CO2, as SiO2"},
+    {"total_wt_pct", S, "sum of the thirteen oxides as calculated"},
+    {"temperature_C", S, "temperature"},
+    {"pressure_bar", S, "pressure, after the automatic search for the saturation pressure"},
+    {"crystal_fraction", S, "crystal content, volume fraction 0-1"},
+    {"grain_size_mm", S, "crystal or vesicle size"},
+    {"excess_water_wt_pct", S, "water beyond saturation"},
+    {"dissolved_water_wt_pct", D, "water dissolved in the melt"},
+    {"saturation_water_wt_pct", D, "water soluble in the melt at the pressure"},
+    {"tas_SiO2_wt_pct", S, "SiO2 of the point plotted on the TAS diagrams (the analysis as the window shows it)"},
+    {"tas_alkali_wt_pct", S, "Na2O + K2O of the TAS point"},
+    {"tas_field_le_bas", T, "field of the TAS point on Le Bas et al. (1986); empty outside every field"},
+    {"tas_field_cox", T, "field of the TAS point on Cox, Bell & Pankhurst (1979); empty outside every field"},
+    {"norm_quartz_wt_pct", D, "CIPW norm: quartz"},
+    {"norm_corundum_wt_pct", D, "corundum"},
+    {"norm_orthoclase_wt_pct", D, "orthoclase"},
+    {"norm_albite_wt_pct", D, "albite"},
+    {"norm_anorthite_wt_pct", D, "anorthite"},
+    {"norm_leucite_wt_pct", D, "leucite"},
+    {"norm_kaliophilite_wt_pct", D, "kaliophilite"},
+    {"norm_nepheline_wt_pct", D, "nepheline"},
+    {"norm_diopside_wt_pct", D, "diopside"},
+    {"norm_hypersthene_wt_pct", D, "hypersthene"},
+    {"norm_acmite_wt_pct", D, "acmite"},
+    {"norm_wollastonite_wt_pct", D, "wollastonite"},
+    {"norm_olivine_wt_pct", D, "olivine"},
+    {"norm_magnetite_wt_pct", D, "magnetite (empty with the alternate norm: see iron metal)"},
+    {"norm_ilmenite_wt_pct", D, "ilmenite"},
+    {"norm_hematite_wt_pct", D, "hematite (empty with the alternate norm: see iron metal)"},
+    {"norm_sphene_wt_pct", D, "sphene (titanite)"},
+    {"norm_rutile_wt_pct", D, "rutile"},
+    {"norm_apatite_wt_pct", D, "apatite"},
+    {"norm_calcite_wt_pct", D, "calcite"},
+    {"norm_perovskite_wt_pct", D, "perovskite"},
+    {"norm_calcium_orthosilicate_wt_pct", D, "calcium orthosilicate"},
+    {"norm_potassium_metasilicate_wt_pct", D, "potassium metasilicate"},
+    {"norm_sodium_metasilicate_wt_pct", D, "sodium metasilicate"},
+    {"norm_hercynite_wt_pct", D, "hercynite (alternate norm)"},
+    {"norm_mullite_wt_pct", D, "mullite (alternate norm)"},
+    {"norm_iron_metal_wt_pct", D, "ferric iron as iron metal (alternate norm); empty with the standard norm"},
+    {"net_quartz_pct", D, "quartz less feldspathoids, percent of the norm (negative when foids outweigh quartz)"},
+    {"foids_pct", D, "nepheline + kaliophilite + leucite, percent of the norm"},
+    {"alkali_feldspar_pct", S, "alkali feldspar share of the feldspars (Q-A-P-F), percent"},
+    {"plagioclase_pct", S, "plagioclase share of the feldspars (Q-A-P-F), percent"},
+    {"olivine_pct_of_mafics", D, "ultramafic rocks: olivine, percent of olivine + pyroxenes; empty otherwise"},
+    {"orthopyroxene_pct_of_mafics", D, "ultramafic rocks: orthopyroxene, as olivine"},
+    {"clinopyroxene_pct_of_mafics", D, "ultramafic rocks: clinopyroxene (diopside + acmite), as olivine"},
+    {"shand_class", T, "Shand (1943) alumina saturation; empty exactly on a boundary"},
+    {"silica_saturation", T, "silica saturation class"},
+    {"rock_name", T, "IUGS-style rock name (first line of the window's name)"},
+    {"rock_subname", T, "its sub-name (second line), empty where there is none"},
+    {"melt_density_kg_m3", D, "melt density"},
+    {"mineral_density_kg_m3", D, "density of the normative minerals"},
+    {"particle_density_kg_m3", D, "melt and crystals"},
+    {"bulk_density_kg_m3", D, "melt, crystals and vesicles"},
+    {"gas_volume_fraction", D, "volume fraction of free water vapour (volcanic)"},
+    {"vesicle_fraction", D, "vesicle volume fraction (the gas fraction, at most 0.65)"},
+    {"texture", T, "texture as the window names it (MAGMA, Porphyritic LAVA, ...)"},
+    {"vesicularity", T, "plutonic: Phaneritic or Aphanitic; volcanic: LAVA, Vesicular LAVA or TEPHRA"},
+    {"liquidus_C", S, "liquidus temperature"},
+    {"log10_viscosity_shaw_glass_Pa_s", D, "Shaw (1972) melt viscosity, unbounded"},
+    {"log10_viscosity_shaw_effective_Pa_s", D, "Shaw with the crystal and bubble correction, unbounded"},
+    {"log10_viscosity_bw_glass_Pa_s", D, "Bottinga & Weill (1972) melt viscosity"},
+    {"log10_viscosity_bw_effective_Pa_s", D, "Bottinga & Weill with the Einstein-Roscoe factor"},
+    {"glass_expansion_per_K", S, "volumetric thermal expansion coefficient of the melt"},
+    {"mineral_expansion_per_K", S, "volumetric thermal expansion coefficient of the normative minerals"},
+}};
+
+void fillValues(const Calculator& c, ValuesRecord& out) {
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    out.number.fill(kNone);
+    out.text.fill(std::string_view());
+    const AnalysisState& s = c.state;
+    const Stage reached = s.reached;
+    auto set = [&](V v, double x) { out.number[static_cast<std::size_t>(v)] = x; };
+    auto setText = [&](V v, std::string_view t) { out.text[static_cast<std::size_t>(v)] = t; };
+    auto at = [&](Stage st) { return reached >= st; };
+
+    if (at(Stage::Prepared)) {
+        for (std::size_t i = 0; i < kOxideCount; ++i) out.number[i] = s.oxides.wt[i];
+        set(V::Total, s.oxides.total);
+        set(V::TemperatureC, s.cond.temperatureC);
+        set(V::PressureBar, s.cond.pressureBar);
+        set(V::CrystalFraction, s.cond.crystalFraction);
+        set(V::GrainSizeMm, s.cond.grainSizeMm);
+    }
+    if (at(Stage::Water)) {
+        set(V::ExcessWater, s.water.excessWater);
+        set(V::DissolvedWater, s.water.dissolvedWater);
+        set(V::SaturationWater, s.water.saturationWater);
+    }
+    if (at(Stage::Norm)) {
+        const CipwNorm& n = s.norm;
+        const double minerals[] = {n.quartz,       n.corundum,  n.orthoclase, n.albite,      n.anorthite,
+                                   n.leucite,      n.kaliophilite, n.nepheline, n.diopside,  n.hypersthene,
+                                   n.acmite,       n.wollastonite, n.olivine,  n.magnetite,  n.ilmenite,
+                                   n.hematite,     n.sphene,    n.rutile,     n.apatite,     n.calcite,
+                                   n.perovskite,   n.calciumOrthosilicate,    n.potassiumMetasilicate,
+                                   n.sodiumMetasilicate,        n.hercynite,  n.mullite};
+        std::size_t i = static_cast<std::size_t>(V::Quartz);
+        for (double m : minerals) out.number[i++] = m;
+        if (c.alternateNorm) {
+            // Magnetite and hematite are reported together as iron metal.
+            set(V::IronMetal, n.hematite);
+            set(V::Magnetite, kNone);
+            set(V::Hematite, kNone);
+        }
+    }
+    if (at(Stage::Expansion)) {
+        set(V::GlassExpansion, s.props.glassExpansion);
+        set(V::MineralExpansion, s.props.mineralExpansion);
+    }
+    if (at(Stage::Densities)) {
+        set(V::MeltDensity, 1000 * s.props.meltDensity);
+        set(V::MineralDensity, 1000 * s.props.mineralDensity);
+        set(V::ParticleDensity, 1000 * s.props.particleDensity);
+        set(V::BulkDensity, 1000 * s.props.bulkDensity);
+        set(V::GasFraction, s.props.gasVolumeFraction);
+        set(V::VesicleFraction, s.props.vesicleFraction);
+    }
+    if (at(Stage::Felsic)) {
+        set(V::NetQuartz, 100 * s.felsic.netQuartzFraction);
+        set(V::Foids, 100 * s.felsic.foidFraction);
+        // 100 x a 32-bit share is a 32-bit value, as the window computes it.
+        set(V::AlkaliFeldspar, static_cast<float>(100.0 * s.felsic.alkaliFeldsparRatio));
+        set(V::Plagioclase, static_cast<float>(100.0 * s.felsic.plagioclaseRatio));
+    }
+    if (at(Stage::Shand)) {
+        if (s.classes.shandClass) setText(V::ShandClass, s.classes.shandClass);
+        setText(V::SilicaSaturation, s.classes.silicaSaturation);
+    }
+    if (at(Stage::Named)) {
+        const std::string_view name = s.classes.rockName;
+        const std::size_t br = name.find('\r');
+        setText(V::RockName, name.substr(0, br));
+        setText(V::RockSubname, br == std::string_view::npos ? std::string_view("") : name.substr(br + 1));
+        if (s.classes.maficRatios) {
+            set(V::OlivineOfMafics, s.classes.olivinePercent);
+            set(V::OrthopyroxeneOfMafics, s.classes.orthopyroxenePercent);
+            set(V::ClinopyroxeneOfMafics, s.classes.clinopyroxenePercent);
+        }
+    }
+    if (at(Stage::Liquidus)) {
+        setText(V::Texture, s.classes.texture);
+        setText(V::Vesicularity, s.classes.vesicularity);
+        set(V::Liquidus, s.props.liquidusTemperature);
+    }
+    // ln(poise) to log10(Pa s).
+    constexpr double kLog10E = 0.43429448190325182765;
+    if (at(Stage::BottingaWeill)) {
+        set(V::BottingaWeillGlass, s.props.bwGlassViscosity * kLog10E - 1);
+        set(V::BottingaWeillEffective, std::log10(s.props.bwEffectiveViscosity) - 1);
+    }
+    if (at(Stage::Shaw)) {
+        set(V::ShawGlass, s.props.shawGlassViscosity * kLog10E - 1);
+        set(V::ShawEffective, s.props.shawEffectiveLog * kLog10E - 1);
+    }
+    if (at(Stage::Done) && s.classes.tasPoint) {
+        set(V::TasSilica, s.classes.tasSilica);
+        set(V::TasAlkali, s.classes.tasTotalAlkali);
+        const TasField* leBas = tasFieldAt(TasLayout::LeBas, s.classes.tasSilica, s.classes.tasTotalAlkali);
+        const TasField* cox = tasFieldAt(TasLayout::Cox, s.classes.tasSilica, s.classes.tasTotalAlkali);
+        setText(V::TasFieldLeBas, leBas ? leBas->name : "");
+        setText(V::TasFieldCox, cox ? cox->name : "");
+    }
+}
+
+}  // namespace velmora
