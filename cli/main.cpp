@@ -24,6 +24,8 @@
 
 #include "batch.h"
 #include "calculator.h"
+#include "calc_options.h"
+#include "csv_input.h"
 #include "csv_reader.h"
 #include "examples.h"
 #include "pipeline.h"
@@ -43,10 +45,7 @@ int defaultJobs() {
 }
 
 struct Options {
-    std::optional<Setting> setting;  // default for rows without one
-    bool addWater = false, autoPressure = false, adjustFe = false, alternateNorm = false, feSeparation = false;
-    std::optional<std::string> feRatio;
-    FeScheme feScheme;
+    RunOptions run;
     Format format = Format::Jsonl;
     std::string fileName;
     std::string input;  // empty or "-": standard input
@@ -55,11 +54,10 @@ struct Options {
 };
 
 constexpr const char* kUsage =
-    "usage: velmora-cli [--setting plutonic|volcanic] [--add-water] [--auto-pressure] [--adjust-fe]\n"
-    "                   [--alternate-norm] [--fe-separation] [--fe-ratio TEXT] [--fe-scheme SCHEME]\n"
-    "                   [--format jsonl|csv|results|values|values-jsonl] [--jobs N] [--file-name NAME]\n"
-    "                   [--examples | INPUT.csv | -]\n"
-    "SCHEME: le-maitre-volcanic, le-maitre-plutonic, middlemost, ratio=R (Fe2O3/(Fe2O3+FeO), 0 to 1), none\n";
+    "usage: velmora-cli [OPTIONS] [--examples | INPUT.csv | -]\n"
+    "  --format jsonl|csv|results|values|values-jsonl\n"
+    "  --jobs N                      worker threads (default: every core)\n"
+    "  --file-name NAME              the name a results file's first line carries\n";
 
 struct UsageError {
     std::string what;
@@ -81,25 +79,14 @@ Options parseArgs(int argc, char** argv) {
             if (i + 1 >= argc) throw UsageError{std::string(a) + " needs a value"};
             return argv[++i];
         };
-        if (a == "--setting") {
-            const std::string v = value();
-            o.setting = parseSetting(v);
-            if (!o.setting) throw UsageError{"--setting must be plutonic or volcanic, not '" + v + "'"};
-        } else if (a == "--add-water") o.addWater = true;
-        else if (a == "--auto-pressure") o.autoPressure = true;
-        else if (a == "--adjust-fe") o.adjustFe = true;
-        else if (a == "--alternate-norm") o.alternateNorm = true;
-        else if (a == "--fe-separation") o.feSeparation = true;
-        else if (a == "--fe-ratio") o.feRatio = value();
-        else if (a == "--fe-scheme") {
-            const std::string v = value();
-            const std::optional<FeScheme> s = parseFeScheme(v);
-            if (!s)
-                throw UsageError{"--fe-scheme must be le-maitre-volcanic, le-maitre-plutonic, middlemost, "
-                                 "ratio=R (0 to 1) or none, not '" + v + "'"};
-            o.feScheme = *s;
+        bool taken = false;
+        try {
+            taken = takeCalculationOption(a, value, o.run);
+        } catch (const OptionError& e) {
+            throw UsageError{e.what()};
         }
-        else if (a == "--examples") o.examples = true;
+        if (taken) {
+        } else if (a == "--examples") o.examples = true;
         else if (a == "--file-name") {
             // The first line carries the name minus its last four characters, as "Save" does with ".txt".
             const std::string v = value();
@@ -123,6 +110,7 @@ Options parseArgs(int argc, char** argv) {
             o.jobs = static_cast<int>(n);
         } else if (a == "-h" || a == "--help") {
             std::fputs(kUsage, stdout);
+            std::fputs(kCalculationUsage, stdout);
             std::exit(0);
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             throw UsageError{"unknown option " + std::string(a)};
@@ -147,63 +135,8 @@ NumberLocale environmentLocale() {
     return loc;
 }
 
-// Column of the input CSV: a field of the window, or the row's name or setting.
-struct Column {
-    enum Kind { Field, Name, SettingColumn } kind;
-    Ctl field = Ctl::txtSi;
-};
-
-std::vector<Column> parseHeader(const std::vector<std::string>& header, long line) {
-    static const std::pair<std::string_view, Ctl> kFieldColumns[] = {
-        {"SiO2", Ctl::txtSi},  {"TiO2", Ctl::txtTi}, {"Al2O3", Ctl::txtAl}, {"Fe2O3", Ctl::txtF3},
-        {"FeO", Ctl::txtF2},   {"MnO", Ctl::txtMn},  {"MgO", Ctl::txtMg},   {"CaO", Ctl::txtCa},
-        {"Na2O", Ctl::txtNa},  {"K2O", Ctl::txtK},   {"P2O5", Ctl::txtPh},  {"H2O", Ctl::txtH},
-        {"CO2", Ctl::txtCo2},  {"T", Ctl::txtTemp},  {"P", Ctl::txtPres},   {"crystals", Ctl::txtPhi},
-        {"size", Ctl::txtDm}};
-    std::vector<Column> columns;
-    std::vector<std::string_view> seen;
-    for (const std::string& h : header) {
-        for (std::string_view s : seen)
-            if (s == h) throw CsvError("repeated column '" + h + "'", line);
-        seen.push_back(h);
-        if (h == "name") {
-            columns.push_back({Column::Name});
-            continue;
-        }
-        if (h == "setting") {
-            columns.push_back({Column::SettingColumn});
-            continue;
-        }
-        bool found = false;
-        for (const auto& [n, ctl] : kFieldColumns)
-            if (n == h) {
-                columns.push_back({Column::Field, ctl});
-                found = true;
-            }
-        if (!found) throw CsvError("unknown column '" + h + "'", line);
-    }
-    return columns;
-}
-
-// A window as it stands right after start-up, with the command's options on its check boxes.
-void startUp(Calculator& c, const Options& o) {
-    c.ClearAll();
-    c.model.chkAdd = o.addWater;
-    c.model.chkSat = o.autoPressure;
-    c.model.chkFE = o.adjustFe;
-    c.model.chkFeSep = o.alternateNorm && o.feSeparation;
-}
-
 RunOptions runOptions(const Options& o, const NumberLocale& locale) {
-    RunOptions r;
-    r.setting = o.setting.value_or(Setting::Plutonic);
-    r.addWater = o.addWater;
-    r.autoPressure = o.autoPressure;
-    r.adjustFe = o.adjustFe;
-    r.alternateNorm = o.alternateNorm;
-    r.feSeparation = o.feSeparation;
-    r.feRatio = o.feRatio;
-    r.feScheme = o.feScheme;
+    RunOptions r = o.run;
     r.locale = locale;
     r.texts = !valuesFormat(o.format);  // the values formats write none of the window's texts
     return r;
@@ -378,7 +311,7 @@ public:
             CsvRow& in = b.rows[b.count];
             try {
                 if (!reader.next(in.cells)) return false;
-                check(in.cells, reader.recordLine());
+                checkRow(columns_, in.cells, reader.recordLine());
             } catch (const CsvError& e) {
                 error = e;
                 return false;
@@ -399,28 +332,10 @@ public:
     mutable std::optional<std::pair<long, std::string>> failure;
 
 private:
-    void check(const std::vector<std::string>& cells, long line) const {
-        if (cells.size() != columns_.size())
-            throw CsvError("row has " + std::to_string(cells.size()) + " cells, the header has " +
-                               std::to_string(columns_.size()),
-                           line);
-        for (std::size_t i = 0; i < columns_.size(); ++i)
-            if (columns_[i].kind == Column::SettingColumn && !cells[i].empty() && !parseSetting(cells[i]))
-                throw CsvError("setting must be plutonic or volcanic, not '" + cells[i] + "'", line);
-    }
-
     void calculateRow(const CsvRow& in, Batch& b) const {
         RowInput row;
         std::string_view name;
-        for (std::size_t i = 0; i < columns_.size(); ++i) {
-            switch (columns_[i].kind) {
-                case Column::Field: row.field[idx(columns_[i].field)] = in.cells[i]; break;
-                case Column::Name: name = in.cells[i]; break;
-                case Column::SettingColumn:
-                    if (!in.cells[i].empty()) row.setting = parseSetting(in.cells[i]);
-                    break;
-            }
-        }
+        toRowInput(columns_, in.cells, row, name);
         b.calc->run(row);
         emit(b.out, o_, in.row, name, *b.calc, b.values);
     }
@@ -497,12 +412,16 @@ int runResultsFile(const Options& o, const NumberLocale& locale) {
         return 2;
     }
     const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    ScriptedInteraction ui(o.feRatio);
-    Calculator calc(ui, o.alternateNorm, locale);
-    startUp(calc, o);
-    calc.model.optPlut = o.setting.value_or(Setting::Plutonic) == Setting::Plutonic;
+    ScriptedInteraction ui(o.run.feRatio);
+    Calculator calc(ui, o.run.alternateNorm, locale);
+    calc.ClearAll();
+    calc.model.chkAdd = o.run.addWater;
+    calc.model.chkSat = o.run.autoPressure;
+    calc.model.chkFE = o.run.adjustFe;
+    calc.model.chkFeSep = o.run.alternateNorm && o.run.feSeparation;
+    calc.model.optPlut = o.run.setting == Setting::Plutonic;
     readResultsFile(text, calc.model);
-    applyFeScheme(o.feScheme, calc.model, locale);
+    applyFeScheme(o.run.feScheme, calc.model, locale);
     calc.SumEl();
     calc.Calculate();
     return writeOut(writeResultsFile(calc.model, o.fileName, locale)) && std::fflush(stdout) == 0

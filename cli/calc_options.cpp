@@ -1,0 +1,36 @@
+#include "calc_options.h"
+
+namespace velmora::cli {
+
+bool takeCalculationOption(std::string_view a, const std::function<std::string()>& value, RunOptions& run) {
+    if (a == "--setting") {
+        const std::string v = value();
+        const std::optional<Setting> s = parseSetting(v);
+        if (!s) throw OptionError("--setting must be plutonic or volcanic, not '" + v + "'");
+        run.setting = *s;
+    } else if (a == "--add-water") {
+        run.addWater = true;
+    } else if (a == "--auto-pressure") {
+        run.autoPressure = true;
+    } else if (a == "--adjust-fe") {
+        run.adjustFe = true;
+    } else if (a == "--alternate-norm") {
+        run.alternateNorm = true;
+    } else if (a == "--fe-separation") {
+        run.feSeparation = true;
+    } else if (a == "--fe-ratio") {
+        run.feRatio = value();
+    } else if (a == "--fe-scheme") {
+        const std::string v = value();
+        const std::optional<FeScheme> s = parseFeScheme(v);
+        if (!s)
+            throw OptionError("--fe-scheme must be le-maitre-volcanic, le-maitre-plutonic, middlemost, "
+                              "ratio=R (0 to 1) or none, not '" + v + "'");
+        run.feScheme = *s;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace velmora::cli
