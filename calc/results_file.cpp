@@ -1,6 +1,7 @@
 #include "results_file.h"
 
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "number_text.h"
@@ -49,6 +50,38 @@ bool validUtf8(std::string_view s) {
     return true;
 }
 
+// Length of the well-formed UTF-8 sequence at s[i] (lead byte 0x80 or above), or 0.
+std::size_t utf8Length(std::string_view s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t extra = (c >= 0xC2 && c <= 0xDF)   ? 1
+                              : (c & 0xF0) == 0xE0       ? 2
+                              : (c >= 0xF0 && c <= 0xF4) ? 3
+                                                         : 0;
+    if (extra == 0 || i + extra >= s.size()) return 0;
+    for (std::size_t k = 1; k <= extra; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+    return extra + 1;
+}
+
+// Well-formed UTF-8 sequences kept, every other byte taken as Latin-1.
+std::string mixedToUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + s.size() / 8);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            out.push_back(s[i]);
+        } else if (const std::size_t n = utf8Length(s, i)) {
+            out.append(s.substr(i, n));
+            i += n - 1;
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
 std::string latin1ToUtf8(std::string_view s) {
     std::string out;
     out.reserve(s.size() * 2);
@@ -77,9 +110,14 @@ std::string writeResultsFile(const WindowModel& m, std::string_view name, const 
     };
     auto cap = [&](Ctl label) { return "  " + m[label]; };
 
+    // A line break in the name would start a line of its own and shift every value line after it.
+    std::string oneLineName(name);
+    for (char& c : oneLineName)
+        if (c == '\r' || c == '\n') c = ' ';
+
     std::vector<std::string> lines;
     lines.reserve(46);
-    lines.push_back(zoned({"VELMORA Results: ", name}));
+    lines.push_back(zoned({"VELMORA Results: ", oneLineName}));
     lines.emplace_back();
     lines.emplace_back();
     lines.push_back(zoned({"Major oxide     Wt%", "        Physical Conditions"}));
@@ -133,6 +171,9 @@ std::string writeResultsFile(const WindowModel& m, std::string_view name, const 
         out += l;
         out += "\r\n";
     }
+    // The window's texts are UTF-8 already; the command's may hold raw bytes of its input where a calculation
+    // stopped before the fields were tidied.
+    if (!validUtf8(out)) out = mixedToUtf8(out);
     return out;
 }
 
@@ -150,35 +191,118 @@ std::string GetCond(std::string_view line) {
     return {};
 }
 
-void readResultsFile(std::string_view fileText, WindowModel& model) {
-    std::string converted;
-    if (!validUtf8(fileText)) {
-        converted = latin1ToUtf8(fileText);
-        fileText = converted;
+namespace {
+
+// Splits the bytes of a source into lines (CR LF, CR or LF ended) as they arrive, up to the 46 lines of the
+// format, and keeps the raw text of the lines the reader uses.
+class LineCollector {
+public:
+    static constexpr int kFirstValueLine = 6, kLastValueLine = 18;
+
+    // False once the 46th line is complete: nothing after it is read.
+    bool add(std::string_view chunk) {
+        for (std::size_t i = 0; i < chunk.size() && number_ <= kResultsFileLines;) {
+            if (skipLf_) {
+                skipLf_ = false;
+                if (chunk[i] == '\n') {
+                    ++i;
+                    continue;
+                }
+            }
+            const std::size_t end = chunk.find_first_of("\r\n", i);
+            const std::size_t stop = end == std::string_view::npos ? chunk.size() : end;
+            if (stop - i > kResultsLineLimit - line_.size())
+                throw ResultsFileError("line " + std::to_string(number_) + " is longer than " +
+                                       std::to_string(kResultsLineLimit) + " characters: not a results file");
+            line_.append(chunk.substr(i, stop - i));
+            if (end == std::string_view::npos) break;
+            skipLf_ = chunk[end] == '\r';
+            endLine();
+            i = end + 1;
+        }
+        return number_ <= kResultsFileLines;
     }
-    static constexpr Ctl kLater[] = {Ctl::txtMn, Ctl::txtMg, Ctl::txtCa, Ctl::txtNa,
-                                     Ctl::txtK,  Ctl::txtPh, Ctl::txtH,  Ctl::txtCo2};
-    std::size_t pos = 0;
-    for (int number = 1; number <= 18 && pos < fileText.size(); ++number) {
-        std::size_t end = fileText.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = fileText.size();
-        std::string_view line = fileText.substr(pos, end - pos);
-        pos = end;
-        if (pos < fileText.size() && fileText[pos] == '\r') ++pos;
-        if (pos < fileText.size() && fileText[pos] == '\n') ++pos;
+
+    // The end of the source: a last line without its line end counts.
+    void finish() {
+        if (!line_.empty() && number_ <= kResultsFileLines) endLine();
+    }
+
+    // Line `number` (6 to 18) with its leading blanks removed and in UTF-8, or nullopt beyond the file's end.
+    std::optional<std::string> valueLine(int number) const {
+        const std::size_t k = static_cast<std::size_t>(number - kFirstValueLine);
+        if (k >= kept_.size()) return std::nullopt;
+        std::string_view line = kept_[k];
         const std::size_t first = line.find_first_not_of(' ');
         line = first == std::string_view::npos ? std::string_view() : line.substr(first);
+        return utf8_ ? std::string(line) : latin1ToUtf8(line);
+    }
+
+private:
+    void endLine() {
+        // Line breaks are ASCII, so the text is valid UTF-8 exactly when each of its lines is.
+        utf8_ = utf8_ && validUtf8(line_);
+        if (number_ >= kFirstValueLine && number_ <= kLastValueLine) kept_.push_back(std::move(line_));
+        line_.clear();
+        ++number_;
+    }
+
+    int number_ = 1;
+    std::string line_;
+    bool skipLf_ = false;
+    bool utf8_ = true;
+    std::vector<std::string> kept_;
+};
+
+void fillFields(const LineCollector& lines, WindowModel& model) {
+    static constexpr Ctl kLater[] = {Ctl::txtMn, Ctl::txtMg, Ctl::txtCa, Ctl::txtNa,
+                                     Ctl::txtK,  Ctl::txtPh, Ctl::txtH,  Ctl::txtCo2};
+    for (int number = LineCollector::kFirstValueLine; number <= LineCollector::kLastValueLine; ++number) {
+        const std::optional<std::string> line = lines.valueLine(number);
+        if (!line) return;
         switch (number) {
-            case 6: model[Ctl::txtSi] = GetEl(line); break;
-            case 7: model[Ctl::txtTi] = GetEl(line), model[Ctl::txtPres] = GetCond(line); break;
-            case 8: model[Ctl::txtAl] = GetEl(line), model[Ctl::txtTemp] = GetCond(line); break;
-            case 9: model[Ctl::txtF3] = GetEl(line), model[Ctl::txtPhi] = GetCond(line); break;
-            case 10: model[Ctl::txtF2] = GetEl(line), model[Ctl::txtDm] = GetCond(line); break;
+            case 6:
+                model[Ctl::txtSi] = GetEl(*line);
+                break;
+            case 7:
+                model[Ctl::txtTi] = GetEl(*line), model[Ctl::txtPres] = GetCond(*line);
+                break;
+            case 8:
+                model[Ctl::txtAl] = GetEl(*line), model[Ctl::txtTemp] = GetCond(*line);
+                break;
+            case 9:
+                model[Ctl::txtF3] = GetEl(*line), model[Ctl::txtPhi] = GetCond(*line);
+                break;
+            case 10:
+                model[Ctl::txtF2] = GetEl(*line), model[Ctl::txtDm] = GetCond(*line);
+                break;
             default:
-                if (number >= 11) model[kLater[number - 11]] = GetEl(line);
+                model[kLater[number - 11]] = GetEl(*line);
                 break;
         }
     }
+}
+
+}  // namespace
+
+void readResultsFile(const ByteSource& source, WindowModel& model) {
+    LineCollector lines;
+    std::vector<char> buffer(std::size_t{1} << 16);
+    for (;;) {
+        const std::size_t n = source(buffer.data(), buffer.size());
+        if (n == 0) {
+            lines.finish();
+            break;
+        }
+        if (!lines.add(std::string_view(buffer.data(), n))) break;
+    }
+    fillFields(lines, model);
+}
+
+void readResultsFile(std::string_view fileText, WindowModel& model) {
+    LineCollector lines;
+    if (lines.add(fileText)) lines.finish();
+    fillFields(lines, model);
 }
 
 }  // namespace velmora
