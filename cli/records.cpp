@@ -214,22 +214,33 @@ const std::array<std::string, kControlCount>& jsonKeys() {
 
 }  // namespace
 
-void appendJsonRecord(std::string& out, long row, std::string_view name, const Calculator& c,
-                      const std::vector<std::string>& messages) {
-    const auto& keys = jsonKeys();
+namespace {
+
+// {"row": ..., "name": ..., "status": ..., "messages": [...]   (the record goes on after it)
+void appendJsonHead(std::string& out, long row, std::string_view name, Outcome outcome,
+                    const std::vector<std::string>& messages) {
     out += "{\"row\": ";
     char digits[24];
     out.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
     out += ", \"name\": ";
     appendJsonString(out, name);
     out += ", \"status\": \"";
-    out += statusText(c.outcome);
+    out += statusText(outcome);
     out += "\", \"messages\": [";
     for (std::size_t i = 0; i < messages.size(); ++i) {
         if (i) out += ", ";
         appendJsonString(out, messages[i]);
     }
-    out += "], \"fields\": {";
+    out += ']';
+}
+
+}  // namespace
+
+void appendJsonRecord(std::string& out, long row, std::string_view name, const Calculator& c,
+                      const std::vector<std::string>& messages) {
+    const auto& keys = jsonKeys();
+    appendJsonHead(out, row, name, c.outcome, messages);
+    out += ", \"fields\": {";
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         out += keys[i];
         appendJsonString(out, c.model.text[i]);
@@ -344,19 +355,7 @@ void appendValuesCsvRecord(std::string& out, long row, std::string_view name, Ou
 void appendValuesJsonRecord(std::string& out, long row, std::string_view name, Outcome outcome,
                             const std::vector<std::string>& messages, const ValuesRecord& v) {
     const auto& keys = valueKeys();
-    out += "{\"row\": ";
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
-    out += ", \"name\": ";
-    appendJsonString(out, name);
-    out += ", \"status\": \"";
-    out += statusText(outcome);
-    out += "\", \"messages\": [";
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-        if (i) out += ", ";
-        appendJsonString(out, messages[i]);
-    }
-    out += ']';
+    appendJsonHead(out, row, name, outcome, messages);
     appendValueCells(
         out, v, ',',
         [](std::string& o, std::string_view t) {
