@@ -12,21 +12,30 @@ namespace {
 
 constexpr std::size_t kZone = 14;
 
-// One line of print zones: each field after the first starts at the first zone column (1, 15, 29, ...) beyond
-// the end of the field before it, the gap filled with blanks.
-std::string zoned(std::initializer_list<std::string_view> fields) {
-    std::string line;
+// A field of a line, with the blanks or sign room that lead it.
+struct Field {
+    // Plain texts stand for fields.
+    Field(const char* t) : text(t) {}         // NOLINT(google-explicit-constructor)
+    Field(const std::string& t) : text(t) {}  // NOLINT(google-explicit-constructor)
+    Field(std::string_view l, std::string_view t) : lead(l), text(t) {}
+    std::string_view lead, text;
+};
+
+// One line of print zones, CR LF ended: each field after the first starts at the first zone column (1, 15,
+// 29, ...) beyond the end of the field before it, the gap filled with blanks.
+void zoned(std::string& out, std::initializer_list<Field> fields) {
+    const std::size_t lineStart = out.size();
     bool first = true;
-    for (std::string_view f : fields) {
+    for (const Field& f : fields) {
         if (!first) {
-            const std::size_t p = line.size() + 1;  // column just after the previous field
-            const std::size_t start = ((p - 1) / kZone + 1) * kZone + 1;
-            line.append(start - 1 - line.size(), ' ');
+            const std::size_t length = out.size() - lineStart;
+            out.append((length / kZone + 1) * kZone - length, ' ');
         }
-        line.append(f);
+        out += f.lead;
+        out += f.text;
         first = false;
     }
-    return line;
+    out += "\r\n";
 }
 
 const std::string kHyphens24(24, '-');
@@ -102,75 +111,71 @@ std::string latin1ToUtf8(std::string_view s) {
 std::string writeResultsFile(const WindowModel& m, std::string_view name, const NumberLocale& locale) {
     auto oxide = [&](Ctl field) {
         const std::string& t = m[field];
-        return (NumberFromText(t, locale) >= 10 ? " " : "  ") + t;
+        return Field(NumberFromText(t, locale) >= 10 ? " " : "  ", t);
     };
     auto norm = [&](Ctl label) {
         const std::string& t = m[label];
-        return NumberFromText(t, locale) >= 10 ? t : " " + t;
+        return Field(NumberFromText(t, locale) >= 10 ? "" : " ", t);
     };
-    auto cap = [&](Ctl label) { return "  " + m[label]; };
+    auto cap = [&](Ctl label) { return Field("  ", m[label]); };
 
     // A line break in the name would start a line of its own and shift every value line after it.
     std::string oneLineName(name);
     for (char& c : oneLineName)
         if (c == '\r' || c == '\n') c = ' ';
 
-    std::vector<std::string> lines;
-    lines.reserve(46);
-    lines.push_back(zoned({"VELMORA Results: ", oneLineName}));
-    lines.emplace_back();
-    lines.emplace_back();
-    lines.push_back(zoned({"Major oxide     Wt%", "        Physical Conditions"}));
-    lines.push_back(zoned({kHyphens24, kHyphens75}));
-    lines.push_back(zoned({"  SiO2", oxide(Ctl::txtSi)}));
-    lines.push_back(zoned({"  TiO2", oxide(Ctl::txtTi), "  Pressure (Bars):", m[Ctl::txtPres]}));
-    lines.push_back(zoned({"  Al2O3", oxide(Ctl::txtAl), "  Temperature (C):", m[Ctl::txtTemp]}));
-    lines.push_back(zoned({"  Fe2O3", oxide(Ctl::txtF3), "  Crystals (Vol%):", m[Ctl::txtPhi]}));
-    lines.push_back(zoned({"  FeO", oxide(Ctl::txtF2), "  Crys. size (mm):", m[Ctl::txtDm]}));
-    lines.push_back(zoned({"  MnO", oxide(Ctl::txtMn)}));
-    lines.push_back(zoned({"  MgO", oxide(Ctl::txtMg), "  Excess H2O (Wt%):", m[Ctl::labHxs]}));
-    lines.push_back(zoned({"  CaO", oxide(Ctl::txtCa)}));
-    lines.push_back(zoned({"  Na2O", oxide(Ctl::txtNa)}));
-    lines.push_back(zoned({"  K2O", oxide(Ctl::txtK)}));
-    lines.push_back(zoned({"  P2O5", oxide(Ctl::txtPh)}));
-    lines.push_back(zoned({"  H2O", oxide(Ctl::txtH)}));
-    lines.push_back(zoned({"  CO2", oxide(Ctl::txtCo2)}));
-    lines.push_back(zoned({kHyphens24, kHyphens75}));
-    lines.push_back(zoned({"Total", m[Ctl::labTotal]}));
-    lines.emplace_back();
-    lines.push_back(zoned({"CIPW Norms", "                      Classifications And Properties"}));
-    lines.push_back(zoned({kHyphens24, kHyphens75}));
-    lines.push_back(zoned({cap(Ctl::Label20), norm(Ctl::labQz)}));
-    lines.push_back(
-        zoned({cap(Ctl::Label21), norm(Ctl::labCo), "  Felsic minerals: ", m[Ctl::labXq], m[Ctl::labXp]}));
-    lines.push_back(zoned({"  Or", norm(Ctl::labOr), "  Shand Classification: ", m[Ctl::labShand]}));
-    lines.push_back(zoned({"  Ab", norm(Ctl::labAb), "  IUGS Classification: ", m[Ctl::labIUGS]}));
-    lines.push_back(zoned({"  An", norm(Ctl::labAn)}));
-    lines.push_back(zoned({"  Lc", norm(Ctl::labLc), "  Bulk Density:       ", m[Ctl::labBden]}));
-    lines.push_back(zoned({"  Ne", norm(Ctl::labNe), "  Particle Density: ", m[Ctl::labPden]}));
-    lines.push_back(zoned({"  Di", norm(Ctl::labDi), "  Texture:        ", m[Ctl::labTex], m[Ctl::labVes]}));
-    lines.push_back(zoned({"  Hy", norm(Ctl::labHy)}));
-    lines.push_back(zoned({"  Ac", norm(Ctl::labAc), "  B-W Visc. (log Pa-s):", m[Ctl::labBw], m[Ctl::labBwe]}));
-    lines.push_back(
-        zoned({cap(Ctl::Label48), norm(Ctl::labWo), "  Shaw Visc. (log Pa-s):", m[Ctl::labS], m[Ctl::labSe]}));
-    lines.push_back(zoned({"  Ol", norm(Ctl::labOl)}));
-    lines.push_back(zoned({cap(Ctl::Label39), norm(Ctl::labMt), "  Coef. Therm. Expansion:", m[Ctl::labCTE]}));
-    lines.push_back(zoned({"  Il", norm(Ctl::labIl)}));
-    lines.push_back(zoned({cap(Ctl::Label41), norm(Ctl::labHm)}));
-    lines.push_back(zoned({"  Tn", norm(Ctl::labTn)}));
-    lines.push_back(zoned({"  Ru", norm(Ctl::labRu)}));
-    lines.push_back(zoned({"  Ap", norm(Ctl::labAp)}));
-    lines.push_back(zoned({"  Cc", norm(Ctl::labCc)}));
-    lines.push_back(zoned({kHyphens24, kHyphens75}));
-    lines.push_back(std::string(103, '-'));
-    lines.emplace_back();
-    lines.emplace_back();
-
     std::string out;
-    for (const std::string& l : lines) {
-        out += l;
-        out += "\r\n";
-    }
+    out.reserve(4096);
+    zoned(out, {"VELMORA Results: ", oneLineName});
+    out += "\r\n";
+    out += "\r\n";
+    zoned(out, {"Major oxide     Wt%", "        Physical Conditions"});
+    zoned(out, {kHyphens24, kHyphens75});
+    zoned(out, {"  SiO2", oxide(Ctl::txtSi)});
+    zoned(out, {"  TiO2", oxide(Ctl::txtTi), "  Pressure (Bars):", m[Ctl::txtPres]});
+    zoned(out, {"  Al2O3", oxide(Ctl::txtAl), "  Temperature (C):", m[Ctl::txtTemp]});
+    zoned(out, {"  Fe2O3", oxide(Ctl::txtF3), "  Crystals (Vol%):", m[Ctl::txtPhi]});
+    zoned(out, {"  FeO", oxide(Ctl::txtF2), "  Crys. size (mm):", m[Ctl::txtDm]});
+    zoned(out, {"  MnO", oxide(Ctl::txtMn)});
+    zoned(out, {"  MgO", oxide(Ctl::txtMg), "  Excess H2O (Wt%):", m[Ctl::labHxs]});
+    zoned(out, {"  CaO", oxide(Ctl::txtCa)});
+    zoned(out, {"  Na2O", oxide(Ctl::txtNa)});
+    zoned(out, {"  K2O", oxide(Ctl::txtK)});
+    zoned(out, {"  P2O5", oxide(Ctl::txtPh)});
+    zoned(out, {"  H2O", oxide(Ctl::txtH)});
+    zoned(out, {"  CO2", oxide(Ctl::txtCo2)});
+    zoned(out, {kHyphens24, kHyphens75});
+    zoned(out, {"Total", m[Ctl::labTotal]});
+    out += "\r\n";
+    zoned(out, {"CIPW Norms", "                      Classifications And Properties"});
+    zoned(out, {kHyphens24, kHyphens75});
+    zoned(out, {cap(Ctl::Label20), norm(Ctl::labQz)});
+    zoned(
+        out, {cap(Ctl::Label21), norm(Ctl::labCo), "  Felsic minerals: ", m[Ctl::labXq], m[Ctl::labXp]});
+    zoned(out, {"  Or", norm(Ctl::labOr), "  Shand Classification: ", m[Ctl::labShand]});
+    zoned(out, {"  Ab", norm(Ctl::labAb), "  IUGS Classification: ", m[Ctl::labIUGS]});
+    zoned(out, {"  An", norm(Ctl::labAn)});
+    zoned(out, {"  Lc", norm(Ctl::labLc), "  Bulk Density:       ", m[Ctl::labBden]});
+    zoned(out, {"  Ne", norm(Ctl::labNe), "  Particle Density: ", m[Ctl::labPden]});
+    zoned(out, {"  Di", norm(Ctl::labDi), "  Texture:        ", m[Ctl::labTex], m[Ctl::labVes]});
+    zoned(out, {"  Hy", norm(Ctl::labHy)});
+    zoned(out, {"  Ac", norm(Ctl::labAc), "  B-W Visc. (log Pa-s):", m[Ctl::labBw], m[Ctl::labBwe]});
+    zoned(
+        out, {cap(Ctl::Label48), norm(Ctl::labWo), "  Shaw Visc. (log Pa-s):", m[Ctl::labS], m[Ctl::labSe]});
+    zoned(out, {"  Ol", norm(Ctl::labOl)});
+    zoned(out, {cap(Ctl::Label39), norm(Ctl::labMt), "  Coef. Therm. Expansion:", m[Ctl::labCTE]});
+    zoned(out, {"  Il", norm(Ctl::labIl)});
+    zoned(out, {cap(Ctl::Label41), norm(Ctl::labHm)});
+    zoned(out, {"  Tn", norm(Ctl::labTn)});
+    zoned(out, {"  Ru", norm(Ctl::labRu)});
+    zoned(out, {"  Ap", norm(Ctl::labAp)});
+    zoned(out, {"  Cc", norm(Ctl::labCc)});
+    zoned(out, {kHyphens24, kHyphens75});
+    out.append(103, '-');
+    out += "\r\n";
+    out += "\r\n";
+    out += "\r\n";
+
     // The window's texts are UTF-8 already; the command's may hold raw bytes of its input where a calculation
     // stopped before the fields were tidied.
     if (!validUtf8(out)) out = mixedToUtf8(out);
