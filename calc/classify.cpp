@@ -162,6 +162,8 @@ bool ComputeFelsicRatios(Calculator& c) {
     if (r < 0.01f && alkali == 0.0f) r = 0.5f;
     fr.plagioclaseRatio = r;
     fr.alkaliFeldsparRatio = f32(1.0 - r);
+    fr.plagioclasePercent = f32(100.0 * fr.plagioclaseRatio);
+    fr.alkaliFeldsparPercent = f32(100.0 * fr.alkaliFeldsparRatio);
 
     const double foids = n.nepheline + n.kaliophilite + n.leucite;
     fr.netQuartzFraction = (n.quartz - foids) / 100.0;

@@ -89,9 +89,8 @@ void showFelsicRatios(Calculator& c) {
     c.model[Ctl::labXq] = fr.netQuartzFraction >= 0.0
                               ? "Quartz = " + c.fmt(100.0 * fr.netQuartzFraction, Fmt::Whole)
                               : "Foids = " + c.fmt(100.0 * fr.foidFraction, Fmt::Whole);
-    // 100 x a 32-bit share stays a 32-bit value.
-    c.model[Ctl::labXp] = "Alkali Feld. = " + c.fmt(f32(100.0 * fr.alkaliFeldsparRatio), Fmt::Whole) +
-                          "    Plagioclase = " + c.fmt(f32(100.0 * fr.plagioclaseRatio), Fmt::Whole);
+    c.model[Ctl::labXp] = "Alkali Feld. = " + c.fmt(fr.alkaliFeldsparPercent, Fmt::Whole) +
+                          "    Plagioclase = " + c.fmt(fr.plagioclasePercent, Fmt::Whole);
 }
 
 void showShand(Calculator& c) {

@@ -70,6 +70,9 @@ struct FelsicRatios {
     double foidFraction = 0;
     float plagioclaseRatio = 0;
     float alkaliFeldsparRatio = 0;
+    // 100 x each share, a 32-bit value (it overflows, and faults, for a plagioclase ratio beyond 3.4e36).
+    float plagioclasePercent = 0;
+    float alkaliFeldsparPercent = 0;
 };
 
 // Indices of partialMolarVolume: the oxides SiO2..K2O, then H2O and CO2 (P2O5 has none).

@@ -148,9 +148,8 @@ void fillValues(const Calculator& c, ValuesRecord& out) {
     if (at(Stage::Felsic)) {
         set(V::NetQuartz, 100 * s.felsic.netQuartzFraction);
         set(V::Foids, 100 * s.felsic.foidFraction);
-        // 100 x a 32-bit share is a 32-bit value, as the window computes it.
-        set(V::AlkaliFeldspar, static_cast<float>(100.0 * s.felsic.alkaliFeldsparRatio));
-        set(V::Plagioclase, static_cast<float>(100.0 * s.felsic.plagioclaseRatio));
+        set(V::AlkaliFeldspar, s.felsic.alkaliFeldsparPercent);
+        set(V::Plagioclase, s.felsic.plagioclasePercent);
     }
     if (at(Stage::Shand)) {
         if (s.classes.shandClass) setText(V::ShandClass, s.classes.shandClass);

@@ -121,6 +121,19 @@ TEST_F(ClassifyTest, NoFelsicMineralStopsWithError) {
     for (Ctl l : {Ctl::Label36, Ctl::labXq, Ctl::labXp}) EXPECT_EQ(c.model[l], kUntouched);
 }
 
+// Leucite over a trace of albite: the ratio fits a float, 100 times it does not. The fault comes from the
+// calculation, so a run without the window's texts takes the error exit at the same step.
+TEST_F(ClassifyTest, PercentBeyondAFloatIsAFault) {
+    for (bool texts : {true, false}) {
+        c.texts = texts;
+        c.state.norm = {};
+        c.state.norm.leucite = 1;
+        c.state.norm.albite = 1e-37;
+        EXPECT_THROW(ComputeFelsicRatios(c), CalcFault) << texts;
+        EXPECT_EQ(c.model[Ctl::labXp], kUntouched);
+    }
+}
+
 TEST_F(ClassifyTest, QuartzAloneIsAFault) {
     c.state.norm.quartz = 35;
     c.state.norm.hypersthene = 65;
