@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 
 namespace velmora {
 
@@ -146,6 +147,8 @@ private:
     QComboBox* combo1_ = nullptr;
     QLabel* label1_ = nullptr;
     QLabel* picPrint_ = nullptr;
+    QWidget* page_ = nullptr;  // everything the window shows, at its designed size
+    QScrollArea* scroll_ = nullptr;
 };
 
 }  // namespace velmora
