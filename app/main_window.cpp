@@ -18,8 +18,11 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWindow>
 #include <cmath>
 #include <exception>
 
@@ -81,6 +84,17 @@ bool isOxideField(Ctl c) {
 Ctl nextField(Ctl c) {
     return c == Ctl::txtDm ? c : ctlAt(idx(c) + 1);
 }
+
+// The example list changes only when the user picks from it: a wheel turned over the closed box would load
+// one rock after another and wipe an analysis being typed. The wheel goes on to the window (which scrolls
+// when the screen is too small for it).
+class ExampleBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
 
 QString separatorChar(const QString& s, char fallback) {
     return s.size() == 1 && s.at(0).unicode() < 128 ? s : QString(QLatin1Char(fallback));
@@ -429,7 +443,7 @@ void MainWindow::buildWidgets() {
     {
         auto* h = new QHBoxLayout;
         h->setSpacing(gap * 2);
-        combo1_ = new QComboBox(this);
+        combo1_ = new ExampleBox(this);
         combo1_->setObjectName(QStringLiteral("Combo1"));
         combo1_->setEditable(true);
         combo1_->setInsertPolicy(QComboBox::NoInsert);
@@ -459,7 +473,8 @@ void MainWindow::buildWidgets() {
             auto* b = new QPushButton(caption, this);
             b->setObjectName(name);
             if (!tip.isEmpty()) b->setToolTip(tip);
-            b->setAutoDefault(false);
+            // Enter presses the focused button, as Space does.
+            b->setAutoDefault(true);
             b->setFixedHeight(twipsToPixelsY(375));
             g->addWidget(b, n / 5, n % 5);
             ++n;
@@ -614,7 +629,7 @@ void MainWindow::loadOptions() {
 }
 
 void MainWindow::placeWindow() {
-    const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!scr) return;
     const double screenW = pixelsToTwipsX(scr->geometry().width());
     const double screenH = pixelsToTwipsY(scr->geometry().height());
@@ -628,7 +643,50 @@ void MainWindow::placeWindow() {
     };
     const float left = coordinate(key::MainLeft, screenW, winW);
     const float top = coordinate(key::MainTop, screenH, winH);
-    move(scr->geometry().left() + twipsToPixelsX(left), scr->geometry().top() + twipsToPixelsY(top));
+    const QPoint frameAt = scr->geometry().topLeft() + QPoint(twipsToPixelsX(left), twipsToPixelsY(top));
+    // The position is the frame's, as shut-down stores it. The window exists already (the splash's owner),
+    // so a plain move would place its contents there instead, and a window manager would ignore a move to
+    // where the window stands (0,0) and place it itself.
+    move(frameAt);
+    if (QWindow* handle = windowHandle()) handle->setFramePosition(frameAt);
+    fitToScreen();
+    connect(scr, &QScreen::availableGeometryChanged, this, &MainWindow::fitToScreen, Qt::UniqueConnection);
+}
+
+void MainWindow::fitToScreen() {
+    const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!scr || !page_ || fitting_) return;
+    fitting_ = true;
+    // The window manager's frame is known once the window is on screen; until then the frame is taken as
+    // nothing, and the window is fitted again when it is.
+    const QRect area = scr->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize room = area.size() - frame;
+    const QSize designed = page_->size();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    bool vertical = designed.height() > room.height();
+    bool horizontal = designed.width() + (vertical ? bar : 0) > room.width();
+    vertical = designed.height() + (horizontal ? bar : 0) > room.height();
+    const QSize wanted =
+        (designed + QSize(vertical ? bar : 0, horizontal ? bar : 0)).boundedTo(room).expandedTo(QSize(1, 1));
+    const QSize fitted = vertical || horizontal ? wanted : designed;
+    if (fitted != size()) {
+        setFixedSize(fitted);
+        // A window cut down to the screen goes where all of it shows.
+        QRect outer(pos(), fitted + frame);
+        if (outer.right() > area.right()) outer.moveRight(area.right());
+        if (outer.bottom() > area.bottom()) outer.moveBottom(area.bottom());
+        if (outer.left() < area.left()) outer.moveLeft(area.left());
+        if (outer.top() < area.top()) outer.moveTop(area.top());
+        if (outer.topLeft() != pos()) move(outer.topLeft());
+    }
+    fitting_ = false;
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The first move after the window is shown comes with the window manager's frame.
+    fitToScreen();
 }
 
 void MainWindow::shutDown() {

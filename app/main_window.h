@@ -100,6 +100,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void buildWidgets();
@@ -108,6 +109,8 @@ private:
     void settingClicked(Setting s);
     void loadOptions();
     void placeWindow();
+    // The designed size, or as much of it as the screen holds (the contents then scroll).
+    void fitToScreen();
     void shutDown();
     void updateTitle();
     void applyButtons();
@@ -128,6 +131,7 @@ private:
     QString fileBaseName_;
     bool tasCoxLayout_ = false;
     bool shutDownDone_ = false;
+    bool fitting_ = false;
 
     std::array<QWidget*, kControlCount> controls_{};  // fields, labels and Combo1 by Ctl
     std::array<QLineEdit*, kFieldCount> fields_{};

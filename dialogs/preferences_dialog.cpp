@@ -1,10 +1,5 @@
 #include "preferences_dialog.h"
 
-#include "dialog_support.h"
-#include "dialog_texts.h"
-#include "interaction.h"
-#include "settings_store.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,9 +18,13 @@
 #include <QStorageInfo>
 #include <QStyle>
 #include <QVBoxLayout>
-
 #include <filesystem>
 #include <system_error>
+
+#include "dialog_support.h"
+#include "dialog_texts.h"
+#include "interaction.h"
+#include "settings_store.h"
 
 namespace velmora {
 
@@ -54,7 +53,8 @@ bool isUnder(const QString& path, const QString& root) {
 
 }  // namespace
 
-PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolder, Interaction& ui, QWidget* parent)
+PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolder, Interaction& ui,
+                                     QWidget* parent)
     : QDialog(parent), settings_(settings), dataFolder_(dataFolder), ui_(ui) {
     setObjectName(QStringLiteral("frmPref"));
     setWindowTitle(text::PrefCaption);
@@ -69,7 +69,6 @@ PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolde
     create_ = new QPushButton(text::PrefNewFolder, dataFrame);
     create_->setObjectName(QStringLiteral("cmdCreate"));
     create_->setToolTip(text::PrefNewFolderTip);
-    create_->setAutoDefault(false);
     update_ = new QCheckBox(text::PrefUpdate, dataFrame);
     update_->setObjectName(QStringLiteral("chkUp"));
     update_->setEnabled(false);
@@ -103,6 +102,8 @@ PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolde
     auto* ok = new QPushButton(text::PrefOk, this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setToolTip(text::PrefOkTip);
+    // Enter presses the focused button; elsewhere (the preview size, the check boxes) it presses OK.
+    ok->setDefault(true);
     auto* cancel = new QPushButton(text::PrefCancel, this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     cancel->setToolTip(text::PrefCancelTip);
@@ -118,10 +119,12 @@ PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolde
     layout->addLayout(buttons);
 
     connect(drives_, &QComboBox::activated, this, &PreferencesDialog::driveChosen);
-    // Moving into a folder rebuilds the list, so it waits until the list has finished with the activated item.
+    // Moving into a folder rebuilds the list, so it waits until the list has finished with the activated
+    // item.
     connect(folders_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         const QString path = item->data(kFolderRole).toString();
-        QMetaObject::invokeMethod(this, [this, path] { setFolderPath(path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path] { setFolderPath(path); }, Qt::QueuedConnection);
     });
     connect(create_, &QPushButton::clicked, this, &PreferencesDialog::createFolder);
     connect(ok, &QPushButton::clicked, this, &PreferencesDialog::commit);
@@ -148,8 +151,8 @@ PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolde
 }
 
 void PreferencesDialog::fillDrives() {
-    // The "drives" of this desktop: the root and every mounted volume backed by a device, plus whatever volume
-    // holds the program, the home folder or the stored data folder.
+    // The "drives" of this desktop: the root and every mounted volume backed by a device, plus whatever
+    // volume holds the program, the home folder or the stored data folder.
     QStringList roots{QStringLiteral("/")};
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         if (!volume.isValid() || !volume.isReady()) continue;
@@ -215,7 +218,8 @@ void PreferencesDialog::driveChosen(int index) {
 
 void PreferencesDialog::fillFolderList() {
     folders_->clear();
-    const QString root = currentDrive_ >= 0 ? drives_->itemData(currentDrive_).toString() : QStringLiteral("/");
+    const QString root =
+        currentDrive_ >= 0 ? drives_->itemData(currentDrive_).toString() : QStringLiteral("/");
 
     // Like a classic folder list: the open folders from the drive's root down to the current one, then the
     // folders inside the current one.
@@ -240,7 +244,8 @@ void PreferencesDialog::fillFolderList() {
     const QFileInfoList inside =
         QDir(current_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& sub : inside) {
-        auto* item = new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + sub.fileName(), folders_);
+        auto* item =
+            new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + sub.fileName(), folders_);
         item->setData(kFolderRole, QDir::cleanPath(sub.absoluteFilePath()));
     }
     folders_->setToolTip(QDir::toNativeSeparators(current_));
@@ -269,7 +274,8 @@ void PreferencesDialog::createFolder() {
     const std::filesystem::path target(QFile::encodeName(path).toStdString());
     if (!std::filesystem::create_directory(target, error)) {
         if (!error) error = std::make_error_code(std::errc::file_exists);
-        ui_.tell(toStd(text::FolderNotCreated.arg(name, where, fromStd(error.message()))), MsgIcon::Exclamation);
+        ui_.tell(toStd(text::FolderNotCreated.arg(name, where, fromStd(error.message()))),
+                 MsgIcon::Exclamation);
         return;
     }
     setFolderPath(path);
@@ -300,7 +306,8 @@ bool PreferencesDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == folders_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (QListWidgetItem* item = folders_->currentItem()) setFolderPath(item->data(kFolderRole).toString());
+            if (QListWidgetItem* item = folders_->currentItem())
+                setFolderPath(item->data(kFolderRole).toString());
             return true;
         }
     }
