@@ -601,6 +601,7 @@ void MainWindow::startUp() {
         syncFromModel();
         show();
         QCoreApplication::processEvents();
+        settleOnScreen();
     });
     step([this] {
         dataFolder_ = resolveDataFolder(folders_, *settings_, QCoreApplication::applicationDirPath());
@@ -643,14 +644,28 @@ void MainWindow::placeWindow() {
     };
     const float left = coordinate(key::MainLeft, screenW, winW);
     const float top = coordinate(key::MainTop, screenH, winH);
-    const QPoint frameAt = scr->geometry().topLeft() + QPoint(twipsToPixelsX(left), twipsToPixelsY(top));
+    QPoint frameAt = scr->geometry().topLeft() + QPoint(twipsToPixelsX(left), twipsToPixelsY(top));
+    fitToScreen();
+    frameAt = keptOnScreen(QRect(frameAt, frameGeometry().size())).topLeft();
     // The position is the frame's, as shut-down stores it. The window exists already (the splash's owner),
     // so a plain move would place its contents there instead, and a window manager would ignore a move to
     // where the window stands (0,0) and place it itself.
     move(frameAt);
     if (QWindow* handle = windowHandle()) handle->setFramePosition(frameAt);
-    fitToScreen();
+    placedFrameAt_ = frameAt;
     connect(scr, &QScreen::availableGeometryChanged, this, &MainWindow::fitToScreen, Qt::UniqueConnection);
+}
+
+QRect MainWindow::keptOnScreen(QRect outer) const {
+    // Only a window cut down to the screen is moved: it goes where all of it shows.
+    const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!scr || size() == page_->size()) return outer;
+    const QRect area = scr->availableGeometry();
+    if (outer.right() > area.right()) outer.moveRight(area.right());
+    if (outer.bottom() > area.bottom()) outer.moveBottom(area.bottom());
+    if (outer.left() < area.left()) outer.moveLeft(area.left());
+    if (outer.top() < area.top()) outer.moveTop(area.top());
+    return outer;
 }
 
 void MainWindow::fitToScreen() {
@@ -672,21 +687,31 @@ void MainWindow::fitToScreen() {
     const QSize fitted = vertical || horizontal ? wanted : designed;
     if (fitted != size()) {
         setFixedSize(fitted);
-        // A window cut down to the screen goes where all of it shows.
-        QRect outer(pos(), fitted + frame);
-        if (outer.right() > area.right()) outer.moveRight(area.right());
-        if (outer.bottom() > area.bottom()) outer.moveBottom(area.bottom());
-        if (outer.left() < area.left()) outer.moveLeft(area.left());
-        if (outer.top() < area.top()) outer.moveTop(area.top());
-        if (outer.topLeft() != pos()) move(outer.topLeft());
+        // Before the window is shown, placeWindow places it; a shown window moves by its frame.
+        if (isVisible()) {
+            const QPoint at = keptOnScreen(QRect(pos(), fitted + frame)).topLeft();
+            if (at != pos()) move(at);
+        }
     }
     fitting_ = false;
 }
 
-void MainWindow::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    // The first move after the window is shown comes with the window manager's frame.
-    fitToScreen();
+void MainWindow::settleOnScreen() {
+    // A window manager frames the window a moment after it is shown. Then the window is fitted once more with
+    // its frame, and put where it was placed if the manager took the place for the contents' (it does so on
+    // a scaled screen). Without a manager there is never a frame, and nothing to do.
+    auto* timer = new QTimer(this);
+    timer->setInterval(50);
+    connect(timer, &QTimer::timeout, this, [this, timer, tries = 0]() mutable {
+        const bool framed = frameGeometry().size() != size();
+        if (framed) {
+            fitToScreen();
+            const QPoint at = keptOnScreen(QRect(placedFrameAt_, frameGeometry().size())).topLeft();
+            if (pos() != at) move(at);
+        }
+        if (framed || ++tries >= 40) timer->deleteLater();
+    });
+    timer->start();
 }
 
 void MainWindow::shutDown() {

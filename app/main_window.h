@@ -100,7 +100,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
 private:
     void buildWidgets();
@@ -111,6 +110,9 @@ private:
     void placeWindow();
     // The designed size, or as much of it as the screen holds (the contents then scroll).
     void fitToScreen();
+    void settleOnScreen();
+    // A frame rectangle moved onto the screen when the window had to be cut down to it.
+    QRect keptOnScreen(QRect outer) const;
     void shutDown();
     void updateTitle();
     void applyButtons();
@@ -132,6 +134,7 @@ private:
     bool tasCoxLayout_ = false;
     bool shutDownDone_ = false;
     bool fitting_ = false;
+    QPoint placedFrameAt_;
 
     std::array<QWidget*, kControlCount> controls_{};  // fields, labels and Combo1 by Ctl
     std::array<QLineEdit*, kFieldCount> fields_{};
