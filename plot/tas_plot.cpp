@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -50,6 +51,13 @@ void processPendingEvents() {
 }
 
 }  // namespace
+
+QString imageStartFolder(const QString& dataFolder) {
+    if (!dataFolder.isEmpty() && QFileInfo(dataFolder).isDir()) return QDir::cleanPath(dataFolder);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+    return QDir::homePath();
+}
 
 ClearRequest parseClearAnswer(const std::string& answer, int count, const NumberLocale& locale) {
     if (answer.empty()) return {};
@@ -102,6 +110,12 @@ void TasPicture::wipe() {
 }
 
 void TasPicture::addMark(const TasMark& mark) {
+    // A dot drawn where a dot with the same number already is covers that one whole, so the older is
+    // forgotten: every reopening of the window draws all analyses again, and neither the list nor a repaint
+    // may grow with that.
+    std::erase_if(marks_, [&mark](const TasMark& m) {
+        return m.pos == mark.pos && m.label == mark.label && m.labelDx == mark.labelDx;
+    });
     marks_.push_back(mark);
     update();
 }
@@ -293,8 +307,8 @@ void TasPlotWindow::saveImageClick() {
         filters += QStringLiteral(";;") + tas_text::kSvgFilter;
 #endif
         filters += QStringLiteral(";;") + tas_text::kPdfFilter;
-        QString dir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString dir =
+            imageStartFolder(plot_.hooks().dataFolder ? plot_.hooks().dataFolder() : QString());
         QString selected = tas_text::kPngFilter;
         fileName = QFileDialog::getSaveFileName(this, tas_text::kSaveImageTitle,
                                                 dir + QLatin1Char('/') + suggested, filters, &selected);
