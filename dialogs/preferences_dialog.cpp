@@ -18,6 +18,7 @@
 #include <QStorageInfo>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -59,6 +60,11 @@ PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolde
     setObjectName(QStringLiteral("frmPref"));
     setWindowTitle(text::PrefCaption);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // Designed in twips for an 8.25-point sans-serif face: at that size everything fits the designed size.
+    QFont face(QStringLiteral("Liberation Sans"));
+    face.setStyleHint(QFont::SansSerif);
+    face.setPointSizeF(8.25);
+    setFont(face);
 
     auto* dataFrame = new QGroupBox(text::PrefDataFrame, this);
     drives_ = new QComboBox(dataFrame);
@@ -78,8 +84,13 @@ PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolde
     auto* folderLabel = new QLabel(text::PrefFolderLabel, dataFrame);
     folderLabel->setBuddy(folders_);
     auto* dataLayout = new QVBoxLayout(dataFrame);
-    dataLayout->addWidget(driveLabel);
-    dataLayout->addWidget(drives_);
+    dataLayout->setContentsMargins(6, 4, 6, 6);
+    dataLayout->setSpacing(4);
+    // The drive list beside its caption leaves the folder list the height it needs.
+    auto* driveRow = new QHBoxLayout;
+    driveRow->addWidget(driveLabel);
+    driveRow->addWidget(drives_, 1);
+    dataLayout->addLayout(driveRow);
     dataLayout->addWidget(folderLabel);
     dataLayout->addWidget(folders_, 1);
     dataLayout->addWidget(create_, 0, Qt::AlignLeft);
@@ -91,9 +102,11 @@ PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolde
     previewSize_ = new QLineEdit(printFrame);
     previewSize_->setObjectName(QStringLiteral("txtPrevSize"));
     previewSize_->setAlignment(Qt::AlignCenter);
+    previewSize_->setFixedWidth(qRound(900.0 * logicalDpiX() / 1440));
     auto* sizeLabel = new QLabel(text::PrefPreviewSize, printFrame);
     sizeLabel->setBuddy(previewSize_);
     auto* printLayout = new QHBoxLayout(printFrame);
+    printLayout->setContentsMargins(6, 4, 6, 6);
     printLayout->addWidget(fastPrint_);
     printLayout->addStretch();
     printLayout->addWidget(sizeLabel);
@@ -114,6 +127,7 @@ PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolde
     buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(dataFrame, 1);
     layout->addWidget(printFrame);
     layout->addLayout(buttons);
@@ -144,8 +158,8 @@ PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolde
     update_->setChecked(checkValueFromText(settings_.read(key::Update, QStringLiteral("0"))));
     fastPrint_->setChecked(checkValueFromText(settings_.read(key::FastPrint, QStringLiteral("1"))));
 
-    const QSize designed(twipsToPixels(kDesignWidthTwips), twipsToPixels(kDesignHeightTwips) - 25);
-    setFixedSize(sizeHint().expandedTo(designed));
+    setFixedSize(qRound(kDesignWidthTwips * logicalDpiX() / 1440.0),
+                 qRound(kDesignHeightTwips * logicalDpiY() / 1440.0));
 
     playIfAudible(ui_, "RestoreUp");
 }
@@ -256,11 +270,15 @@ void PreferencesDialog::createFolder() {
     const QString where = QDir::toNativeSeparators(current_);
     const QString name =
         fromStd(ui_.inputBox(toStd(text::CreateFolderPrompt.arg(where)), toStd(text::CreateFolderTitle), {}));
-    if (name.isEmpty()) return;
+    // Blanks alone are no name: like an empty answer, they end here.
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c == QLatin1Char(' '); })) return;
 
-    // The answer names one new folder inside the current one, nothing else: no path, no way up or out.
+    // The answer names one new folder inside the current one, nothing else: no path, no way up or out, and no
+    // control character (a line feed, carriage return or tab makes a name nobody can type or read back).
+    const bool control =
+        std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
     if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/')) ||
-        name.contains(QLatin1Char('\\')) || name.contains(QChar(0))) {
+        name.contains(QLatin1Char('\\')) || control) {
         ui_.tell(toStd(text::FolderNameInvalid.arg(name)), MsgIcon::Exclamation);
         return;
     }
