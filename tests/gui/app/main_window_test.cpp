@@ -696,6 +696,19 @@ private slots:
         }
     }
 
+    // As the help says: the setting empties the rock name and leaves Save available; an edit does not.
+    void switchingTheSettingKeepsSave() {
+        auto w = makeWindow();
+        pick(*w, QStringLiteral("Basalt"));
+        w->cmdCalculateClick();
+        QVERIFY(enabled(*w, "cmdSave"));
+        QTest::mouseClick(child<QRadioButton>(*w, "optPlut"), Qt::LeftButton);
+        QCOMPARE(label(*w, "labIUGS"), QString());
+        QVERIFY(enabled(*w, "cmdSave"));
+        QTest::keyClicks(field(*w, "txtNa"), QStringLiteral("1"));
+        QVERIFY(!enabled(*w, "cmdSave"));
+    }
+
     void helpOpensAndClosesWithTheWindow() {
         auto w = makeWindow();
         QTest::mouseClick(child<QPushButton>(*w, "Command1"), Qt::LeftButton);
@@ -708,6 +721,12 @@ private slots:
         for (const char* needle : {"Shaw (1972)", "Bottinga", "Le Bas", "Streckeisen", "Cross, W.", "Shand",
                                    "Einstein", "XS H20", "Liquidus"})
             QVERIFY2(textShown.contains(QLatin1String(needle)), needle);
+        // It tells what the window shows: every Shand class, the feldspathoids as their total.
+        for (const char* needle : {"peraluminous", "metaluminous", "subaluminous", "peralkaline", "\"Quartz = \"",
+                                   "\"Foids = \"", "leaves Save available"})
+            QVERIFY2(textShown.contains(QLatin1String(needle)), needle);
+        QVERIFY(!textShown.contains(QLatin1String("negative share")));
+        QVERIFY(!textShown.contains(QLatin1String("until an input is changed")));
         w->close();
         QTRY_VERIFY(!viewer || !viewer->isVisible());
 
