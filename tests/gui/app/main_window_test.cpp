@@ -722,8 +722,8 @@ private slots:
                                    "Einstein", "XS H20", "Liquidus"})
             QVERIFY2(textShown.contains(QLatin1String(needle)), needle);
         // It tells what the window shows: every Shand class, the feldspathoids as their total.
-        for (const char* needle : {"peraluminous", "metaluminous", "subaluminous", "peralkaline", "\"Quartz = \"",
-                                   "\"Foids = \"", "leaves Save available"})
+        for (const char* needle : {"peraluminous", "metaluminous", "subaluminous", "peralkaline",
+                                   "\"Quartz = \"", "\"Foids = \"", "leaves Save available"})
             QVERIFY2(textShown.contains(QLatin1String(needle)), needle);
         QVERIFY(!textShown.contains(QLatin1String("negative share")));
         QVERIFY(!textShown.contains(QLatin1String("until an input is changed")));

@@ -331,6 +331,28 @@ private slots:
         }
     }
 
+    // Enter on the focused "New Folder" asks for the name (it used to press OK and close the dialog); in the
+    // preview size it still presses OK.
+    void enterPressesTheFocusedButton() {
+        QString dataFolder = dataDir_ + "/";
+        PreferencesDialog dialog(*store_, dataFolder, ui_);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto* create = child<QPushButton>(dialog, "cmdCreate");
+        create->setFocus(Qt::TabFocusReason);
+        ui_.inputAnswers.push_back("");
+        QTest::keyClick(create, Qt::Key_Return);
+        QCOMPARE(ui_.shown.size(), size_t(1));
+        QVERIFY(ui_.shown.front().inputBox);
+        QVERIFY(dialog.isVisible());
+        auto* preview = child<QLineEdit>(dialog, "txtPrevSize");
+        preview->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(preview, Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
     void soundsOnlyWithOutputDevice_data() {
         QTest::addColumn<int>("devices");
         QTest::addColumn<QStringList>("sounds");

@@ -103,6 +103,7 @@ private slots:
     void layoutSwitch();
     void closeHidesAndReplotsOver();
     void reopeningCostsNoMore();
+    void enterPressesTheFocusedButton();
     void saveImageStartsInTheDataFolder_data();
     void saveImageStartsInTheDataFolder();
     void printHandsOverTheDiagram();
@@ -526,6 +527,21 @@ void TasPlotTest::reopeningCostsNoMore() {
     w->closeClick();
     h.plot->cmdPlotClick();
     QCOMPARE(int(w->picture()->marks().size()), TasPointList::kCapacity);
+}
+
+// Enter on a focused button of the diagram window presses it, as Space does.
+void TasPlotTest::enterPressesTheFocusedButton() {
+    Harness h;
+    fillFive(h.points);
+    h.plot->cmdPlotClick();
+    TasPlotWindow* w = h.win();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto* close = w->findChild<QPushButton*>("Command1");
+    close->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(close, Qt::Key_Return);
+    QVERIFY(!w->isVisible());
+    QCOMPARE(h.plotButton.back(), true);
 }
 
 // "Save Image..." opens in the data folder; without one, in Pictures when that exists; else in the home
