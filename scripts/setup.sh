@@ -14,7 +14,7 @@ packages=(
   libasound2-dev libcanberra-dev sound-theme-freedesktop
   fonts-dejavu-core fonts-liberation2
   poppler-utils qt6-svg-dev time
-  xvfb xauth openbox x11-utils x11-xserver-utils xdotool wmctrl desktop-file-utils
+  xvfb openbox x11-utils x11-xserver-utils xdotool wmctrl desktop-file-utils
 )
 
 missing=()

@@ -132,6 +132,17 @@ frame_size() {
 
 settle() { sleep "${1:-0.8}"; }
 
+# frame_settles_at X Y: waits (up to 5 s, for a busy machine) until the frame stands at X,Y; prints where it is.
+frame_settles_at() {
+  local at
+  for _ in $(seq 50); do
+    at=$(frame_place "$main")
+    [ "$at" = "$1 $2" ] && break
+    sleep 0.1
+  done
+  echo "$at"
+}
+
 # --- 1. Place round trip under openbox, three starts in a row, and the same without a window manager ----------
 for wm in wm ""; do
   start_x 1280x1024 96 "$wm"
@@ -139,8 +150,7 @@ for wm in wm ""; do
   store_place 1500 750
   for run in 1 2 3; do
     start_app
-    settle
-    read -r fx fy <<<"$(frame_place "$main")"
+    read -r fx fy <<<"$(frame_settles_at 100 50)"
     [ "$fx $fy" = "100 50" ] && pass "$label, start $run: frame at 100,50" ||
       fail "$label, start $run: stored 1500/750 twips, frame at $fx,$fy instead of 100,50"
     [ "$run" = 1 ] && "$shot" "$out/place-${wm:-nowm}.png"
@@ -157,8 +167,7 @@ for place in "-5 -5" "abc 99999" "0 0" "99999 abc"; do
   read -r left top <<<"$place"
   store_place "$left" "$top"
   start_app
-  settle
-  read -r fx fy <<<"$(frame_place "$main")"
+  read -r fx fy <<<"$(frame_settles_at 0 0)"
   [ "$fx $fy" = "0 0" ] && pass "stored $left/$top: frame at 0,0" ||
     fail "stored $left/$top: frame at $fx,$fy instead of 0,0"
   close_app
