@@ -16,8 +16,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWindow>
 #include <cmath>
 #include <exception>
 
@@ -37,6 +41,17 @@ namespace {
 constexpr double kWindowWidthTwips = 7905;
 constexpr double kWindowHeightTwips = 8805;
 
+// Widths of the columns, in twips. Each holds the widest text it can be given with the window's font: the
+// oxide fields and the total six whole digits and three decimals ("-99999.990" to "999999.900"), the
+// condition fields "1000.000" (the size's bound) and a pressure of six whole digits, the condition captions
+// "xtal/ves size (mm)", the norm values "100.00". Fixed widths keep every control in its place whatever it
+// shows.
+constexpr double kOxideFieldTwips = 1065;
+constexpr double kConditionCaptionTwips = 1470;
+constexpr double kConditionFieldTwips = 885;
+constexpr double kNormCaptionTwips = 345;
+constexpr double kNormValueTwips = 705;
+
 constexpr std::array<Ctl, 13> kOxideFields = {Ctl::txtSi, Ctl::txtTi, Ctl::txtAl, Ctl::txtF3, Ctl::txtF2,
                                               Ctl::txtMn, Ctl::txtMg, Ctl::txtCa, Ctl::txtNa, Ctl::txtK,
                                               Ctl::txtPh, Ctl::txtH,  Ctl::txtCo2};
@@ -44,7 +59,7 @@ constexpr std::array<Ctl, 4> kConditionFields = {Ctl::txtTemp, Ctl::txtPres, Ctl
 
 // Colours of the window: result values white on red, headings dark on light green, captions light on black.
 // Only role-tagged labels are styled here: a bare QLabel rule would also reach the dialogs and message boxes
-// that open over this window. The window's own plain captions are tagged "caption" once it is built.
+// that open over this window. The window's own plain captions are tagged "caption" as they are made.
 const char* const kStyleSheet = R"(
 QLabel[role="caption"] { color: #f0f0f0; }
 QLabel[role="result"] { background-color: #c00000; color: white; padding-left: 3px; padding-right: 3px; }
@@ -69,6 +84,17 @@ bool isOxideField(Ctl c) {
 Ctl nextField(Ctl c) {
     return c == Ctl::txtDm ? c : ctlAt(idx(c) + 1);
 }
+
+// The example list changes only when the user picks from it: a wheel turned over the closed box would load
+// one rock after another and wipe an analysis being typed. The wheel goes on to the window (which scrolls
+// when the screen is too small for it).
+class ExampleBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
 
 QString separatorChar(const QString& s, char fallback) {
     return s.size() == 1 && s.at(0).unicode() < 128 ? s : QString(QLatin1Char(fallback));
@@ -131,8 +157,6 @@ MainWindow::MainWindow(bool alternateNorm, Interaction* ui, std::unique_ptr<Sett
     setStyleSheet(QString::fromLatin1(kStyleSheet));
     setFixedSize(twipsToPixelsX(kWindowWidthTwips), twipsToPixelsY(kWindowHeightTwips));
     buildWidgets();
-    for (QLabel* label : findChildren<QLabel*>())
-        if (!label->property("role").isValid()) label->setProperty("role", QStringLiteral("caption"));
     syncFromModel();
 }
 
@@ -167,7 +191,7 @@ void MainWindow::buildWidgets() {
     auto makeLabel = [this](const QString& caption, const QString& role, const QString& name = QString()) {
         auto* l = new QLabel(caption, this);
         if (!name.isEmpty()) l->setObjectName(name);
-        if (!role.isEmpty()) l->setProperty("role", role);
+        l->setProperty("role", role.isEmpty() ? QStringLiteral("caption") : role);
         return l;
     };
     auto heading = [&](const QString& caption, const QString& name = QString()) {
@@ -211,7 +235,23 @@ void MainWindow::buildWidgets() {
         return e;
     };
 
-    auto* root = new QVBoxLayout(this);
+    // The window keeps its designed size; on a screen too small for it, the contents scroll instead of
+    // running off the screen (fitToScreen).
+    page_ = new QWidget;
+    page_->setObjectName(QStringLiteral("page"));
+    page_->setPalette(palette());
+    page_->setAutoFillBackground(true);
+    page_->setFixedSize(twipsToPixelsX(kWindowWidthTwips), twipsToPixelsY(kWindowHeightTwips));
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("scroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(false);
+    scroll_->setWidget(page_);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll_);
+
+    auto* root = new QVBoxLayout(page_);
     root->setContentsMargins(gap * 2, gap, gap * 2, gap * 2);
     root->setSpacing(gap + 1);
 
@@ -241,7 +281,7 @@ void MainWindow::buildWidgets() {
             QLineEdit* e =
                 field(kOxideFields[i], kOxideFields[i] == Ctl::txtCo2 ? text::Co2Tip : text::OxideTip,
                       Qt::AlignRight);
-            e->setFixedWidth(twipsToPixelsX(960));
+            e->setFixedWidth(twipsToPixelsX(kOxideFieldTwips));
             g->addWidget(e, static_cast<int>(i) + 1, 1);
         }
         const int r = static_cast<int>(kOxideCount) + 1;
@@ -261,9 +301,10 @@ void MainWindow::buildWidgets() {
             QLabel* cap = makeLabel(text::ConditionCaption[i], QString());
             cap->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             cap->setToolTip(text::ConditionCaptionTip[i]);
+            cap->setFixedWidth(twipsToPixelsX(kConditionCaptionTwips));
             g->addWidget(cap, static_cast<int>(i) + 1, 0);
             QLineEdit* e = field(kConditionFields[i], tips[i], Qt::AlignRight);
-            e->setFixedWidth(twipsToPixelsX(720));
+            e->setFixedWidth(twipsToPixelsX(kConditionFieldTwips));
             g->addWidget(e, static_cast<int>(i) + 1, 1);
         }
         g->setRowStretch(static_cast<int>(kConditionFields.size()) + 1, 1);
@@ -274,18 +315,19 @@ void MainWindow::buildWidgets() {
     {
         QFrame* box = group();
         auto* g = groupGrid(box, 1);
+        g->setHorizontalSpacing(gap);
         g->addWidget(heading(text::NormFrame), 0, 0, 1, 2);
         for (std::size_t i = 0; i < kNormLabels.size(); ++i) {
             const auto& nc = text::NormCaptions[i];
             QLabel* cap = makeLabel(QString::fromLatin1(nc.caption), QString(), QString::fromLatin1(nc.name));
             cap->setFixedHeight(rowH - 2);
             // Wide enough for every caption the norm may put here, so the column never shifts.
-            cap->setFixedWidth(twipsToPixelsX(345));
+            cap->setFixedWidth(twipsToPixelsX(kNormCaptionTwips));
             if (*nc.tooltip) cap->setToolTip(QString::fromLatin1(nc.tooltip));
             if (auto c = controlByName(nc.name)) controls_[idx(*c)] = cap;
             g->addWidget(cap, static_cast<int>(i) + 1, 0);
             QLabel* value = result(kNormLabels[i], QString(), Qt::AlignRight);
-            value->setFixedWidth(twipsToPixelsX(780));
+            value->setFixedWidth(twipsToPixelsX(kNormValueTwips));
             g->addWidget(value, static_cast<int>(i) + 1, 1);
         }
         g->setRowStretch(static_cast<int>(kNormLabels.size()) + 1, 1);
@@ -309,12 +351,16 @@ void MainWindow::buildWidgets() {
         felsic->setToolTip(text::FelsicTip);
         controls_[idx(Ctl::Label36)] = felsic;
         g->addWidget(felsic, r++, 0, 1, 2);
-        g->addWidget(result(Ctl::labXq, text::FelsicTip, Qt::AlignCenter), r, 0);
-        g->addWidget(result(Ctl::labXp, text::FelsicTip, Qt::AlignCenter), r++, 1);
+        // The ratios take a row each: the feldspar or pyroxene pair needs the whole width.
+        g->addWidget(result(Ctl::labXq, text::FelsicTip, Qt::AlignCenter), r++, 0, 1, 2);
+        g->addWidget(result(Ctl::labXp, text::FelsicTip, Qt::AlignCenter), r++, 0, 1, 2);
         g->addWidget(heading(text::Shand), r++, 0, 1, 2);
         g->addWidget(result(Ctl::labShand, QString(), Qt::AlignCenter, 2), r++, 0, 1, 2);
         g->addWidget(heading(text::Iugs), r++, 0, 1, 2);
-        g->addWidget(result(Ctl::labIUGS, text::IugsTip, Qt::AlignCenter, 2), r++, 0, 1, 2);
+        QLabel* iugs = result(Ctl::labIUGS, text::IugsTip, Qt::AlignCenter, 2);
+        // The longest one-part names take the second line.
+        iugs->setWordWrap(true);
+        g->addWidget(iugs, r++, 0, 1, 2);
         right->addWidget(box);
     }
     {
@@ -323,13 +369,23 @@ void MainWindow::buildWidgets() {
         g->setColumnStretch(0, 1);
         g->setColumnStretch(1, 1);
         int r = 0;
-        g->addWidget(heading(text::BulkDensity), r, 0);
-        g->addWidget(heading(text::ParticleDensity), r++, 1);
-        g->addWidget(result(Ctl::labBden, QString(), Qt::AlignCenter), r, 0);
-        g->addWidget(result(Ctl::labPden, QString(), Qt::AlignCenter), r++, 1);
+        {
+            // The particle density's caption is the longer one; the split is fixed, so values never move it.
+            auto* d = new QGridLayout;
+            d->setHorizontalSpacing(gap * 2);
+            d->setVerticalSpacing(2);
+            d->setColumnStretch(0, 2);
+            d->setColumnStretch(1, 3);
+            d->addWidget(heading(text::BulkDensity), 0, 0);
+            d->addWidget(heading(text::ParticleDensity), 0, 1);
+            d->addWidget(result(Ctl::labBden, QString(), Qt::AlignCenter), 1, 0);
+            d->addWidget(result(Ctl::labPden, QString(), Qt::AlignCenter), 1, 1);
+            g->addLayout(d, r++, 0, 1, 2);
+        }
+        // A texture name and the vesicle text are each as long as a whole row.
         g->addWidget(heading(text::Texture), r++, 0, 1, 2);
-        g->addWidget(result(Ctl::labTex, text::TextureTip, Qt::AlignCenter), r, 0);
-        g->addWidget(result(Ctl::labVes, text::VesicleTip, Qt::AlignCenter), r++, 1);
+        g->addWidget(result(Ctl::labTex, text::TextureTip, Qt::AlignCenter), r++, 0, 1, 2);
+        g->addWidget(result(Ctl::labVes, text::VesicleTip, Qt::AlignCenter), r++, 0, 1, 2);
         g->addWidget(heading(text::Liquidus), r++, 0, 1, 2);
         g->addWidget(result(Ctl::labLiquid, QString(), Qt::AlignCenter), r++, 0, 1, 2);
         g->addWidget(heading(text::Shaw), r++, 0, 1, 2);
@@ -387,7 +443,7 @@ void MainWindow::buildWidgets() {
     {
         auto* h = new QHBoxLayout;
         h->setSpacing(gap * 2);
-        combo1_ = new QComboBox(this);
+        combo1_ = new ExampleBox(this);
         combo1_->setObjectName(QStringLiteral("Combo1"));
         combo1_->setEditable(true);
         combo1_->setInsertPolicy(QComboBox::NoInsert);
@@ -417,7 +473,8 @@ void MainWindow::buildWidgets() {
             auto* b = new QPushButton(caption, this);
             b->setObjectName(name);
             if (!tip.isEmpty()) b->setToolTip(tip);
-            b->setAutoDefault(false);
+            // Enter presses the focused button, as Space does.
+            b->setAutoDefault(true);
             b->setFixedHeight(twipsToPixelsY(375));
             g->addWidget(b, n / 5, n % 5);
             ++n;
@@ -450,6 +507,11 @@ void MainWindow::buildWidgets() {
     // Some widget classes carry a font of their own from the platform theme; the window's font wins
     // everywhere.
     for (QWidget* w : findChildren<QWidget*>()) w->setFont(font());
+    // A label without a width of its own takes the room its column gives it: what it shows never moves its
+    // neighbours.
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->minimumWidth() != l->maximumWidth())
+            l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
 
     picPrint_ = new QLabel(this);
     picPrint_->setObjectName(QStringLiteral("picPrint"));
@@ -539,6 +601,7 @@ void MainWindow::startUp() {
         syncFromModel();
         show();
         QCoreApplication::processEvents();
+        settleOnScreen();
     });
     step([this] {
         dataFolder_ = resolveDataFolder(folders_, *settings_, QCoreApplication::applicationDirPath());
@@ -567,7 +630,7 @@ void MainWindow::loadOptions() {
 }
 
 void MainWindow::placeWindow() {
-    const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!scr) return;
     const double screenW = pixelsToTwipsX(scr->geometry().width());
     const double screenH = pixelsToTwipsY(scr->geometry().height());
@@ -581,7 +644,74 @@ void MainWindow::placeWindow() {
     };
     const float left = coordinate(key::MainLeft, screenW, winW);
     const float top = coordinate(key::MainTop, screenH, winH);
-    move(scr->geometry().left() + twipsToPixelsX(left), scr->geometry().top() + twipsToPixelsY(top));
+    QPoint frameAt = scr->geometry().topLeft() + QPoint(twipsToPixelsX(left), twipsToPixelsY(top));
+    fitToScreen();
+    frameAt = keptOnScreen(QRect(frameAt, frameGeometry().size())).topLeft();
+    // The position is the frame's, as shut-down stores it. The window exists already (the splash's owner),
+    // so a plain move would place its contents there instead, and a window manager would ignore a move to
+    // where the window stands (0,0) and place it itself.
+    move(frameAt);
+    if (QWindow* handle = windowHandle()) handle->setFramePosition(frameAt);
+    placedFrameAt_ = frameAt;
+    connect(scr, &QScreen::availableGeometryChanged, this, &MainWindow::fitToScreen, Qt::UniqueConnection);
+}
+
+QRect MainWindow::keptOnScreen(QRect outer) const {
+    // Only a window cut down to the screen is moved: it goes where all of it shows.
+    const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!scr || size() == page_->size()) return outer;
+    const QRect area = scr->availableGeometry();
+    if (outer.right() > area.right()) outer.moveRight(area.right());
+    if (outer.bottom() > area.bottom()) outer.moveBottom(area.bottom());
+    if (outer.left() < area.left()) outer.moveLeft(area.left());
+    if (outer.top() < area.top()) outer.moveTop(area.top());
+    return outer;
+}
+
+void MainWindow::fitToScreen() {
+    const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!scr || !page_ || fitting_) return;
+    fitting_ = true;
+    // The window manager's frame is known once the window is on screen; until then the frame is taken as
+    // nothing, and the window is fitted again when it is.
+    const QRect area = scr->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize room = area.size() - frame;
+    const QSize designed = page_->size();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    bool vertical = designed.height() > room.height();
+    bool horizontal = designed.width() + (vertical ? bar : 0) > room.width();
+    vertical = designed.height() + (horizontal ? bar : 0) > room.height();
+    const QSize wanted =
+        (designed + QSize(vertical ? bar : 0, horizontal ? bar : 0)).boundedTo(room).expandedTo(QSize(1, 1));
+    const QSize fitted = vertical || horizontal ? wanted : designed;
+    if (fitted != size()) {
+        setFixedSize(fitted);
+        // Before the window is shown, placeWindow places it; a shown window moves by its frame.
+        if (isVisible()) {
+            const QPoint at = keptOnScreen(QRect(pos(), fitted + frame)).topLeft();
+            if (at != pos()) move(at);
+        }
+    }
+    fitting_ = false;
+}
+
+void MainWindow::settleOnScreen() {
+    // A window manager frames the window a moment after it is shown. Then the window is fitted once more with
+    // its frame, and put where it was placed if the manager took the place for the contents' (it does so on
+    // a scaled screen). Without a manager there is never a frame, and nothing to do.
+    auto* timer = new QTimer(this);
+    timer->setInterval(50);
+    connect(timer, &QTimer::timeout, this, [this, timer, tries = 0]() mutable {
+        const bool framed = frameGeometry().size() != size();
+        if (framed) {
+            fitToScreen();
+            const QPoint at = keptOnScreen(QRect(placedFrameAt_, frameGeometry().size())).topLeft();
+            if (pos() != at) move(at);
+        }
+        if (framed || ++tries >= 40) timer->deleteLater();
+    });
+    timer->start();
 }
 
 void MainWindow::shutDown() {

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 
 namespace velmora {
 
@@ -107,6 +108,11 @@ private:
     void settingClicked(Setting s);
     void loadOptions();
     void placeWindow();
+    // The designed size, or as much of it as the screen holds (the contents then scroll).
+    void fitToScreen();
+    void settleOnScreen();
+    // A frame rectangle moved onto the screen when the window had to be cut down to it.
+    QRect keptOnScreen(QRect outer) const;
     void shutDown();
     void updateTitle();
     void applyButtons();
@@ -127,6 +133,8 @@ private:
     QString fileBaseName_;
     bool tasCoxLayout_ = false;
     bool shutDownDone_ = false;
+    bool fitting_ = false;
+    QPoint placedFrameAt_;
 
     std::array<QWidget*, kControlCount> controls_{};  // fields, labels and Combo1 by Ctl
     std::array<QLineEdit*, kFieldCount> fields_{};
@@ -146,6 +154,8 @@ private:
     QComboBox* combo1_ = nullptr;
     QLabel* label1_ = nullptr;
     QLabel* picPrint_ = nullptr;
+    QWidget* page_ = nullptr;  // everything the window shows, at its designed size
+    QScrollArea* scroll_ = nullptr;
 };
 
 }  // namespace velmora

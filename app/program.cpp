@@ -20,6 +20,7 @@ Program::Program(MainWindow& window) : window_(window) {
         window.calc().model[Ctl::labRes] = "Analyses: " + std::to_string(count);
         window.syncFromModel();
     };
+    plotHooks.dataFolder = [&window] { return window.dataFolder(); };
     plotHooks.openPrint = [this](QWidget* owner, PrintPicture picture) {
         print_->printSetup(owner, std::move(picture));
     };
@@ -38,8 +39,10 @@ Program::Program(MainWindow& window) : window_(window) {
     hooks.showAbout = [](MainWindow& w, bool splash) {
         AboutHooks about;
         about.showSystemInfo = [&w] { ShowSystemInfo(w.interaction()); };
-        if (splash) AboutBox::showSplash(w.settings(), w.interaction(), &w, about);
-        else AboutBox::showModal(&w, w.settings(), w.interaction(), about);
+        if (splash)
+            AboutBox::showSplash(w.settings(), w.interaction(), &w, about);
+        else
+            AboutBox::showModal(&w, w.settings(), w.interaction(), about);
     };
     hooks.showNotice = [](MainWindow& w) { SoftwareNotice::showModal(w.interaction(), &w); };
     window.setHooks(std::move(hooks));

@@ -1,11 +1,5 @@
 #include "about_box.h"
 
-#include "dialog_support.h"
-#include "dialog_texts.h"
-#include "interaction.h"
-#include "settings_store.h"
-#include "software_notice.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -22,6 +16,12 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+
+#include "dialog_support.h"
+#include "dialog_texts.h"
+#include "interaction.h"
+#include "settings_store.h"
+#include "software_notice.h"
 
 namespace velmora {
 
@@ -43,17 +43,28 @@ QLabel* makeLabel(const QString& name, const QString& caption, QWidget* parent, 
 
 }  // namespace
 
-QString updateDateText(const QDate& date) { return date.toString(Qt::ISODate); }
+QString updateDateText(const QDate& date) {
+    return date.toString(Qt::ISODate);
+}
 
-QDate updateDateFromText(const QString& text) { return QDate::fromString(text.trimmed(), Qt::ISODate); }
+QDate updateDateFromText(const QString& text) {
+    return QDate::fromString(text.trimmed(), Qt::ISODate);
+}
 
 AboutBox::AboutBox(Mode mode, SettingsStore& settings, Interaction& ui, QWidget* mainWindow, AboutHooks hooks)
-    : QDialog(mainWindow), mode_(mode), settings_(settings), ui_(ui), mainWindow_(mainWindow),
+    : QDialog(mainWindow),
+      mode_(mode),
+      settings_(settings),
+      ui_(ui),
+      mainWindow_(mainWindow),
       hooks_(std::move(hooks)) {
     if (!hooks_.today) hooks_.today = [] { return QDate::currentDate(); };
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(text::AboutCaption.arg(text::ProductTitle));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // The splash stays above the main window, which a window manager would otherwise raise over it as it
+    // maps the window a moment later.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   (mode_ == Mode::Splash ? Qt::WindowStaysOnTopHint : Qt::WindowFlags()));
     const QIcon icon = mainWindow_ ? mainWindow_->windowIcon() : QApplication::windowIcon();
     setWindowIcon(icon);
 
@@ -120,19 +131,17 @@ AboutBox::AboutBox(Mode mode, SettingsStore& settings, Interaction& ui, QWidget*
     updateNow->setObjectName(QStringLiteral("cmdUp"));
     updateNow->setToolTip(text::UpdateNowTip);
     updateNow->setEnabled(false);
-    updateNow->setAutoDefault(false);
     auto* soft = new QPushButton(text::SoftNotice, bottom_);
     soft->setObjectName(QStringLiteral("cmdSoft"));
     soft->setToolTip(text::SoftNoticeTip);
-    soft->setAutoDefault(false);
     auto* sysInfo = new QPushButton(text::SysInfo, bottom_);
     sysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
     sysInfo->setToolTip(text::SysInfoTip);
-    sysInfo->setAutoDefault(false);
     sysInfo->setEnabled(static_cast<bool>(hooks_.showSystemInfo));
     auto* ok = new QPushButton(text::AboutOk, bottom_);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setToolTip(text::AboutOkTip);
+    // Enter presses the focused button (every button here is an auto-default one); elsewhere it presses OK.
     ok->setDefault(true);
 
     auto* updateRow = new QHBoxLayout;
@@ -165,8 +174,8 @@ AboutBox::AboutBox(Mode mode, SettingsStore& settings, Interaction& ui, QWidget*
     // links act.
     installEventFilter(this);
     top_->installEventFilter(this);
-    for (QLabel* label : {picture_, title, version, date, description, platform, author_, rights, webLink_,
-                          webImage_})
+    for (QLabel* label :
+         {picture_, title, version, date, description, platform, author_, rights, webLink_, webImage_})
         label->installEventFilter(this);
 
     update_->setChecked(checkValueFromText(settings_.read(key::Update, QStringLiteral("0"))));
@@ -194,7 +203,8 @@ AboutBox::AboutBox(Mode mode, SettingsStore& settings, Interaction& ui, QWidget*
     }
 }
 
-AboutBox* AboutBox::showSplash(SettingsStore& settings, Interaction& ui, QWidget* mainWindow, AboutHooks hooks) {
+AboutBox* AboutBox::showSplash(SettingsStore& settings, Interaction& ui, QWidget* mainWindow,
+                               AboutHooks hooks) {
     auto* box = new AboutBox(Mode::Splash, settings, ui, mainWindow, std::move(hooks));
     box->show();
     return box;
@@ -243,7 +253,8 @@ void AboutBox::remindAboutUpdate() {
     // A date this program cannot read asks nothing; the next look writes a good one.
     const QDate last = updateDateFromText(stored);
     if (!last.isValid() || last.daysTo(today) <= 30) return;
-    if (ui_.message(toStd(text::UpdateQuestion), MsgIcon::Question, MsgButtons::YesNo, kAppTitle) == MsgResult::Yes)
+    if (ui_.message(toStd(text::UpdateQuestion), MsgIcon::Question, MsgButtons::YesNo, kAppTitle) ==
+        MsgResult::Yes)
         lookForUpdate();
 }
 
@@ -265,7 +276,9 @@ bool AboutBox::open(const QUrl& url) {
     return opened;
 }
 
-void AboutBox::openWebPage() { open(QUrl(text::WebSite)); }
+void AboutBox::openWebPage() {
+    open(QUrl(text::WebSite));
+}
 
 void AboutBox::openMail() {
     QUrl mail(QStringLiteral("mailto:") + text::SupportMail);

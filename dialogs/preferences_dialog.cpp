@@ -1,10 +1,5 @@
 #include "preferences_dialog.h"
 
-#include "dialog_support.h"
-#include "dialog_texts.h"
-#include "interaction.h"
-#include "settings_store.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,9 +18,14 @@
 #include <QStorageInfo>
 #include <QStyle>
 #include <QVBoxLayout>
-
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+
+#include "dialog_support.h"
+#include "dialog_texts.h"
+#include "interaction.h"
+#include "settings_store.h"
 
 namespace velmora {
 
@@ -54,11 +54,17 @@ bool isUnder(const QString& path, const QString& root) {
 
 }  // namespace
 
-PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolder, Interaction& ui, QWidget* parent)
+PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolder, Interaction& ui,
+                                     QWidget* parent)
     : QDialog(parent), settings_(settings), dataFolder_(dataFolder), ui_(ui) {
     setObjectName(QStringLiteral("frmPref"));
     setWindowTitle(text::PrefCaption);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // Designed in twips for an 8.25-point sans-serif face: at that size everything fits the designed size.
+    QFont face(QStringLiteral("Liberation Sans"));
+    face.setStyleHint(QFont::SansSerif);
+    face.setPointSizeF(8.25);
+    setFont(face);
 
     auto* dataFrame = new QGroupBox(text::PrefDataFrame, this);
     drives_ = new QComboBox(dataFrame);
@@ -69,7 +75,6 @@ PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolde
     create_ = new QPushButton(text::PrefNewFolder, dataFrame);
     create_->setObjectName(QStringLiteral("cmdCreate"));
     create_->setToolTip(text::PrefNewFolderTip);
-    create_->setAutoDefault(false);
     update_ = new QCheckBox(text::PrefUpdate, dataFrame);
     update_->setObjectName(QStringLiteral("chkUp"));
     update_->setEnabled(false);
@@ -79,8 +84,13 @@ PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolde
     auto* folderLabel = new QLabel(text::PrefFolderLabel, dataFrame);
     folderLabel->setBuddy(folders_);
     auto* dataLayout = new QVBoxLayout(dataFrame);
-    dataLayout->addWidget(driveLabel);
-    dataLayout->addWidget(drives_);
+    dataLayout->setContentsMargins(6, 4, 6, 6);
+    dataLayout->setSpacing(4);
+    // The drive list beside its caption leaves the folder list the height it needs.
+    auto* driveRow = new QHBoxLayout;
+    driveRow->addWidget(driveLabel);
+    driveRow->addWidget(drives_, 1);
+    dataLayout->addLayout(driveRow);
     dataLayout->addWidget(folderLabel);
     dataLayout->addWidget(folders_, 1);
     dataLayout->addWidget(create_, 0, Qt::AlignLeft);
@@ -92,9 +102,11 @@ PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolde
     previewSize_ = new QLineEdit(printFrame);
     previewSize_->setObjectName(QStringLiteral("txtPrevSize"));
     previewSize_->setAlignment(Qt::AlignCenter);
+    previewSize_->setFixedWidth(qRound(900.0 * logicalDpiX() / 1440));
     auto* sizeLabel = new QLabel(text::PrefPreviewSize, printFrame);
     sizeLabel->setBuddy(previewSize_);
     auto* printLayout = new QHBoxLayout(printFrame);
+    printLayout->setContentsMargins(6, 4, 6, 6);
     printLayout->addWidget(fastPrint_);
     printLayout->addStretch();
     printLayout->addWidget(sizeLabel);
@@ -103,6 +115,8 @@ PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolde
     auto* ok = new QPushButton(text::PrefOk, this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setToolTip(text::PrefOkTip);
+    // Enter presses the focused button; elsewhere (the preview size, the check boxes) it presses OK.
+    ok->setDefault(true);
     auto* cancel = new QPushButton(text::PrefCancel, this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     cancel->setToolTip(text::PrefCancelTip);
@@ -113,15 +127,18 @@ PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolde
     buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(dataFrame, 1);
     layout->addWidget(printFrame);
     layout->addLayout(buttons);
 
     connect(drives_, &QComboBox::activated, this, &PreferencesDialog::driveChosen);
-    // Moving into a folder rebuilds the list, so it waits until the list has finished with the activated item.
+    // Moving into a folder rebuilds the list, so it waits until the list has finished with the activated
+    // item.
     connect(folders_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         const QString path = item->data(kFolderRole).toString();
-        QMetaObject::invokeMethod(this, [this, path] { setFolderPath(path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path] { setFolderPath(path); }, Qt::QueuedConnection);
     });
     connect(create_, &QPushButton::clicked, this, &PreferencesDialog::createFolder);
     connect(ok, &QPushButton::clicked, this, &PreferencesDialog::commit);
@@ -141,15 +158,15 @@ PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolde
     update_->setChecked(checkValueFromText(settings_.read(key::Update, QStringLiteral("0"))));
     fastPrint_->setChecked(checkValueFromText(settings_.read(key::FastPrint, QStringLiteral("1"))));
 
-    const QSize designed(twipsToPixels(kDesignWidthTwips), twipsToPixels(kDesignHeightTwips) - 25);
-    setFixedSize(sizeHint().expandedTo(designed));
+    setFixedSize(qRound(kDesignWidthTwips * logicalDpiX() / 1440.0),
+                 qRound(kDesignHeightTwips * logicalDpiY() / 1440.0));
 
     playIfAudible(ui_, "RestoreUp");
 }
 
 void PreferencesDialog::fillDrives() {
-    // The "drives" of this desktop: the root and every mounted volume backed by a device, plus whatever volume
-    // holds the program, the home folder or the stored data folder.
+    // The "drives" of this desktop: the root and every mounted volume backed by a device, plus whatever
+    // volume holds the program, the home folder or the stored data folder.
     QStringList roots{QStringLiteral("/")};
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         if (!volume.isValid() || !volume.isReady()) continue;
@@ -215,7 +232,8 @@ void PreferencesDialog::driveChosen(int index) {
 
 void PreferencesDialog::fillFolderList() {
     folders_->clear();
-    const QString root = currentDrive_ >= 0 ? drives_->itemData(currentDrive_).toString() : QStringLiteral("/");
+    const QString root =
+        currentDrive_ >= 0 ? drives_->itemData(currentDrive_).toString() : QStringLiteral("/");
 
     // Like a classic folder list: the open folders from the drive's root down to the current one, then the
     // folders inside the current one.
@@ -240,7 +258,8 @@ void PreferencesDialog::fillFolderList() {
     const QFileInfoList inside =
         QDir(current_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& sub : inside) {
-        auto* item = new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + sub.fileName(), folders_);
+        auto* item =
+            new QListWidgetItem(closed, QString(depth * 2, QLatin1Char(' ')) + sub.fileName(), folders_);
         item->setData(kFolderRole, QDir::cleanPath(sub.absoluteFilePath()));
     }
     folders_->setToolTip(QDir::toNativeSeparators(current_));
@@ -251,11 +270,15 @@ void PreferencesDialog::createFolder() {
     const QString where = QDir::toNativeSeparators(current_);
     const QString name =
         fromStd(ui_.inputBox(toStd(text::CreateFolderPrompt.arg(where)), toStd(text::CreateFolderTitle), {}));
-    if (name.isEmpty()) return;
+    // Blanks alone are no name: like an empty answer, they end here.
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c == QLatin1Char(' '); })) return;
 
-    // The answer names one new folder inside the current one, nothing else: no path, no way up or out.
+    // The answer names one new folder inside the current one, nothing else: no path, no way up or out, and no
+    // control character (a line feed, carriage return or tab makes a name nobody can type or read back).
+    const bool control =
+        std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
     if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/')) ||
-        name.contains(QLatin1Char('\\')) || name.contains(QChar(0))) {
+        name.contains(QLatin1Char('\\')) || control) {
         ui_.tell(toStd(text::FolderNameInvalid.arg(name)), MsgIcon::Exclamation);
         return;
     }
@@ -269,7 +292,8 @@ void PreferencesDialog::createFolder() {
     const std::filesystem::path target(QFile::encodeName(path).toStdString());
     if (!std::filesystem::create_directory(target, error)) {
         if (!error) error = std::make_error_code(std::errc::file_exists);
-        ui_.tell(toStd(text::FolderNotCreated.arg(name, where, fromStd(error.message()))), MsgIcon::Exclamation);
+        ui_.tell(toStd(text::FolderNotCreated.arg(name, where, fromStd(error.message()))),
+                 MsgIcon::Exclamation);
         return;
     }
     setFolderPath(path);
@@ -300,7 +324,8 @@ bool PreferencesDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == folders_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (QListWidgetItem* item = folders_->currentItem()) setFolderPath(item->data(kFolderRole).toString());
+            if (QListWidgetItem* item = folders_->currentItem())
+                setFolderPath(item->data(kFolderRole).toString());
             return true;
         }
     }

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -29,10 +30,12 @@ namespace velmora {
 
 namespace {
 
-int layoutIndex(TasLayout layout) { return layout == TasLayout::Cox ? 1 : 0; }
+int layoutIndex(TasLayout layout) {
+    return layout == TasLayout::Cox ? 1 : 0;
+}
 
-// A number rounded to a whole one, halves to the even neighbour; values beyond a 16-bit count give a number no
-// range accepts.
+// A number rounded to a whole one, halves to the even neighbour; values beyond a 16-bit count give a number
+// no range accepts.
 int roundHalfEven(float v) {
     const double r = std::nearbyint(static_cast<double>(v));
     if (!(std::fabs(r) <= 32767.0)) return -1;
@@ -45,15 +48,25 @@ std::string lower(std::string s) {
     return s;
 }
 
-void processPendingEvents() { QCoreApplication::processEvents(); }
+void processPendingEvents() {
+    QCoreApplication::processEvents();
+}
 
 }  // namespace
+
+QString imageStartFolder(const QString& dataFolder) {
+    if (!dataFolder.isEmpty() && QFileInfo(dataFolder).isDir()) return QDir::cleanPath(dataFolder);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+    return QDir::homePath();
+}
 
 ClearRequest parseClearAnswer(const std::string& answer, int count, const NumberLocale& locale) {
     if (answer.empty()) return {};
     if (lower(answer) == "all") return {ClearRequest::All, 0};
     const float k = NumberFromText(answer, locale);
-    if (k >= 1 && k <= static_cast<float>(count) && std::floor(k) == k) return {ClearRequest::One, static_cast<int>(k)};
+    if (k >= 1 && k <= static_cast<float>(count) && std::floor(k) == k)
+        return {ClearRequest::One, static_cast<int>(k)};
     return {};
 }
 
@@ -99,11 +112,19 @@ void TasPicture::wipe() {
 }
 
 void TasPicture::addMark(const TasMark& mark) {
+    // A dot drawn where a dot with the same number already is covers that one whole, so the older is
+    // forgotten: every reopening of the window draws all analyses again, and neither the list nor a repaint
+    // may grow with that.
+    std::erase_if(marks_, [&mark](const TasMark& m) {
+        return m.pos == mark.pos && m.label == mark.label && m.labelDx == mark.labelDx;
+    });
     marks_.push_back(mark);
     update();
 }
 
-void TasPicture::render(QPainter& painter, const QRectF& rect) const { draw(painter, rect, layout_, marks_); }
+void TasPicture::render(QPainter& painter, const QRectF& rect) const {
+    draw(painter, rect, layout_, marks_);
+}
 
 PrintPicture TasPicture::snapshot() const {
     PrintPicture p;
@@ -115,7 +136,8 @@ PrintPicture TasPicture::snapshot() const {
 }
 
 QImage TasPicture::toImage(qreal scale) const {
-    QImage image(QSize(qRound(kTasPictureWidth * scale), qRound(kTasPictureHeight * scale)), QImage::Format_RGB32);
+    QImage image(QSize(qRound(kTasPictureWidth * scale), qRound(kTasPictureHeight * scale)),
+                 QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     render(painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
@@ -158,7 +180,9 @@ TasPlotWindow::TasPlotWindow(TasPlot& plot, TasLayout layout) : QWidget(nullptr,
     cmdPrint_->setObjectName(QStringLiteral("Command3"));
     cmdClose_ = new QPushButton(tas_text::kClose, this);
     cmdClose_->setObjectName(QStringLiteral("Command1"));
-    for (QPushButton* b : {cmdClear_, cmdColor_, cmdSaveImage_, cmdPrint_, cmdClose_}) b->setAutoDefault(false);
+    // Enter presses the focused button, as Space does.
+    for (QPushButton* b : {cmdClear_, cmdColor_, cmdSaveImage_, cmdPrint_, cmdClose_})
+        b->setAutoDefault(true);
 
     auto* row = new QHBoxLayout;
     row->addWidget(chkCox_);
@@ -285,15 +309,18 @@ void TasPlotWindow::saveImageClick() {
         filters += QStringLiteral(";;") + tas_text::kSvgFilter;
 #endif
         filters += QStringLiteral(";;") + tas_text::kPdfFilter;
-        QString dir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString dir =
+            imageStartFolder(plot_.hooks().dataFolder ? plot_.hooks().dataFolder() : QString());
         QString selected = tas_text::kPngFilter;
-        fileName = QFileDialog::getSaveFileName(this, tas_text::kSaveImageTitle, dir + QLatin1Char('/') + suggested,
-                                                filters, &selected);
+        fileName = QFileDialog::getSaveFileName(this, tas_text::kSaveImageTitle,
+                                                dir + QLatin1Char('/') + suggested, filters, &selected);
         if (!fileName.isEmpty() && QFileInfo(fileName).suffix().isEmpty()) {
-            if (selected == tas_text::kSvgFilter) fileName += QStringLiteral(".svg");
-            else if (selected == tas_text::kPdfFilter) fileName += QStringLiteral(".pdf");
-            else fileName += QStringLiteral(".png");
+            if (selected == tas_text::kSvgFilter)
+                fileName += QStringLiteral(".svg");
+            else if (selected == tas_text::kPdfFilter)
+                fileName += QStringLiteral(".pdf");
+            else
+                fileName += QStringLiteral(".png");
         }
     }
     if (fileName.isEmpty()) return;
@@ -331,7 +358,8 @@ QString TasPlotWindow::saveImage(const QString& fileName) const {
         pdf.setTitle(windowTitle());
         pdf.setResolution(96);
         // A page the size of the picture, in points (72 per inch at 96 pixels per inch).
-        pdf.setPageSize(QPageSize(QSizeF(kTasPictureWidth * 0.75, kTasPictureHeight * 0.75), QPageSize::Point));
+        pdf.setPageSize(
+            QPageSize(QSizeF(kTasPictureWidth * 0.75, kTasPictureHeight * 0.75), QPageSize::Point));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter;
         if (!painter.begin(&pdf)) return QStringLiteral("The PDF document could not be drawn.");
@@ -359,18 +387,28 @@ void TasPlotWindow::closeEvent(QCloseEvent* event) {
     if (isVisible()) closeClick();
 }
 
-void TasPlotWindow::timerTick() { cmdClear_->setEnabled(plot_.points().count > 0); }
+void TasPlotWindow::timerTick() {
+    cmdClear_->setEnabled(plot_.points().count > 0);
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 
-TasPlot::TasPlot(TasPointList& points, bool& coxLayout, Interaction& ui, QWidget* mainWindow, TasPlotHooks hooks,
-                 NumberLocale locale)
-    : points_(points), coxLayout_(coxLayout), ui_(ui), mainWindow_(mainWindow), hooks_(std::move(hooks)),
+TasPlot::TasPlot(TasPointList& points, bool& coxLayout, Interaction& ui, QWidget* mainWindow,
+                 TasPlotHooks hooks, NumberLocale locale)
+    : points_(points),
+      coxLayout_(coxLayout),
+      ui_(ui),
+      mainWindow_(mainWindow),
+      hooks_(std::move(hooks)),
       locale_(locale) {}
 
-TasPlot::~TasPlot() { unloadAll(); }
+TasPlot::~TasPlot() {
+    unloadAll();
+}
 
-TasPlotWindow* TasPlot::window(TasLayout layout) const { return windows_[layoutIndex(layout)].data(); }
+TasPlotWindow* TasPlot::window(TasLayout layout) const {
+    return windows_[layoutIndex(layout)].data();
+}
 
 void TasPlot::unloadAll() {
     for (auto& w : windows_) {
@@ -394,7 +432,8 @@ TasPlotWindow* TasPlot::load(TasLayout layout) {
     if (mainWindow_) {
         const QRect main = mainWindow_->frameGeometry();
         const QSize own = w->frameGeometry().size();
-        w->move(main.left() + (main.width() - own.width()) / 2, main.top() + (main.height() - own.height()) / 2);
+        w->move(main.left() + (main.width() - own.width()) / 2,
+                main.top() + (main.height() - own.height()) / 2);
     }
     if (!ui_.printerInstalled()) w->findChild<QPushButton*>(QStringLiteral("Command3"))->setEnabled(false);
     slot = w;
@@ -415,8 +454,8 @@ void TasPlot::cmdPlotClick() {
             processPendingEvents();
         }
     } catch (const std::exception& e) {
-        ui_.message(std::string(tas_text::kPlotError) + "\r\n\r\n" + e.what(), MsgIcon::Information, MsgButtons::Ok,
-                    kAppTitle);
+        ui_.message(std::string(tas_text::kPlotError) + "\r\n\r\n" + e.what(), MsgIcon::Information,
+                    MsgButtons::Ok, kAppTitle);
     }
 }
 

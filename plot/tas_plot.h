@@ -31,7 +31,8 @@ struct ClearRequest {
 };
 ClearRequest parseClearAnswer(const std::string& answer, int count, const NumberLocale& locale = {});
 
-// The range typed for "Color": "2-4", "2 to 4", "2TO4", "3", "-5" (= 5). The numbers are rounded halves to even.
+// The range typed for "Color": "2-4", "2 to 4", "2TO4", "3", "-5" (= 5). The numbers are rounded halves to
+// even.
 struct ColorRange {
     int start = 0;
     int end = 0;
@@ -39,15 +40,16 @@ struct ColorRange {
 };
 ColorRange parseColorRange(const std::string& answer, const NumberLocale& locale = {});
 
-// Picture1 of a diagram window: a surface that keeps what is drawn on it. It holds the diagram (the wiping copy,
-// Picture2, is the diagram alone) and the dots drawn over it since the last wipe, in drawing order, so it can be
-// redrawn at any size for printing or saving exactly as it stands.
+// Picture1 of a diagram window: a surface that keeps what is drawn on it. It holds the diagram (the wiping
+// copy, Picture2, is the diagram alone) and the dots drawn over it since the last wipe, in drawing order, so
+// it can be redrawn at any size for printing or saving exactly as it stands.
 class TasPicture : public QWidget {
 public:
     TasPicture(TasLayout layout, QWidget* parent = nullptr);
     TasLayout layout() const { return layout_; }
     // Restores the picture from the wiping copy: every dot vanishes.
     void wipe();
+    // Draws a dot over the picture; it replaces a dot of the same number at the same place, which it covers.
     void addMark(const TasMark& mark);
     const std::vector<TasMark>& marks() const { return marks_; }
     // The picture as it stands, drawn into any painter and rectangle.
@@ -67,14 +69,20 @@ private:
 
 // What the diagram windows need from the main window and the print dialog.
 struct TasPlotHooks {
-    std::function<void(bool enabled)> setPlotButtonEnabled;          // the main window's "TAS Plot" (cmdPlot)
-    std::function<void(int count)> showAnalysesCount;                // the main window's labRes
+    std::function<void(bool enabled)> setPlotButtonEnabled;  // the main window's "TAS Plot" (cmdPlot)
+    std::function<void(int count)> showAnalysesCount;        // the main window's labRes
     std::function<void(QWidget* owner, PrintPicture picture)> openPrint;  // the print dialog's PrintSetup
     // Optional (tests script them). The colour chooser returns nullopt when cancelled; the default is
     // QColorDialog. The image chooser returns the file name or "" when cancelled; the default is QFileDialog.
     std::function<std::optional<QColor>(const QColor& initial, QWidget* parent)> chooseColor;
     std::function<QString(QWidget* parent, const QString& suggestedName)> chooseImageFile;
+    // The main window's data folder, where "Save Image..." starts (optional).
+    std::function<QString()> dataFolder;
 };
+
+// The folder "Save Image..." opens in: the data folder when it exists, else the Pictures folder when it
+// exists, else the home folder.
+QString imageStartFolder(const QString& dataFolder);
 
 class TasPlot;
 

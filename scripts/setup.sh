@@ -15,6 +15,7 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   poppler-utils qt6-svg-dev time
   clang libclang-rt-dev
+  xvfb openbox x11-utils x11-xserver-utils xdotool wmctrl desktop-file-utils
 )
 
 missing=()

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
 #include <cmath>
 #include <deque>
@@ -675,6 +676,107 @@ private slots:
         QCOMPARE(startCalls, QStringList{"splash"});
     }
 
+    // Enter (either key) presses the focused button, as Space does.
+    void enterPressesTheFocusedButton_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("About, Return") << "Command3" << int(Qt::Key_Return) << "about";
+        QTest::newRow("About, keypad Enter") << "Command3" << int(Qt::Key_Enter) << "about";
+        QTest::newRow("Preferences, Return") << "cmdPref" << int(Qt::Key_Return) << "preferences";
+        QTest::newRow("TAS Plot, Return") << "cmdPlot" << int(Qt::Key_Return) << "plot";
+        QTest::newRow("About, Space") << "Command3" << int(Qt::Key_Space) << "about";
+    }
+    void enterPressesTheFocusedButton() {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(QString, call);
+        auto w = makeWindow();
+        QStringList calls;
+        MainWindowHooks hooks;
+        hooks.openPlot = [&](MainWindow&) { calls << "plot"; };
+        hooks.openPreferences = [&](MainWindow&) { calls << "preferences"; };
+        hooks.showAbout = [&](MainWindow&, bool) { calls << "about"; };
+        w->setHooks(hooks);
+        pick(*w, QStringLiteral("Basalt"));
+        w->cmdCalculateClick();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto* b = child<QPushButton>(*w, button.toLatin1().constData());
+        b->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(b->hasFocus());
+        if (key == Qt::Key_Space) {
+            QTest::keyClick(b, Qt::Key_Space);
+        } else {
+            QTest::keyClick(b, static_cast<Qt::Key>(key),
+                            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        }
+        QCOMPARE(calls, QStringList{call});
+        // The fields keep Enter for the read step.
+        QCOMPARE(field(*w, "txtSi")->text(), QStringLiteral("50.060"));
+    }
+
+    // Turning the mouse wheel over the example list, focused or not, loads nothing: an analysis being typed
+    // stays. Only a pick from the list loads a rock.
+    void wheelOverTheExampleListChangesNothing_data() {
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("unfocused") << false;
+        QTest::newRow("focused") << true;
+    }
+    void wheelOverTheExampleListChangesNothing() {
+        QFETCH(bool, focused);
+        auto w = makeWindow();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        typeAndEnter(*w, "txtSi", QStringLiteral("48.5"));
+        QTest::keyClicks(field(*w, "txtTi"), QStringLiteral("1.25"));  // typed, Enter not yet pressed
+        auto* box = child<QComboBox>(*w, "Combo1");
+        if (focused)
+            box->setFocus(Qt::MouseFocusReason);
+        else
+            field(*w, "txtTi")->setFocus();
+        const QString shown = box->currentText();
+        for (int delta : {-120, -120, 120, -360}) {
+            const QPoint at = box->rect().center();
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &wheel);
+        }
+        QCOMPARE(box->currentText(), shown);
+        QCOMPARE(field(*w, "txtSi")->text(), QStringLiteral("48.500"));
+        QCOMPARE(field(*w, "txtTi")->text(), QStringLiteral("1.25"));
+        QVERIFY(ui_.boxes.empty());
+    }
+
+    // The place stored at shut-down is the place the next start puts the window, however often it starts.
+    void windowPlaceRoundTrip() {
+        writeSetting(key::MainLeft, QStringLiteral("1500"));
+        writeSetting(key::MainTop, QStringLiteral("750"));
+        for (int run = 0; run < 3; ++run) {
+            auto w = makeWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            const QPoint origin = w->screen()->geometry().topLeft();
+            QCOMPARE(w->pos() - origin, QPoint(qRound(1500.0 * w->logicalDpiX() / 1440),
+                                               qRound(750.0 * w->logicalDpiY() / 1440)));
+            w->close();
+            QCOMPARE(storedSetting(key::MainLeft), QStringLiteral("1500"));
+            QCOMPARE(storedSetting(key::MainTop), QStringLiteral("750"));
+        }
+    }
+
+    // As the help says: the setting empties the rock name and leaves Save available; an edit does not.
+    void switchingTheSettingKeepsSave() {
+        auto w = makeWindow();
+        pick(*w, QStringLiteral("Basalt"));
+        w->cmdCalculateClick();
+        QVERIFY(enabled(*w, "cmdSave"));
+        QTest::mouseClick(child<QRadioButton>(*w, "optPlut"), Qt::LeftButton);
+        QCOMPARE(label(*w, "labIUGS"), QString());
+        QVERIFY(enabled(*w, "cmdSave"));
+        QTest::keyClicks(field(*w, "txtNa"), QStringLiteral("1"));
+        QVERIFY(!enabled(*w, "cmdSave"));
+    }
+
     void helpOpensAndClosesWithTheWindow() {
         auto w = makeWindow();
         QTest::mouseClick(child<QPushButton>(*w, "Command1"), Qt::LeftButton);
@@ -687,6 +789,12 @@ private slots:
         for (const char* needle : {"Shaw (1972)", "Bottinga", "Le Bas", "Streckeisen", "Cross, W.", "Shand",
                                    "Einstein", "XS H20", "Liquidus"})
             QVERIFY2(textShown.contains(QLatin1String(needle)), needle);
+        // It tells what the window shows: every Shand class, the feldspathoids as their total.
+        for (const char* needle : {"peraluminous", "metaluminous", "subaluminous", "peralkaline",
+                                   "\"Quartz = \"", "\"Foids = \"", "leaves Save available"})
+            QVERIFY2(textShown.contains(QLatin1String(needle)), needle);
+        QVERIFY(!textShown.contains(QLatin1String("negative share")));
+        QVERIFY(!textShown.contains(QLatin1String("until an input is changed")));
         w->close();
         QTRY_VERIFY(!viewer || !viewer->isVisible());
 

@@ -1,4 +1,6 @@
 // The program's windows joined to the main window: TAS diagrams, print dialog and splash, driven offscreen.
+#include "program.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -11,7 +13,6 @@
 #include "about_box.h"
 #include "main_window.h"
 #include "print_dialog.h"
-#include "program.h"
 #include "settings_store.h"
 #include "tas_plot.h"
 

@@ -1,11 +1,5 @@
 // The about box as splash and as modal box, the software notice, their placement, and the sound layer.
 #include "about_box.h"
-#include "app_icon.h"
-#include "dialog_support.h"
-#include "fake_interaction.h"
-#include "settings_store.h"
-#include "software_notice.h"
-#include "sound.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,8 +11,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
 #include <memory>
+
+#include "app_icon.h"
+#include "dialog_support.h"
+#include "fake_interaction.h"
+#include "settings_store.h"
+#include "software_notice.h"
+#include "sound.h"
 
 using velmora::AboutBox;
 using velmora::AboutHooks;
@@ -105,6 +105,8 @@ private slots:
         QPointer<AboutBox> box = AboutBox::showSplash(*store_, ui_, nullptr, hooks());
         QVERIFY(box->isVisible());
         QCOMPARE(box->mode(), AboutBox::Mode::Splash);
+        // Kept above the main window, which maps a moment later (the desktop test watches the stacking).
+        QVERIFY(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(box->height() < velmora::twipsToPixels(4000));
         QVERIFY(!box->findChild<QWidget*>("fullPart")->isVisible());
         auto* timer = box->findChild<QTimer*>("Timer1");
@@ -158,14 +160,22 @@ private slots:
         QTest::addColumn<QString>("lastLook");  // "<absent>" for no key
         QTest::addColumn<bool>("asks");
         QTest::addColumn<QString>("storedAfter");
-        QTest::newRow("31 days") << "1" << "2026-02-12" << true << "2026-02-12";
-        QTest::newRow("30 days") << "1" << "2026-02-13" << false << "2026-02-13";
-        QTest::newRow("a year") << "1" << "2025-03-15" << true << "2025-03-15";
-        QTest::newRow("never looked") << "1" << "<absent>" << false << "2026-03-15";
-        QTest::newRow("empty date") << "1" << "" << false << "";
-        QTest::newRow("unreadable date") << "1" << "someday" << false << "someday";
-        QTest::newRow("reminder off") << "0" << "2025-03-15" << false << "2026-03-15";
-        QTest::newRow("no setting") << "<absent>" << "2025-03-15" << false << "2026-03-15";
+        QTest::newRow("31 days") << "1"
+                                 << "2026-02-12" << true << "2026-02-12";
+        QTest::newRow("30 days") << "1"
+                                 << "2026-02-13" << false << "2026-02-13";
+        QTest::newRow("a year") << "1"
+                                << "2025-03-15" << true << "2025-03-15";
+        QTest::newRow("never looked") << "1"
+                                      << "<absent>" << false << "2026-03-15";
+        QTest::newRow("empty date") << "1"
+                                    << "" << false << "";
+        QTest::newRow("unreadable date") << "1"
+                                         << "someday" << false << "someday";
+        QTest::newRow("reminder off") << "0"
+                                      << "2025-03-15" << false << "2026-03-15";
+        QTest::newRow("no setting") << "<absent>"
+                                    << "2025-03-15" << false << "2026-03-15";
     }
     void updateReminder() {
         QFETCH(QString, update);
@@ -270,10 +280,11 @@ private slots:
         QTest::addColumn<QString>("url");  // empty: the click does nothing
         QTest::newRow("web label") << "Label3" << true << "https://velmora.example.org/";
         QTest::newRow("web picture") << "Image1" << true << "https://velmora.example.org/";
-        QTest::newRow("author line") << "Label2" << true << "mailto:velmora@example.org?subject=Vokra Velmora Help";
+        QTest::newRow("author line") << "Label2" << true
+                                     << "mailto:velmora@example.org?subject=Vokra Velmora Help";
         QTest::newRow("web without browser") << "Label3" << false << "https://velmora.example.org/";
-        QTest::newRow("mail without mail program") << "Label2" << false
-                                                   << "mailto:velmora@example.org?subject=Vokra Velmora Help";
+        QTest::newRow("mail without mail program")
+            << "Label2" << false << "mailto:velmora@example.org?subject=Vokra Velmora Help";
         QTest::newRow("title") << "lblTitle" << true << "";
         QTest::newRow("description") << "lblDescription" << true << "";
     }
@@ -326,6 +337,27 @@ private slots:
         QCOMPARE(runs, 1);
     }
 
+    // Enter presses the focused button; with the focus elsewhere it presses OK. The full box is no splash: it
+    // does not stay above other windows.
+    void enterPressesTheFocusedButton() {
+        int runs = 0;
+        AboutHooks h = hooks();
+        h.showSystemInfo = [&runs] { ++runs; };
+        AboutBox box(AboutBox::Mode::Full, *store_, ui_, nullptr, h);
+        QVERIFY(!box.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        auto* sysInfo = box.findChild<QPushButton*>("cmdSysInfo");
+        sysInfo->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sysInfo, Qt::Key_Return);
+        QCOMPARE(runs, 1);
+        QVERIFY(box.isVisible());
+        box.findChild<QPushButton*>("cmdOK")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box.findChild<QPushButton*>("cmdOK"), Qt::Key_Return);
+        QVERIFY(!box.isVisible());
+    }
+
     void softwareNoticeFromAboutBox() {
         ui_.devices = 1;
         QWidget mainWindow;
@@ -348,7 +380,9 @@ private slots:
             nameRect = notice->findChild<QLabel*>("labName")->geometry();
             releaseRect = notice->findChild<QLabel*>("Label3")->geometry();
             numberRect = notice->findChild<QLabel*>("labCC")->geometry();
-            centred = (notice->frameGeometry().center() - mainWindow.frameGeometry().center()).manhattanLength() <= 1;
+            centred =
+                (notice->frameGeometry().center() - mainWindow.frameGeometry().center()).manhattanLength() <=
+                1;
             click(notice->findChild<QPushButton*>("Command1"));
         });
         click(box.findChild<QPushButton*>("cmdSoft"));
@@ -367,7 +401,8 @@ private slots:
     void soundLayerIsSafe() {
         QVERIFY(velmora::audioOutputDeviceCount() >= 0);
         if (velmora::audioOutputDeviceCount() > 0) QSKIP("this machine has an audio device; stay quiet");
-        for (const char* name : {"SystemQuestion", "RestoreUp", "RestoreDown", "Maximize", "Minimize", "nope"})
+        for (const char* name :
+             {"SystemQuestion", "RestoreUp", "RestoreDown", "Maximize", "Minimize", "nope"})
             velmora::playNamedSound(name);
     }
 };

@@ -1,13 +1,12 @@
 // The preferences dialog driven headless: what it shows on opening, what OK and Cancel store, and the rules
 // for "New Folder".
-#include "fake_interaction.h"
 #include "preferences_dialog.h"
-#include "settings_store.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,8 +14,11 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <memory>
+
+#include "../text_fit.h"
+#include "fake_interaction.h"
+#include "settings_store.h"
 
 using velmora::PreferencesDialog;
 using velmora::SettingsStore;
@@ -36,7 +38,8 @@ class PreferencesDialogTest : public QObject {
         store_->sync();
         return QSettings(iniPath(), QSettings::IniFormat).value("Velmora/" + k, "<absent>").toString();
     }
-    template <typename T> static T* child(QDialog& d, const char* name) {
+    template <typename T>
+    static T* child(QDialog& d, const char* name) {
         T* w = d.findChild<T*>(name);
         if (!w) qFatal("no widget %s", name);
         return w;
@@ -204,7 +207,8 @@ private slots:
         QTest::addColumn<QString>("messageStart");  // empty: no message box
         QTest::newRow("good name") << "Andesite 2" << true << "";
         QTest::newRow("cancelled") << "" << false << "";
-        QTest::newRow("existing folder") << "Basalt" << false << "A folder or file named \"Basalt\" already exists";
+        QTest::newRow("existing folder")
+            << "Basalt" << false << "A folder or file named \"Basalt\" already exists";
         QTest::newRow("existing file") << "notes.txt" << false << "A folder or file named \"notes.txt\"";
         QTest::newRow("separator") << "x/y" << false << "\"x/y\" is not a folder name.";
         QTest::newRow("absolute path") << "/evil" << false << "\"/evil\" is not a folder name.";
@@ -213,6 +217,14 @@ private slots:
         QTest::newRow("up and out") << "../Out" << false << "\"../Out\" is not a folder name.";
         QTest::newRow("dot") << "." << false << "\".\" is not a folder name.";
         QTest::newRow("too long") << QString(300, 'n') << false << "The folder \"nnn";
+        QTest::newRow("only blanks") << "   " << false << "";
+        QTest::newRow("line feed") << "a\nb" << false << "\"a\nb\" is not a folder name.";
+        QTest::newRow("carriage return") << "a\rb" << false << "\"a\rb\" is not a folder name.";
+        QTest::newRow("tab") << "a\tb" << false << "\"a\tb\" is not a folder name.";
+        QTest::newRow("only a tab") << "\t" << false << "\"\t\" is not a folder name.";
+        QTest::newRow("trailing line feed") << "Basalt 3\n"
+                                            << false << "\"Basalt 3\n\" is not a folder name.";
+        QTest::newRow("escape") << "a\x1b[1m" << false << "\"a\x1b[1m\" is not a folder name.";
     }
     void newFolder() {
         QFETCH(QString, answer);
@@ -222,6 +234,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         const QStringList before = QDir(tmp_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList inside =
+            QDir(dataDir_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
         QString dataFolder = dataDir_ + "/";
         PreferencesDialog dialog(*store_, dataFolder, ui_);
@@ -243,6 +257,8 @@ private slots:
         } else {
             QCOMPARE(dialog.folderPath(), dataDir_);
             QCOMPARE(QDir(tmp_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+            QCOMPARE(QDir(dataDir_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     inside);
             QVERIFY(!QFileInfo::exists(tmp_->filePath("Out")));
             QVERIFY(!QFileInfo::exists(dataDir_ + "/x"));
             if (messageStart.isEmpty()) {
@@ -258,6 +274,83 @@ private slots:
         // The dialog goes on: OK still stores the folder the list is on.
         QTest::mouseClick(child<QPushButton>(dialog, "cmdOK"), Qt::LeftButton);
         QCOMPARE(dataFolder, dialog.folderPath() + "/");
+    }
+
+    // The dialog is its designed 4260 x 4965 twips (284 x 331 pixels at 96 dpi), and everything in it fits:
+    // every caption and field text whole, no control below its smallest size or outside the dialog, also with
+    // a long folder path and the widest preview size a user may type.
+    void fitsItsDesignedSize_data() {
+        QTest::addColumn<QString>("preview");
+        QTest::addColumn<bool>("deep");
+        QTest::newRow("defaults") << "6060" << false;
+        QTest::newRow("deep folder, wide preview size") << "99999" << true;
+    }
+    void fitsItsDesignedSize() {
+        QFETCH(QString, preview);
+        QFETCH(bool, deep);
+        store_->write(velmora::key::PrintPreviewSize, preview);
+        store_->write(velmora::key::Update, "1");
+        QString folder = dataDir_;
+        if (deep) {
+            folder += "/A folder with a long name inside another one/and one more level of folders";
+            QVERIFY(QDir().mkpath(folder));
+        }
+        QString dataFolder = folder + "/";
+        PreferencesDialog dialog(*store_, dataFolder, ui_);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.size(), QSize(qRound(4260.0 * dialog.logicalDpiX() / 1440),
+                                      qRound(4965.0 * dialog.logicalDpiY() / 1440)));
+        QVERIFY(dialog.layout()->minimumSize().width() <= dialog.width());
+        QVERIFY(dialog.layout()->minimumSize().height() <= dialog.height());
+        for (QWidget* w : dialog.findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&dialog) || w->isWindow() || w->parentWidget() != &dialog) continue;
+            QVERIFY2(dialog.rect().contains(w->geometry()), qPrintable(w->objectName()));
+        }
+        const QStringList problems = textfit::problems(&dialog);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
+        for (const char* name :
+             {"cmdCreate", "chkUp", "chkFastPrint", "txtPrevSize", "cmdOK", "cmdCancel", "Dir1"}) {
+            auto* c = dialog.findChild<QWidget*>(name);
+            QVERIFY2(c && c->isVisible() && c->width() > 0 && c->height() > 0, name);
+            // Nothing lies over it.
+            const QRect r(c->mapTo(&dialog, QPoint(0, 0)), c->size());
+            for (const char* other :
+                 {"cmdCreate", "chkUp", "chkFastPrint", "txtPrevSize", "cmdOK", "cmdCancel", "Dir1"}) {
+                if (qstrcmp(name, other) == 0) continue;
+                auto* o = dialog.findChild<QWidget*>(other);
+                QVERIFY2(!r.intersects(QRect(o->mapTo(&dialog, QPoint(0, 0)), o->size())),
+                         qPrintable(QString("%1 over %2").arg(name, other)));
+            }
+        }
+        const QString shots = qEnvironmentVariable("VELMORA_FIT_SHOTS");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            dialog.grab().save(
+                QDir(shots).filePath(QString("preferences-%1.png").arg(deep ? "deep" : "defaults")));
+        }
+    }
+
+    // Enter on the focused "New Folder" asks for the name (it used to press OK and close the dialog); in the
+    // preview size it still presses OK.
+    void enterPressesTheFocusedButton() {
+        QString dataFolder = dataDir_ + "/";
+        PreferencesDialog dialog(*store_, dataFolder, ui_);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto* create = child<QPushButton>(dialog, "cmdCreate");
+        create->setFocus(Qt::TabFocusReason);
+        ui_.inputAnswers.push_back("");
+        QTest::keyClick(create, Qt::Key_Return);
+        QCOMPARE(ui_.shown.size(), size_t(1));
+        QVERIFY(ui_.shown.front().inputBox);
+        QVERIFY(dialog.isVisible());
+        auto* preview = child<QLineEdit>(dialog, "txtPrevSize");
+        preview->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(preview, Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
     void soundsOnlyWithOutputDevice_data() {

@@ -1,5 +1,5 @@
-// The TAS diagram windows driven headless: placement, dots, the Clear Plot and Color answers, the layout switch,
-// Close, Print and Save Image.
+// The TAS diagram windows driven headless: placement, dots, the Clear Plot and Color answers, the layout
+// switch, Close, Print and Save Image.
 #include "tas_plot.h"
 
 #include <QCheckBox>
@@ -103,6 +103,10 @@ private slots:
     void layoutSwitch_data();
     void layoutSwitch();
     void closeHidesAndReplotsOver();
+    void reopeningCostsNoMore();
+    void enterPressesTheFocusedButton();
+    void saveImageStartsInTheDataFolder_data();
+    void saveImageStartsInTheDataFolder();
     void printHandsOverTheDiagram();
     void saveImage();
     void saveImageOnAFullDisk_data();
@@ -120,15 +124,15 @@ void TasPlotTest::placePoint_data() {
     QTest::newRow("LeBas label 37 / 1") << TasLayout::LeBas << 37.f << 1.f << 70.0 << 363.744;
     QTest::newRow("LeBas basalt") << TasLayout::LeBas << 49.f << 3.5f << 560 * (12 * 0.019325 + 0.125)
                                   << 432 * (0.842 - 2.5 * 0.050143);
-    QTest::newRow("LeBas SiO2 30 pinned left") << TasLayout::LeBas << 30.f << 5.f << 28.0
-                                               << 432 * (0.842 - 4 * 0.050143);
-    QTest::newRow("LeBas SiO2 90 pinned right") << TasLayout::LeBas << 90.f << 5.f << 554.4
-                                                << 432 * (0.842 - 4 * 0.050143);
-    QTest::newRow("LeBas alkali -5 pinned bottom") << TasLayout::LeBas << 50.f << -5.f
-                                                   << 560 * (13 * 0.019325 + 0.125) << 427.68;
+    QTest::newRow("LeBas SiO2 30 pinned left")
+        << TasLayout::LeBas << 30.f << 5.f << 28.0 << 432 * (0.842 - 4 * 0.050143);
+    QTest::newRow("LeBas SiO2 90 pinned right")
+        << TasLayout::LeBas << 90.f << 5.f << 554.4 << 432 * (0.842 - 4 * 0.050143);
+    QTest::newRow("LeBas alkali -5 pinned bottom")
+        << TasLayout::LeBas << 50.f << -5.f << 560 * (13 * 0.019325 + 0.125) << 427.68;
     QTest::newRow("Cox SiO2 34 / 0") << TasLayout::Cox << 34.f << 0.f << 64.4 << 384.912;
-    QTest::newRow("Cox alkali 20 pinned top") << TasLayout::Cox << 60.f << 20.f << 560 * (26 * 0.019639 + 0.115)
-                                              << 4.32;
+    QTest::newRow("Cox alkali 20 pinned top")
+        << TasLayout::Cox << 60.f << 20.f << 560 * (26 * 0.019639 + 0.115) << 4.32;
     QTest::newRow("Cox both pinned") << TasLayout::Cox << 0.f << 40.f << 28.0 << 4.32;
 }
 
@@ -186,10 +190,12 @@ void TasPlotTest::examplesLandInTheirFields() {
         const char* cox;
     };
     const Case cases[] = {
-        {"Rhyolite", "R", "rhyolites"},        {"Rhyodacite", "O3", "dacites"},    {"Dacite", "O3", "dacites"},
-        {"Trachyte", "T", "trachytes"},        {"Andesite", "O2", "andesites"},    {"Phonolite", "Ph", "phonolites"},
-        {"Mugearite", "S2", "mugearites"},     {"Tholeiite", "B", "basalts"},      {"Basalt", "B", "basalts"},
-        {"Hawaiite", "S1", "hawaiites"},       {"Tephrite", "U1", "bas_teph"},     {"Basanite", "U1", "bas_teph"},
+        {"Rhyolite", "R", "rhyolites"},       {"Rhyodacite", "O3", "dacites"},
+        {"Dacite", "O3", "dacites"},          {"Trachyte", "T", "trachytes"},
+        {"Andesite", "O2", "andesites"},      {"Phonolite", "Ph", "phonolites"},
+        {"Mugearite", "S2", "mugearites"},    {"Tholeiite", "B", "basalts"},
+        {"Basalt", "B", "basalts"},           {"Hawaiite", "S1", "hawaiites"},
+        {"Tephrite", "U1", "bas_teph"},       {"Basanite", "U1", "bas_teph"},
         {"Nephelinite", "F", "nephelinites"},
     };
     FakeInteraction ui;
@@ -227,9 +233,9 @@ void TasPlotTest::drawPointColoursAndLabels() {
         pts.silica[i] = 40.0f + (i % 10) * 4;
         pts.totalAlkali[i] = 1.0f + static_cast<float>(i / 10);
     }
-    pts.pointColor[1] = 255;            // red
-    pts.pointColor[3] = 0x00ff00;       // 0x00BBGGRR: green is the middle byte
-    pts.pointColor[5] = 0xff0000;       // blue
+    pts.pointColor[1] = 255;       // red
+    pts.pointColor[3] = 0x00ff00;  // 0x00BBGGRR: green is the middle byte
+    pts.pointColor[5] = 0xff0000;  // blue
     const std::vector<TasMark> marks = marksFor(TasLayout::LeBas, pts);
     QCOMPARE(int(marks.size()), 100);
     QCOMPARE(marks[1].color, qRgb(255, 0, 0));  // 2 inherits 1
@@ -241,7 +247,7 @@ void TasPlotTest::drawPointColoursAndLabels() {
     QCOMPARE(marks[9].label, QString("10"));
     QCOMPARE(marks[9].labelDx, 7.0);
     QCOMPARE(marks[99].label, QString("0"));  // position 100
-    QCOMPARE(pts.pointColor[2], 0u);           // marksFor works on a copy
+    QCOMPARE(pts.pointColor[2], 0u);          // marksFor works on a copy
 
     // The window's DrawPoint keeps the inherited colour.
     Harness h;
@@ -382,11 +388,14 @@ void TasPlotTest::colorAnswersInTheWindow() {
         const std::uint32_t expected = (i >= start && i <= end) ? 0xff8000u : (i == 1 ? 255u : 255u);
         QCOMPARE(h.points.pointColor[i], expected);
     }
-    // The range is drawn again over the picture.
+    // The range is drawn again over the picture, each dot covering (and replacing) its old one.
     const auto& marks = w->picture()->marks();
-    QCOMPARE(int(marks.size()), 5 + end - start + 1);
-    QCOMPARE(marks.back().color, qRgb(0, 128, 255));
-    QCOMPARE(marks.back().label, QString::number(end));
+    QCOMPARE(int(marks.size()), 5);
+    for (int i = start; i <= end; ++i) {
+        const TasMark& m = marks[static_cast<std::size_t>(5 - (end - i) - 1)];
+        QCOMPARE(m.color, qRgb(0, 128, 255));
+        QCOMPARE(m.label, QString::number(i));
+    }
 }
 
 void TasPlotTest::cancelledColorChooserChangesNothing() {
@@ -394,7 +403,8 @@ void TasPlotTest::cancelledColorChooserChangesNothing() {
     fillFive(h.points);
     h.plot->cmdPlotClick();
     TasPlotWindow* w = h.win();
-    // A first choice, then a cancelled one: the cancelled one must not repaint with the chooser's last colour.
+    // A first choice, then a cancelled one: the cancelled one must not repaint with the chooser's last
+    // colour.
     h.ui.answers = {"1-2", "3-5"};
     h.colors = {QColor(0, 255, 0), std::nullopt};
     w->colorClick();
@@ -440,8 +450,9 @@ void TasPlotTest::layoutSwitch() {
     h.plot->cmdPlotClick();
     TasPlotWindow* from = h.win();
     QVERIFY(from && from->isVisible());
-    QCOMPARE(from->windowTitle(), fromCox ? QString("Total Alkali-Silica Classification (Cox et al)")
-                                          : QString("Total Alkali-Silica Classification (Le Bas, Le Maitre)"));
+    QCOMPARE(from->windowTitle(), fromCox
+                                      ? QString("Total Alkali-Silica Classification (Cox et al)")
+                                      : QString("Total Alkali-Silica Classification (Le Bas, Le Maitre)"));
     QCOMPARE(from->findChild<QCheckBox*>("chkCox")->isChecked(), fromCox);
     QPointer<TasPlotWindow> old(from);
     h.points.count = static_cast<std::int16_t>(count);
@@ -471,14 +482,15 @@ void TasPlotTest::closeHidesAndReplotsOver() {
     QVERIFY(!w->isVisible());
     QCOMPARE(h.plotButton.back(), true);
     QCOMPARE(h.ui.sounds.back(), std::string("Minimize"));
-    // The hidden window keeps its drawing; the next plot draws every point over it.
+    // The hidden window keeps its drawing; the next plot draws every point over it, each covering its own
+    // earlier dot, which the picture forgets.
     h.points.count = 6;
     h.points.silica[6] = 50;
     h.points.totalAlkali[6] = 10;
     h.plot->cmdPlotClick();
     QCOMPARE(h.win(), w);
     QVERIFY(w->isVisible());
-    QCOMPARE(int(w->picture()->marks().size()), 11);
+    QCOMPARE(int(w->picture()->marks().size()), 6);
     // The title bar's close acts as Close.
     w->close();
     QVERIFY(!w->isVisible());
@@ -488,6 +500,79 @@ void TasPlotTest::closeHidesAndReplotsOver() {
     h.ui.sounds.clear();
     h.plot->cmdPlotClick();
     QVERIFY(h.ui.sounds.empty());
+}
+
+// With the list full, closing and reopening the window again and again leaves it drawing (and every repaint
+// painting) one dot per analysis, and the picture looks exactly as after the first opening. Recolouring keeps
+// the count as well.
+void TasPlotTest::reopeningCostsNoMore() {
+    Harness h;
+    h.points.count = TasPointList::kCapacity;
+    for (int i = 1; i <= TasPointList::kCapacity; ++i) {
+        h.points.silica[i] = 40.0f + 0.35f * static_cast<float>(i);
+        h.points.totalAlkali[i] = 1.0f + 0.12f * static_cast<float>(i % 50);
+    }
+    h.plot->cmdPlotClick();
+    TasPlotWindow* w = h.win();
+    const QImage first = w->picture()->toImage();
+    QCOMPARE(int(w->picture()->marks().size()), TasPointList::kCapacity);
+    for (int reopen = 1; reopen <= 41; ++reopen) {
+        w->closeClick();
+        h.plot->cmdPlotClick();
+        QCOMPARE(int(w->picture()->marks().size()), TasPointList::kCapacity);
+    }
+    QVERIFY(w->picture()->toImage() == first);
+
+    h.ui.answers.push_back("3-7");
+    h.colors = {QColor(Qt::blue)};
+    w->colorClick();
+    QCOMPARE(int(w->picture()->marks().size()), TasPointList::kCapacity);
+    w->closeClick();
+    h.plot->cmdPlotClick();
+    QCOMPARE(int(w->picture()->marks().size()), TasPointList::kCapacity);
+}
+
+// Enter on a focused button of the diagram window presses it, as Space does.
+void TasPlotTest::enterPressesTheFocusedButton() {
+    Harness h;
+    fillFive(h.points);
+    h.plot->cmdPlotClick();
+    TasPlotWindow* w = h.win();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto* close = w->findChild<QPushButton*>("Command1");
+    close->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(close, Qt::Key_Return);
+    QVERIFY(!w->isVisible());
+    QCOMPARE(h.plotButton.back(), true);
+}
+
+// "Save Image..." opens in the data folder; without one, in Pictures when that exists; else in the home
+// folder.
+void TasPlotTest::saveImageStartsInTheDataFolder_data() {
+    QTest::addColumn<bool>("dataFolder");
+    QTest::addColumn<bool>("pictures");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("data folder") << true << true << "data";
+    QTest::newRow("data folder gone, Pictures") << false << true << "pictures";
+    QTest::newRow("neither") << false << false << "home";
+}
+void TasPlotTest::saveImageStartsInTheDataFolder() {
+    QFETCH(bool, dataFolder);
+    QFETCH(bool, pictures);
+    QFETCH(QString, expected);
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    const QString data = home.filePath("Documents/Vokra/Velmora");
+    if (dataFolder) QDir().mkpath(data);
+    if (pictures) QDir().mkpath(home.filePath("Pictures"));
+    const QString folder = imageStartFolder(data + QLatin1Char('/'));
+    qputenv("HOME", oldHome);
+    const QString want = expected == "data"       ? data
+                         : expected == "pictures" ? home.filePath("Pictures")
+                                                  : home.path();
+    QCOMPARE(QDir::cleanPath(folder), QDir::cleanPath(want));
 }
 
 void TasPlotTest::printHandsOverTheDiagram() {
@@ -579,7 +664,8 @@ void TasPlotTest::screenshots() {
     const QByteArray dir = qgetenv("VELMORA_SCREENSHOT_DIR");
     if (dir.isEmpty()) QSKIP("VELMORA_SCREENSHOT_DIR not set");
     TasPointList pts;
-    const float si[] = {49.2f, 56.5f, 60.1f, 66.4f, 73.8f, 44.3f, 48.9f, 55.9f, 61.7f, 54.5f, 43.0f, 39.5f, 51.0f};
+    const float si[] = {49.2f, 56.5f, 60.1f, 66.4f, 73.8f, 44.3f, 48.9f,
+                        55.9f, 61.7f, 54.5f, 43.0f, 39.5f, 51.0f};
     const float alk[] = {3.3f, 4.7f, 5.5f, 6.8f, 8.4f, 1.8f, 6.2f, 8.2f, 12.5f, 14.8f, 6.0f, 9.5f, 10.4f};
     pts.count = 13;
     for (int i = 1; i <= 13; ++i) {
@@ -593,7 +679,8 @@ void TasPlotTest::screenshots() {
         QPainter p(&img);
         draw(p, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), layout, pts);
         p.end();
-        QVERIFY(img.save(QString::fromLocal8Bit(dir) + (layout == TasLayout::Cox ? "/tas-cox.png" : "/tas-lebas.png")));
+        QVERIFY(img.save(QString::fromLocal8Bit(dir) +
+                         (layout == TasLayout::Cox ? "/tas-cox.png" : "/tas-lebas.png")));
     }
     Harness h;
     h.points = pts;
@@ -613,7 +700,8 @@ void TasPlotTest::screenshots() {
     dialog.manager().startDocument("TAS", QString::fromLocal8Bit(dir) + "/tas-print.pdf");
     dialog.manager().startPage();
     const PrintLayout& l = dialog.currentLayout();
-    dialog.manager().printPicture(h.win()->picture()->snapshot(), l.imageLeft, l.imageTop, l.imageWidth, l.imageHeight);
+    dialog.manager().printPicture(h.win()->picture()->snapshot(), l.imageLeft, l.imageTop, l.imageWidth,
+                                  l.imageHeight);
     dialog.manager().endPage();
     QVERIFY(dialog.manager().endDocument());
 }

@@ -1,0 +1,110 @@
+// The main window on a screen smaller than the window: 1366 x 768 pixels at 150 % (910 x 512 logical pixels),
+// set up by small_screen.json and QT_SCALE_FACTOR. The window stays on the screen and every control can be
+// reached, with the keyboard and with the mouse, because its contents scroll.
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "main_window.h"
+#include "settings_store.h"
+
+using namespace velmora;
+
+namespace {
+
+struct QuietUi : Interaction {
+    MsgResult message(const std::string&, MsgIcon, MsgButtons, const std::string&) override {
+        return MsgResult::Ok;
+    }
+    std::string inputBox(const std::string&, const std::string&, const std::string& proposal) override {
+        return proposal;
+    }
+};
+
+}  // namespace
+
+class SmallScreenTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp_;
+    QuietUi ui_;
+
+    std::unique_ptr<MainWindow> start(const QString& left, const QString& top) {
+        SettingsStore settings(tmp_.filePath("Velmora.ini"));
+        settings.write(key::MainLeft, left);
+        settings.write(key::MainTop, top);
+        settings.sync();
+        auto w = std::make_unique<MainWindow>(false, &ui_,
+                                              std::make_unique<SettingsStore>(tmp_.filePath("Velmora.ini")));
+        w->startUp();
+        return w;
+    }
+
+    // Inside the visible part of the scrolling contents.
+    static bool inView(QScrollArea* scroll, QWidget* c) {
+        const QRect r(c->mapTo(scroll->viewport(), QPoint(0, 0)), c->size());
+        return scroll->viewport()->rect().contains(r);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(tmp_.isValid());
+        qputenv("HOME", tmp_.filePath("home").toLocal8Bit());
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(911, 512));
+    }
+
+    void theWindowStaysOnTheScreen_data() {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("top");
+        QTest::newRow("stored at the top left") << "0"
+                                                << "0";
+        QTest::newRow("stored low on the screen") << "3000"
+                                                  << "6000";
+        QTest::newRow("none stored") << QString() << QString();
+    }
+    void theWindowStaysOnTheScreen() {
+        QFETCH(QString, left);
+        QFETCH(QString, top);
+        auto w = start(left, top);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QRect area = w->screen()->availableGeometry();
+        QTRY_VERIFY2(area.contains(w->frameGeometry()), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                                                       .arg(w->frameGeometry().x())
+                                                                       .arg(w->frameGeometry().y())
+                                                                       .arg(w->frameGeometry().width())
+                                                                       .arg(w->frameGeometry().height())));
+        // As wide as designed (the screen has room for that and the scroll bar), cut down in height only.
+        QCOMPARE(w->width(), qRound(7905.0 / 15) + w->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        QVERIFY(w->height() < qRound(8805.0 / 15));
+        auto* scroll = w->findChild<QScrollArea*>();
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    }
+
+    // Tab walks to the last button, which scrolls into view and takes Enter; a click on it works as well.
+    void everyButtonCanBeReached() {
+        auto w = start(QStringLiteral("0"), QStringLiteral("0"));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto* scroll = w->findChild<QScrollArea*>();
+        auto* exit = w->findChild<QPushButton*>(QStringLiteral("Exit"));
+        QVERIFY(!inView(scroll, exit));
+        for (int i = 0; i < 60 && !exit->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(exit->hasFocus());
+        QVERIFY(inView(scroll, exit));
+        scroll->verticalScrollBar()->setValue(0);
+        QVERIFY(!inView(scroll, exit));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(inView(scroll, exit));
+        QTest::mouseClick(exit, Qt::LeftButton);
+        QVERIFY(!w->isVisible());
+    }
+};
+
+QTEST_MAIN(SmallScreenTest)
+#include "small_screen_test.moc"
