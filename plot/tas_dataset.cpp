@@ -1,5 +1,6 @@
 #include "tas_dataset.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "csv_input.h"
@@ -18,7 +19,7 @@ long groupIndex(const std::vector<std::string>& header, const std::vector<cli::C
                 groupColumn = header[i];
                 return static_cast<long>(i);
             }
-        return -2;
+        return -1;
     }
     if (o.groupByFirstOtherColumn)
         for (std::size_t i = 0; i < columns.size(); ++i)
@@ -49,6 +50,8 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
     // no input column is (and it alone).
     std::vector<std::string> extras;
     if (!options.groupColumn.empty()) {
+        if (std::find(header.begin(), header.end(), options.groupColumn) == header.end())
+            throw cli::CsvError("no column '" + options.groupColumn + "' to group by", headerLine);
         extras.push_back(options.groupColumn);
     } else if (options.groupByFirstOtherColumn) {
         for (const std::string& h : header) {
@@ -62,7 +65,6 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
     }
     const std::vector<cli::Column> columns = cli::parseHeader(header, headerLine, extras);
     const long group = groupIndex(header, columns, options, set.groupColumn);
-    if (group == -2) throw cli::CsvError("no column '" + options.groupColumn + "' to group by", headerLine);
 
     RunOptions run = options.run;
     run.texts = false;  // only the point is wanted

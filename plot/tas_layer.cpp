@@ -55,7 +55,7 @@ void addMarker(QPainterPath& path, MarkerShape shape, const QPointF& c, double s
         }
         case MarkerShape::TriangleUp: {
             const double R = r * 1.3;
-            polygon({{0, -R}, {R * 0.866, R * 0.5}, {-R * 0.866, R * 0.5}});
+            polygon({{0, -R * 0.75}, {R * 0.866, R * 0.75}, {-R * 0.866, R * 0.75}});
             break;
         }
         case MarkerShape::Diamond: {
@@ -65,7 +65,7 @@ void addMarker(QPainterPath& path, MarkerShape shape, const QPointF& c, double s
         }
         case MarkerShape::TriangleDown: {
             const double R = r * 1.3;
-            polygon({{-R * 0.866, -R * 0.5}, {R * 0.866, -R * 0.5}, {0, R}});
+            polygon({{-R * 0.866, -R * 0.75}, {R * 0.866, -R * 0.75}, {0, R * 0.75}});
             break;
         }
         case MarkerShape::Cross: {
@@ -316,6 +316,13 @@ void drawDataSet(QPainter& painter, const QRectF& rect, TasLayout layout, const 
         drawLegend(painter, legend, legendBox(frame, legend.size, at));
     }
     painter.restore();
+}
+
+void draw(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet* set,
+          const std::vector<TasMark>& marks) {
+    drawDiagram(painter, rect, layout);
+    if (set) drawDataSet(painter, rect, layout, *set, {});
+    drawMarks(painter, rect, marks);
 }
 
 QString tasCitation(TasLayout layout) {

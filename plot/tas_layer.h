@@ -52,6 +52,10 @@ std::vector<TasLegendEntry> legendEntries(TasLayout layout, const TasDataSet& se
 void drawDataSet(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet& set,
                  const TasLayerOptions& options);
 
+// The window's picture: the diagram, the data set (none when null) under the numbered dots, and the dots.
+void draw(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet* set,
+          const std::vector<TasMark>& marks);
+
 // A figure: the diagram, the data set, and a caption with the diagram's citation and the number of points.
 inline constexpr int kTasCaptionHeight = 22;
 inline constexpr int kTasFigureWidth = kTasPictureWidth;

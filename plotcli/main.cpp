@@ -320,8 +320,8 @@ int main(int argc, char** argv) {
     std::size_t inside = 0;
     for (const TasDataGroup& g : set.groups) inside += pointsInsideFrame(o.layout, g);
     if (inside < set.pointCount())
-        std::fprintf(stderr, "velmora-plot: %zu analyses outside the diagram's frame, not drawn\n",
-                     set.pointCount() - inside);
+        std::fprintf(stderr, "velmora-plot: %zu of %zu points outside the diagram's frame, not drawn\n",
+                     set.pointCount() - inside, set.pointCount());
 
     const double readSeconds = secondsSince(start);
     const auto drawStart = std::chrono::steady_clock::now();
