@@ -124,6 +124,8 @@ bool drawGroupSprites(QPainter& painter, const std::vector<QPointF>& at, const G
     }
     painter.save();
     painter.resetTransform();
+    // What is left is the device's own scale (a high-dpi pixmap); undone, positions are device pixels.
+    painter.setWorldTransform(painter.combinedTransform().inverted());
     for (const QPointF& p : at) {
         const QPointF d = t.map(p);
         painter.drawImage(QPoint(static_cast<int>(std::lround(d.x() - side / 2.0)),
@@ -134,21 +136,28 @@ bool drawGroupSprites(QPainter& painter, const std::vector<QPointF>& at, const G
     return true;
 }
 
-// Every point of one group as one path: a vector file gets one element per group, whatever its size.
+// Every point of one group as one path in an SVG or PDF file: one element per group, whatever its size.
 // Positions are kept to a hundredth of a picture pixel (a few micrometres on paper), which keeps the file's
-// numbers short.
+// numbers short. Elsewhere (a print preview, say) the paths are short: a rasteriser given one path of many
+// thousand shapes takes minutes over it.
 void drawGroupMarkers(QPainter& painter, const std::vector<QPointF>& at, const GroupStyle& style,
                       double size) {
     if (at.empty() || drawGroupSprites(painter, at, style, size)) return;
+    const QPaintEngine* engine = painter.paintEngine();
+    const bool vectorFile =
+        engine && (engine->type() == QPaintEngine::SVG || engine->type() == QPaintEngine::Pdf);
+    const std::size_t perPath = vectorFile ? at.size() : 256;
     auto hundredths = [](double v) { return std::round(v * 100) / 100; };
     size = hundredths(size);
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    for (const QPointF& p : at)
-        addMarker(path, style.shape, QPointF(hundredths(p.x()), hundredths(p.y())), size);
     painter.setPen(outlinePen(style.color, size));
     painter.setBrush(style.color);
-    painter.drawPath(path);
+    for (std::size_t first = 0; first < at.size(); first += perPath) {
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        for (std::size_t i = first; i < std::min(at.size(), first + perPath); ++i)
+            addMarker(path, style.shape, QPointF(hundredths(at[i].x()), hundredths(at[i].y())), size);
+        painter.drawPath(path);
+    }
 }
 
 struct Legend {

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -119,6 +120,8 @@ private slots:
     void legendCountsAndOverflow();
     void groupStylesDiffer();
     void markersLandOnTheAxesAndOverhangTheFrame();
+    void markersOnEveryKindOfDevice_data();
+    void markersOnEveryKindOfDevice();
     void windowLayerLoadsUnderTheDots();
     void windowLayerInSaveImageAndPrint();
     void windowLayerFollowsTheLayoutAndClears();
@@ -289,6 +292,50 @@ void TasDataSetTest::markersLandOnTheAxesAndOverhangTheFrame() {
         QCOMPARE(colourAt(corner + QPointF(-2.5, 0)), groupStyle(0).color.rgb());
         QCOMPARE(colourAt(corner + QPointF(0, 2.5)), groupStyle(0).color.rgb());
     }
+}
+
+void TasDataSetTest::markersOnEveryKindOfDevice_data() {
+    QTest::addColumn<QString>("device");
+    QTest::newRow("image") << "image";
+    QTest::newRow("high-dpi image") << "high-dpi";   // a window's cached picture on a high-dpi screen
+    QTest::newRow("recorded picture") << "picture";  // as a print preview records the page
+}
+
+// Markers land on the same image pixels whichever way the picture reaches the image.
+void TasDataSetTest::markersOnEveryKindOfDevice() {
+    QFETCH(QString, device);
+    TasDataSet set;
+    set.groupColumn = "suite";
+    set.groups = {{"A", {{50, 5}}, {}}, {"B", {{60, 8}, {70, 10}}, {}}};
+    // Enough points for several paths where a single one would be slow; they lie away from the checked ones.
+    for (int i = 0; i < 3000; ++i)
+        set.groups[1].points.push_back({40 + (i % 10) * 0.1, 12 + (i / 10) * 0.01});
+    QImage img(kTasPictureWidth * 2, kTasPictureHeight * 2, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    if (device == "high-dpi") {
+        img.setDevicePixelRatio(2);
+        QPainter p(&img);
+        drawDataSet(p, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), TasLayout::LeBas, set, {});
+    } else if (device == "picture") {
+        QPicture picture;
+        QPainter rec(&picture);
+        drawDataSet(rec, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), TasLayout::LeBas, set, {});
+        rec.end();
+        QPainter p(&img);
+        p.scale(2, 2);
+        p.drawPicture(0, 0, picture);
+    } else {
+        QPainter p(&img);
+        drawDataSet(p, QRectF(0, 0, img.width(), img.height()), TasLayout::LeBas, set, {});
+    }
+    auto colourAt = [&](double si, double alk) {
+        const QPointF c = picturePoint(TasLayout::LeBas, si, alk) * 2;
+        return QColor(img.pixel(c.toPoint())).rgb();
+    };
+    QCOMPARE(colourAt(50, 5), groupStyle(0).color.rgb());
+    QCOMPARE(colourAt(60, 8), groupStyle(1).color.rgb());
+    QCOMPARE(colourAt(70, 10), groupStyle(1).color.rgb());
+    QCOMPARE(colourAt(65, 3), QColor(Qt::white).rgb());
 }
 
 void TasDataSetTest::windowLayerLoadsUnderTheDots() {
