@@ -26,6 +26,7 @@ const QColor kCaptionText(0x30, 0x30, 0x30);
 constexpr double kLegendFontPx = 9.0;
 constexpr double kLabelFontPx = 7.0;
 constexpr double kCaptionFontPx = 8.0;
+constexpr qsizetype kLegendNameLength = 32;
 
 QRectF pictureFrame(TasLayout layout) {
     const TasLayoutData& d = tasLayoutData(layout);
@@ -267,8 +268,10 @@ std::vector<TasLegendEntry> legendEntries(TasLayout layout, const TasDataSet& se
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t inside = pointsInsideFrame(layout, set.groups[i]);
         if (i < shown) {
-            const QString name = set.groups[i].name.empty() ? QStringLiteral("(blank)")
-                                                            : QString::fromStdString(set.groups[i].name);
+            QString name = set.groups[i].name.empty() ? QStringLiteral("(blank)")
+                                                      : QString::fromStdString(set.groups[i].name);
+            // A long name (a reference, say) would widen the legend over the diagram.
+            if (name.size() > kLegendNameLength) name = name.left(kLegendNameLength - 1) + QChar(0x2026);
             entries.push_back({name + QStringLiteral(" (%1)").arg(inside), groupStyle(i), true});
         } else {
             ++restGroups;

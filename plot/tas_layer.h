@@ -44,7 +44,7 @@ struct TasLegendEntry {
     bool marker = true;  // false for the closing "... more groups" line
 };
 // The legend of a grouped set; empty for an ungrouped one. Beyond maxGroups, the rest is summed up in one
-// line.
+// line; names beyond 32 characters are cut short with an ellipsis.
 std::vector<TasLegendEntry> legendEntries(TasLayout layout, const TasDataSet& set, std::size_t maxGroups);
 
 // The points of the set inside the diagram's frame (others are left out), scaled into rect like the diagram,

@@ -255,6 +255,10 @@ void TasDataSetTest::legendCountsAndOverflow() {
     QCOMPARE(entries[1].text, QString("2 more groups (2)"));
     QVERIFY(!entries[1].marker);
     // An ungrouped set has no legend.
+    TasDataSet named = set;
+    named.groups[0].name = "Suite of the northern flank, lower lava sequence";
+    QCOMPARE(legendEntries(TasLayout::LeBas, named, 10)[0].text,
+             QString::fromUtf8("Suite of the northern flank, lo\u2026 (2)"));
     TasDataSet plain = set;
     plain.groupColumn.clear();
     QVERIFY(legendEntries(TasLayout::LeBas, plain, 10).empty());
