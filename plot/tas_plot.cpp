@@ -367,6 +367,8 @@ void TasPlotWindow::addDataSetControls(QHBoxLayout* row) {
     cmdDataSet_->setMenu(menu);
     // Beside "Save Image...", the other button that works on the whole picture.
     row->insertWidget(row->indexOf(cmdSaveImage_), cmdDataSet_);
+    // The row is now wider than the picture: the picture sits in the middle above it.
+    if (QLayout* column = QWidget::layout()) column->setAlignment(picture_, Qt::AlignHCenter);
     QObject::connect(load, &QAction::triggered, this, [this] { loadDataSetClick(); });
     QObject::connect(clearDataSetAction_, &QAction::triggered, this, [this] { clearDataSetClick(); });
     showDataSet();

@@ -5,9 +5,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QPicture>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
@@ -465,6 +467,14 @@ void TasDataSetTest::screenshots() {
     h.dataSetFile = writeFile(dir, "suites.csv", kSuites);
     h.trigger("actLoadDataSet");
     QVERIFY(h.win()->grab().save(QString::fromLocal8Bit(out) + "/window-dataset.png"));
+    // The whole screen with the Data Set menu open (under Xvfb and a window manager: frames, fonts,
+    // clipping).
+    auto* button = h.win()->findChild<QPushButton*>("cmdDataSet");
+    button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+    QTest::qWait(500);
+    QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(out) +
+                                                                 "/screen-dataset.png"));
+    button->menu()->hide();
 }
 
 QTEST_MAIN(TasDataSetTest)
