@@ -15,13 +15,13 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <exception>
 
+#include "atomic_file.h"
 #include "examples.h"
 #include "main_window_texts.h"
 #include "number_text.h"
@@ -721,11 +721,16 @@ void MainWindow::cmdOpenClick() {
         calc_.ClearAll();
         // A file that cannot be read fills nothing; the fields it did not reach stay empty and the
         // calculation runs on what there is.
+        // Read only as far as the format goes: a huge or endless file is refused with "File open error: ",
+        // not taken in whole. A read error ends the reading like the file's end.
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.readAll();
-            readResultsFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                            calc_.model);
+            readResultsFile(
+                [&file](char* buffer, std::size_t size) {
+                    const qint64 got = file.read(buffer, static_cast<qint64>(size));
+                    return got > 0 ? static_cast<std::size_t>(got) : std::size_t{0};
+                },
+                calc_.model);
         }
         updateTitle();
         calc_.model[Ctl::Combo1] = text::ChooseExample.toStdString();
@@ -745,17 +750,11 @@ void MainWindow::cmdSaveClick() {
     QString base = QFileInfo(path).fileName();
     base.chop(4);
     const std::string content = writeResultsFile(calc_.model, base.toStdString(), calc_.locale);
-    // Written beside the target and renamed over it at the end, so a failed save never destroys the file it
-    // was about to replace.
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok)
-        ok = file.write(content.data(), static_cast<qint64>(content.size())) ==
-             static_cast<qint64>(content.size());
-    if (ok) ok = file.commit();
-    if (!ok) {
-        const QString why = file.errorString();
-        file.cancelWriting();
+    // Written beside the target and renamed over it once complete, so a failed save (a full disk) never
+    // destroys the file it was about to replace.
+    const QString why =
+        writeFileAtomically(path, QByteArray(content.data(), static_cast<qsizetype>(content.size())));
+    if (!why.isEmpty()) {
         interaction().tell(
             (text::FileSaveError + QStringLiteral("\r\n\r\n") + path + QStringLiteral("\r\n") + why)
                 .toStdString(),

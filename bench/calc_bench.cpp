@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "batch.h"
 #include "calculator.h"
 #include "examples.h"
 #include "pressure_search.h"
@@ -157,6 +158,34 @@ void BM_PlagioclasePasses_StepwiseLoop(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlagioclasePasses_StepwiseLoop)->Unit(benchmark::kMicrosecond);
+
+// A data-set row on a reused calculator, over the example rocks in turn: with the window's texts (the jsonl, csv
+// and results formats) and without them, values only (the values formats).
+void runRows(benchmark::State& state, bool texts) {
+    RunOptions options;
+    options.texts = texts;
+    RowCalculator calc(options);
+    std::vector<RowInput> rows;
+    for (const ExampleRock& rock : exampleRocks()) {
+        RowInput in;
+        for (std::size_t i = 0; i < kOxideCount; ++i) in.field[i] = rock.oxideText[i];
+        in.setting = rock.setting;
+        rows.push_back(in);
+    }
+    ValuesRecord values;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        calc.run(rows[i]);
+        if (!texts) calc.values(values);
+        benchmark::DoNotOptimize(values);
+        i = (i + 1) % rows.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+void BM_Row_WithTexts(benchmark::State& state) { runRows(state, true); }
+void BM_Row_ValuesOnly(benchmark::State& state) { runRows(state, false); }
+BENCHMARK(BM_Row_WithTexts);
+BENCHMARK(BM_Row_ValuesOnly);
 
 const bool registered = (registerCalculations(), true);
 

@@ -83,18 +83,25 @@ std::string fixed(const DecimalText& t, int places, bool grouped, const NumberLo
     int first = 0;
     while (first < intCount - 1 && scaled[first] == '0') ++first;
 
-    std::string out;
-    out.reserve(static_cast<std::size_t>(n + n / 3 + 3));
-    if (t.negative && !allZero(scaled, n)) out.push_back('-');
-    for (int i = first; i < intCount; ++i) {
-        if (grouped && i > first && (intCount - i) % 3 == 0) out.push_back(locale.group);
-        out.push_back(scaled[i]);
+    // Composed in place, so the text costs one string (and no allocation when it is short).
+    char text[600];
+    char* p = text;
+    if (t.negative && !allZero(scaled, n)) *p++ = '-';
+    if (grouped) {
+        for (int i = first; i < intCount; ++i) {
+            if (i > first && (intCount - i) % 3 == 0) *p++ = locale.group;
+            *p++ = scaled[i];
+        }
+    } else {
+        std::memcpy(p, scaled + first, static_cast<std::size_t>(intCount - first));
+        p += intCount - first;
     }
     if (places > 0) {
-        out.push_back(locale.decimal);
-        out.append(scaled + intCount, static_cast<std::size_t>(places));
+        *p++ = locale.decimal;
+        std::memcpy(p, scaled + intCount, static_cast<std::size_t>(places));
+        p += places;
     }
-    return out;
+    return std::string(text, p);
 }
 
 // Mantissa with `places` decimals and a signed exponent of at least two digits, half away from zero.
@@ -112,21 +119,22 @@ std::string scientific(const DecimalText& t, int places, const NumberLocale& loc
             ++exp10;
         }
     }
-    std::string out;
-    out.reserve(16);
-    if (t.negative && !allZero(mant, keep)) out.push_back('-');
-    out.push_back(mant[0]);
+    char text[32];
+    char* p = text;
+    if (t.negative && !allZero(mant, keep)) *p++ = '-';
+    *p++ = mant[0];
     if (places > 0) {
-        out.push_back(locale.decimal);
-        out.append(mant + 1, static_cast<std::size_t>(places));
+        *p++ = locale.decimal;
+        std::memcpy(p, mant + 1, static_cast<std::size_t>(places));
+        p += places;
     }
-    out.push_back('E');
-    out.push_back(exp10 < 0 ? '-' : '+');
+    *p++ = 'E';
+    *p++ = exp10 < 0 ? '-' : '+';
     const int e = std::abs(exp10);
-    if (e >= 100) out.push_back(static_cast<char>('0' + e / 100));
-    out.push_back(static_cast<char>('0' + e / 10 % 10));
-    out.push_back(static_cast<char>('0' + e % 10));
-    return out;
+    if (e >= 100) *p++ = static_cast<char>('0' + e / 100);
+    *p++ = static_cast<char>('0' + e / 10 % 10);
+    *p++ = static_cast<char>('0' + e % 10);
+    return std::string(text, p);
 }
 
 std::string render(const DecimalText& t, Fmt fmt, const NumberLocale& locale) {

@@ -227,11 +227,14 @@ void Calculator::silicaDeficit(double d, double orP, double abP, double tnP, dou
     n.diopside = 0;
     d -= diP;
 
-    n.kaliophilite = d / 2;
-    n.leucite = leuciteBefore - d / 2;
-    if (n.kaliophilite > 0 && n.leucite < 0) {
-        n.leucite = n.kaliophilite;
-        n.kaliophilite = 0;
+    // Leucite turns into kaliophilite only as far as there is leucite; a deficit beyond that stays unsettled.
+    // (Swapping the two when leucite came out negative made leucite out of a potash-free rock.)
+    if (!(d / 2 > leuciteBefore)) {
+        n.kaliophilite = d / 2;
+        n.leucite = leuciteBefore - d / 2;
+    } else {
+        n.kaliophilite = leuciteBefore;
+        n.leucite = 0;
     }
 }
 

@@ -151,7 +151,39 @@ long exponentOfPrefix(std::string_view digits, std::size_t count, bool negative)
 // whole mantissa with the first k exponent digits (k = 1..K); trailing blanks and a lone separator after a
 // digit repeat the value before them. Along each of these two runs the magnitude is monotone, so the longest
 // prefix whose value fits a float is found by a binary search on each run instead of converting every prefix.
+namespace {
+
+// The common case, a plain decimal such as "50.06" or "-0.270" with at most 2^24 as its digits: the float nearest
+// n / 10^k is one correctly rounded float division of two exact floats. False for anything else.
+bool plainDecimal(std::string_view text, char decimal, float& out) {
+    static constexpr float kPow10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++i;
+    std::uint64_t n = 0;
+    int digits = 0, decimals = -1;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 12) return false;
+            n = n * 10 + static_cast<std::uint64_t>(c - '0');
+            if (decimals >= 0) ++decimals;
+        } else if (c == decimal && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || n > (std::uint64_t{1} << 24) || decimals > 10 || (negative && n == 0)) return false;
+    const float v = static_cast<float>(n) / kPow10f[decimals < 0 ? 0 : decimals];
+    out = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
 float NumberFromText(std::string_view text, const NumberLocale& locale) {
+    if (float v; plainDecimal(text, locale.decimal, v)) return v;
     if (text.empty() || text == "False") return 0.0f;
     if (text == "True") return 1.0f;
     const NumberShape shape = scanShape(text, locale.decimal);

@@ -23,9 +23,13 @@ bool inside(const std::vector<TasXY>& polygon, double x, double y) {
 
 }  // namespace
 
+bool tasFieldContains(const TasField& field, double silica, double totalAlkali) {
+    return !field.polygon.empty() && inside(field.polygon, silica, totalAlkali);
+}
+
 const TasField* tasFieldAt(TasLayout layout, double silica, double totalAlkali) {
     for (const TasField& f : tasLayoutData(layout).fields)
-        if (!f.polygon.empty() && inside(f.polygon, silica, totalAlkali)) return &f;
+        if (tasFieldContains(f, silica, totalAlkali)) return &f;
     return nullptr;
 }
 

@@ -11,5 +11,7 @@ namespace velmora {
 // boundary of constant total alkali to the field above it: the fields tile the frame without overlap, and the
 // usual half-open silica ranges hold (SiO2 52 is basaltic andesite, not basalt).
 const TasField* tasFieldAt(TasLayout layout, double silica, double totalAlkali);
+// Whether the field's polygon holds the point, with the boundary rule above (false for a field without one).
+bool tasFieldContains(const TasField& field, double silica, double totalAlkali);
 
 }  // namespace velmora

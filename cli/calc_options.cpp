@@ -3,13 +3,15 @@
 #include <clocale>
 #include <cstring>
 
+#include "quote.h"
+
 namespace velmora::cli {
 
 bool takeCalculationOption(std::string_view a, const std::function<std::string()>& value, RunOptions& run) {
     if (a == "--setting") {
         const std::string v = value();
         const std::optional<Setting> s = parseSetting(v);
-        if (!s) throw OptionError("--setting must be plutonic or volcanic, not '" + v + "'");
+        if (!s) throw OptionError("--setting must be plutonic or volcanic, not " + quoteCell(v));
         run.setting = *s;
     } else if (a == "--add-water") {
         run.addWater = true;
@@ -28,7 +30,7 @@ bool takeCalculationOption(std::string_view a, const std::function<std::string()
         const std::optional<FeScheme> s = parseFeScheme(v);
         if (!s)
             throw OptionError("--fe-scheme must be le-maitre-volcanic, le-maitre-plutonic, middlemost, "
-                              "ratio=R (0 to 1) or none, not '" + v + "'");
+                              "ratio=R (0 to 1) or none, not " + quoteCell(v));
         run.feScheme = *s;
     } else {
         return false;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "quote.h"
+
 namespace velmora::cli {
 
 std::vector<Column> parseHeader(const std::vector<std::string>& header, long line,
@@ -16,7 +18,7 @@ std::vector<Column> parseHeader(const std::vector<std::string>& header, long lin
     std::vector<std::string_view> seen;
     for (const std::string& h : header) {
         for (std::string_view s : seen)
-            if (s == h) throw CsvError("repeated column '" + h + "'", line);
+            if (s == h) throw CsvError("repeated column " + quoteCell(h), line);
         seen.push_back(h);
         if (h == "name") {
             columns.push_back({Column::Name});
@@ -37,7 +39,7 @@ std::vector<Column> parseHeader(const std::vector<std::string>& header, long lin
                 columns.push_back({Column::Extra, Ctl::txtSi, e});
                 found = true;
             }
-        if (!found) throw CsvError("unknown column '" + h + "'", line);
+        if (!found) throw CsvError("unknown column " + quoteCell(h), line);
     }
     return columns;
 }
@@ -49,7 +51,7 @@ void checkRow(const std::vector<Column>& columns, const std::vector<std::string>
                        line);
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (columns[i].kind == Column::SettingColumn && !cells[i].empty() && !parseSetting(cells[i]))
-            throw CsvError("setting must be plutonic or volcanic, not '" + cells[i] + "'", line);
+            throw CsvError("setting must be plutonic or volcanic, not " + quoteCell(cells[i]), line);
 }
 
 void toRowInput(const std::vector<Column>& columns, const std::vector<std::string>& cells, RowInput& row,

@@ -1,15 +1,38 @@
 #include "csv_reader.h"
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
 namespace velmora::cli {
 
-CsvReader::CsvReader(std::FILE* in) : in_(in), buf_(1 << 16) {}
+namespace {
+
+// The bytes that end a run of plain text outside quotes.
+constexpr std::array<bool, 256> kUnquotedStop = [] {
+    std::array<bool, 256> stop{};
+    stop[','] = stop['\n'] = stop['\r'] = stop['"'] = true;
+    return stop;
+}();
+
+}  // namespace
+
+CsvReader::CsvReader(std::FILE* in, CsvLimits limits) : in_(in), limits_(limits), buf_(1 << 16) {}
 
 int CsvReader::peek() {
     if (pos_ == len_) {
         consumed_ += len_;
         len_ = std::fread(buf_.data(), 1, buf_.size(), in_);
+        const int error = errno;
         pos_ = 0;
-        if (len_ == 0) return EOF;
+        if (len_ == 0) {
+            // fread gives 0 at the end and on a failure alike (a directory, a closed descriptor, an I/O
+            // error); a failure must not pass for the end of the input.
+            if (std::ferror(in_))
+                throw CsvError(std::string("cannot read the input: ") + std::strerror(error), line_);
+            return EOF;
+        }
     }
     return static_cast<unsigned char>(buf_[pos_]);
 }
@@ -56,12 +79,43 @@ bool CsvReader::next(std::vector<std::string>& cells) {
     return readRest(cells);
 }
 
+void CsvReader::checkLimits(const std::vector<std::string>& cells) const {
+    if (cells.back().size() > limits_.cellBytes)
+        throw CsvError("cell longer than " + std::to_string(limits_.cellBytes) + " bytes", recordLine_);
+    if (offset() - recordStart_ > limits_.lineBytes)
+        throw CsvError("line longer than " + std::to_string(limits_.lineBytes) + " bytes", recordLine_);
+    if (cells.size() > limits_.cells)
+        throw CsvError("row has more than " + std::to_string(limits_.cells) + " cells", recordLine_);
+}
+
 bool CsvReader::readRest(std::vector<std::string>& cells) {
     recordLine_ = line_;
+    recordStart_ = offset() - cells.back().size();  // a partial byte-order mark belongs to the record
     bool quoted = false;       // inside a quoted field
     bool afterQuote = false;   // a quoted field just closed
     long quoteLine = line_;
     for (;;) {
+        // Runs of plain bytes are copied at once; only the bytes that mean something go one by one below.
+        if (pos_ < len_ && !afterQuote) {
+            const char* begin = buf_.data() + pos_;
+            const char* end = buf_.data() + len_;
+            const char* stop;
+            if (quoted) {
+                stop =
+                    static_cast<const char*>(std::memchr(begin, '"', static_cast<std::size_t>(end - begin)));
+                if (!stop) stop = end;
+                line_ += std::count(begin, stop, '\n');
+            } else {
+                stop = std::find_if(begin, end,
+                                    [](char ch) { return kUnquotedStop[static_cast<unsigned char>(ch)]; });
+            }
+            if (stop != begin) {
+                cells.back().append(begin, stop);
+                pos_ += static_cast<std::size_t>(stop - begin);
+                checkLimits(cells);
+                continue;
+            }
+        }
         const int c = get();
         if (c == EOF) {
             if (quoted) throw CsvError("unterminated quoted field", quoteLine);
@@ -72,6 +126,7 @@ bool CsvReader::readRest(std::vector<std::string>& cells) {
                 if (peek() == '"') {
                     get();
                     cells.back().push_back('"');
+                    checkLimits(cells);
                 } else {
                     quoted = false;
                     afterQuote = true;
@@ -85,6 +140,7 @@ bool CsvReader::readRest(std::vector<std::string>& cells) {
         if (c == ',') {
             cells.emplace_back();
             afterQuote = false;
+            checkLimits(cells);
         } else if (c == '\n') {
             ++line_;
             return true;
@@ -99,6 +155,7 @@ bool CsvReader::readRest(std::vector<std::string>& cells) {
             quoteLine = line_;
         } else {
             cells.back().push_back(static_cast<char>(c));
+            checkLimits(cells);
         }
     }
 }

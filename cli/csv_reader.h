@@ -17,12 +17,21 @@ public:
     long line;
 };
 
+// Bounds far above any real analysis (a row is a few hundred bytes), so that memory stays bounded whatever
+// the input: a longer cell or line, or a row of more cells, is refused.
+struct CsvLimits {
+    std::size_t cellBytes = std::size_t{1} << 20;
+    std::size_t lineBytes = std::size_t{4} << 20;  // a record, with the line breaks inside its quoted cells
+    std::size_t cells = 1024;
+};
+
 class CsvReader {
 public:
-    explicit CsvReader(std::FILE* in);
+    explicit CsvReader(std::FILE* in, CsvLimits limits = {});
 
     // Reads the next record into `cells`; false at the end of the input. Blank lines are skipped. Throws
-    // CsvError for an unterminated quote or text after a closing quote.
+    // CsvError for an unterminated quote, text after a closing quote, a record beyond the limits, or an input
+    // that cannot be read (with the system's reason).
     bool next(std::vector<std::string>& cells);
     // Line number (1-based) where the record last returned started.
     long recordLine() const { return recordLine_; }
@@ -33,8 +42,11 @@ private:
     int get();
     int peek();
     bool readRest(std::vector<std::string>& cells);
+    void checkLimits(const std::vector<std::string>& cells) const;
 
     std::FILE* in_;
+    CsvLimits limits_;
+    std::uint64_t recordStart_ = 0;  // offset of the record being read
     std::vector<char> buf_;
     std::size_t pos_ = 0, len_ = 0;
     std::uint64_t consumed_ = 0;  // bytes before the buffer

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "csv_reader.h"
 #include "examples.h"
 #include "pipeline.h"
+#include "quote.h"
 #include "records.h"
 #include "results_file.h"
 
@@ -154,13 +156,18 @@ void emit(std::string& out, const Options& o, long row, std::string_view name, c
     }
 }
 
-// Standard output; false when the text could not be written (a full disk, say).
-bool writeOut(std::string_view text) {
-    return text.empty() || std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+// Standard output, flushed at once so that a failure (a full disk, a closed pipe) shows at the write that
+// failed; false then, with the reason in `error`: errno belongs to the thread, and later calls change it.
+bool writeOut(std::string_view text, int* error = nullptr) {
+    if ((text.empty() || std::fwrite(text.data(), 1, text.size(), stdout) == text.size()) &&
+        std::fflush(stdout) == 0)
+        return true;
+    if (error) *error = errno;
+    return false;
 }
 
-int reportWriteFailure() {
-    std::fprintf(stderr, "velmora-cli: cannot write the output: %s\n", std::strerror(errno));
+int reportWriteFailure(int error) {
+    std::fprintf(stderr, "velmora-cli: cannot write the output: %s\n", std::strerror(error));
     return 3;
 }
 
@@ -178,7 +185,8 @@ int runExamples(const Options& o, const NumberLocale& locale) {
         calc.run(in);
         emit(out, o, ++row, rock.name, calc, values);
     }
-    return writeOut(out) && std::fflush(stdout) == 0 ? 0 : reportWriteFailure();
+    int error = 0;
+    return writeOut(out, &error) ? 0 : reportWriteFailure(error);
 }
 
 // One input row, checked by the reader.
@@ -272,6 +280,7 @@ public:
     void calculate(Batch& b) const {
         b.out.clear();
         if (!b.calc) b.calc = std::make_unique<RowCalculator>(runOptions(o_, locale_));
+        if (writeFailed()) return;  // nothing more can be written
         for (std::size_t r = 0; r < b.count; ++r) {
             CsvRow& in = b.rows[r];
             try {
@@ -286,7 +295,8 @@ public:
 
     // Writes a batch (one at a time, in input order).
     void write(Batch& b) {
-        if (!writeOut(b.out)) writeFailed_ = true;
+        if (!writeFailed() && !writeOut(b.out, &writeError_))
+            writeFailed_.store(true, std::memory_order_release);
         if (b.out.capacity() > kKeepOut) std::string().swap(b.out);
         progress_.written(b.count);
     }
@@ -313,9 +323,11 @@ public:
     }
 
     long rows() const { return rows_; }
+    // True from the first failed write on: the run stops reading and calculating.
+    bool writeFailed() const { return writeFailed_.load(std::memory_order_acquire); }
+    int writeError() const { return writeError_; }
 
     std::optional<CsvError> error;
-    bool writeFailed_ = false;
     // A row whose calculation failed outside the calculation's own error exit (never expected).
     mutable std::mutex failMutex;
     mutable std::optional<std::pair<long, std::string>> failure;
@@ -339,6 +351,8 @@ private:
     const std::vector<Column> columns_;
     Progress& progress_;
     long rows_ = 0;
+    std::atomic<bool> writeFailed_{false};
+    int writeError_ = 0;  // set by the writing thread before writeFailed_
 };
 
 std::uint64_t inputSize(std::FILE* in) {
@@ -358,14 +372,15 @@ int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
     if (hasHeader) columns = parseHeader(header, reader.recordLine());
     std::string head;
     appendHeader(head, o.format);
-    if (!writeOut(head)) return reportWriteFailure();
+    int error = 0;
+    if (!writeOut(head, &error)) return reportWriteFailure(error);
     if (!hasHeader) return 0;  // an empty input: nothing to calculate
 
     Progress progress(isatty(STDERR_FILENO) == 1, inputSize(in));
     CsvRun run(o, locale, std::move(columns), progress);
     if (o.jobs <= 1) {
         Batch b;
-        for (bool more = true; more;) {
+        for (bool more = true; more && !run.writeFailed();) {
             more = run.fill(reader, b);
             progress.read(static_cast<std::uint64_t>(run.rows()), reader.offset());
             run.calculate(b);
@@ -374,7 +389,7 @@ int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
     } else {
         OrderedPipeline<Batch> pipeline(
             o.jobs, [&](Batch& b) { run.calculate(b); }, [&](Batch& b) { run.write(b); });
-        for (bool more = true; more;) {
+        for (bool more = true; more && !run.writeFailed();) {
             Batch& b = pipeline.acquire();
             more = run.fill(reader, b);
             progress.read(static_cast<std::uint64_t>(run.rows()), reader.offset());
@@ -384,7 +399,8 @@ int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
         pipeline.finish();
     }
     progress.finish();
-    if (std::fflush(stdout) != 0 || run.writeFailed_) return reportWriteFailure();
+    if (run.writeFailed()) return reportWriteFailure(run.writeError());
+    if (std::fflush(stdout) != 0) return reportWriteFailure(errno);
     if (run.failure) {
         std::fprintf(stderr, "velmora-cli: row %ld: %s\n", run.failure->first, run.failure->second.c_str());
         return 3;
@@ -394,13 +410,14 @@ int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
 }
 
 // A results file opened as the window's "Open": oxides and conditions from the file, then the calculation.
+// The file is read only as far as the format goes; a file that cannot be read, or is no results file, is
+// refused.
 int runResultsFile(const Options& o, const NumberLocale& locale) {
-    std::ifstream f(o.input, std::ios::binary);
+    std::FILE* f = std::fopen(o.input.c_str(), "rb");
     if (!f) {
-        std::fprintf(stderr, "velmora-cli: cannot open %s\n", o.input.c_str());
+        std::fprintf(stderr, "velmora-cli: cannot open %s: %s\n", o.input.c_str(), std::strerror(errno));
         return 2;
     }
-    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     ScriptedInteraction ui(o.run.feRatio);
     Calculator calc(ui, o.run.alternateNorm, locale);
     calc.ClearAll();
@@ -409,13 +426,27 @@ int runResultsFile(const Options& o, const NumberLocale& locale) {
     calc.model.chkFE = o.run.adjustFe;
     calc.model.chkFeSep = o.run.alternateNorm && o.run.feSeparation;
     calc.model.optPlut = o.run.setting == Setting::Plutonic;
-    readResultsFile(text, calc.model);
+    try {
+        readResultsFile(
+            [f](char* buffer, std::size_t size) {
+                const std::size_t got = std::fread(buffer, 1, size, f);
+                const int error = errno;
+                if (got == 0 && std::ferror(f))
+                    throw std::runtime_error(std::string("cannot read the input: ") + std::strerror(error));
+                return got;
+            },
+            calc.model);
+    } catch (const std::runtime_error& e) {
+        std::fclose(f);
+        std::fprintf(stderr, "velmora-cli: %s: %s\n", o.input.c_str(), e.what());
+        return 2;
+    }
+    std::fclose(f);
     applyFeScheme(o.run.feScheme, calc.model, locale);
     calc.SumEl();
     calc.Calculate();
-    return writeOut(writeResultsFile(calc.model, o.fileName, locale)) && std::fflush(stdout) == 0
-               ? 0
-               : reportWriteFailure();
+    int error = 0;
+    return writeOut(writeResultsFile(calc.model, o.fileName, locale), &error) ? 0 : reportWriteFailure(error);
 }
 
 bool endsWith(std::string_view s, std::string_view suffix) {
@@ -427,6 +458,8 @@ bool endsWith(std::string_view s, std::string_view suffix) {
 
 int main(int argc, char** argv) {
     using namespace velmora::cli;
+    // A closed pipe on standard output is a failed write like any other (exit status 3), not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
     Options o;
     try {
         o = parseArgs(argc, argv);

@@ -3,9 +3,12 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "batch.h"
+#include "shortest_text.h"
 
 namespace velmora::cli {
 
@@ -29,10 +32,47 @@ void appendLatin1(std::string& out, unsigned char c) {
 
 // JSON string with the control characters escaped; bytes that are not UTF-8 are taken as Latin-1. Runs of
 // plain characters are copied at once.
+// Whether any of the 8 bytes is a control character, '"', '\\' or not ASCII: the bytes a JSON string cannot
+// take as they are (a word at a time, so the plain runs of a text cost a few instructions per 8 bytes).
+bool needsEscape(std::uint64_t x) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    auto hasZero = [&](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    return ((x | (x - 0x2020202020202020ull)) & highs) != 0 || hasZero(x ^ (ones * '"')) != 0 ||
+           hasZero(x ^ (ones * '\\')) != 0;
+}
+
 void appendJsonString(std::string& out, std::string_view s) {
+    // Most texts are short and plain: checked a word at a time and copied at once.
+    std::size_t plainEnd = 0;
+    while (plainEnd + 8 <= s.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + plainEnd, sizeof word);
+        if (needsEscape(word)) break;
+        plainEnd += 8;
+    }
+    if (plainEnd + 8 > s.size()) {
+        std::uint64_t word = 0x2020202020202020ull;  // blanks: nothing to escape
+        if (s.size() > plainEnd) std::memcpy(&word, s.data() + plainEnd, s.size() - plainEnd);
+        if (!needsEscape(word)) {
+            const std::size_t at = out.size();
+            out.resize(at + s.size() + 2);
+            char* p = out.data() + at;
+            *p = '"';
+            if (!s.empty()) std::memcpy(p + 1, s.data(), s.size());
+            p[s.size() + 1] = '"';
+            return;
+        }
+    }
     out.push_back('"');
     std::size_t plain = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
+        while (i + 8 <= s.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, sizeof word);
+            if (needsEscape(word)) break;
+            i += 8;
+        }
+        if (i >= s.size()) break;
         const auto c = static_cast<unsigned char>(s[i]);
         if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') continue;
         if (c >= 0x80) {
@@ -65,23 +105,51 @@ void appendJsonString(std::string& out, std::string_view s) {
     out.push_back('"');
 }
 
-// Line breaks (runs of CR and LF, with the spaces around them) as " / ".
-std::string oneLine(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
+// Appends s with its line breaks (runs of CR and LF, with the spaces around them) as " / ".
+void appendOneLine(std::string& out, std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
-        if (s[i] != '\r' && s[i] != '\n') {
-            out.push_back(s[i++]);
-            continue;
-        }
+        std::size_t brk = i;
+        while (brk < s.size() && s[brk] != '\r' && s[brk] != '\n') ++brk;
+        out.append(s.data() + i, brk - i);
+        if (brk == s.size()) break;
         while (!out.empty() && out.back() == ' ') out.pop_back();
+        i = brk;
         while (i < s.size() && (s[i] == '\r' || s[i] == '\n' || s[i] == ' ')) ++i;
         out += " / ";
     }
+}
+
+std::string oneLine(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 8);
+    appendOneLine(out, s);
     return out;
 }
 
+// Whether any of the 8 bytes is one a CSV field cannot take as it is: ',', '"', CR, LF, or not ASCII.
+bool csvSpecial(std::uint64_t x) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    auto hasZero = [&](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    return (x & highs) != 0 || hasZero(x ^ (ones * ',')) != 0 || hasZero(x ^ (ones * '"')) != 0 ||
+           hasZero(x ^ (ones * '\r')) != 0 || hasZero(x ^ (ones * '\n')) != 0;
+}
+
 void appendCsvField(std::string& out, std::string_view s) {
+    // Plain texts (nearly all) are found a word at a time and copied as they are.
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, sizeof word);
+        if (csvSpecial(word)) break;
+    }
+    if (i + 8 > s.size()) {
+        std::uint64_t word = 0x2020202020202020ull;
+        if (s.size() > i) std::memcpy(&word, s.data() + i, s.size() - i);
+        if (!csvSpecial(word)) {
+            out.append(s);
+            return;
+        }
+    }
     bool quote = false, ascii = true;
     for (char ch : s) {
         quote |= ch == ',' || ch == '"' || ch == '\r' || ch == '\n';
@@ -102,6 +170,8 @@ void appendCsvField(std::string& out, std::string_view s) {
     appendUtf8(out, s.substr(from));
     out.push_back('"');
 }
+
+void appendMessages(std::string& out, const std::vector<std::string>& messages);
 
 bool hasLineBreak(std::string_view s) {
     for (char ch : s)
@@ -144,22 +214,33 @@ const std::array<std::string, kControlCount>& jsonKeys() {
 
 }  // namespace
 
-void appendJsonRecord(std::string& out, long row, std::string_view name, const Calculator& c,
-                      const std::vector<std::string>& messages) {
-    const auto& keys = jsonKeys();
+namespace {
+
+// {"row": ..., "name": ..., "status": ..., "messages": [...]   (the record goes on after it)
+void appendJsonHead(std::string& out, long row, std::string_view name, Outcome outcome,
+                    const std::vector<std::string>& messages) {
     out += "{\"row\": ";
     char digits[24];
     out.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
     out += ", \"name\": ";
     appendJsonString(out, name);
     out += ", \"status\": \"";
-    out += statusText(c.outcome);
+    out += statusText(outcome);
     out += "\", \"messages\": [";
     for (std::size_t i = 0; i < messages.size(); ++i) {
         if (i) out += ", ";
         appendJsonString(out, messages[i]);
     }
-    out += "], \"fields\": {";
+    out += ']';
+}
+
+}  // namespace
+
+void appendJsonRecord(std::string& out, long row, std::string_view name, const Calculator& c,
+                      const std::vector<std::string>& messages) {
+    const auto& keys = jsonKeys();
+    appendJsonHead(out, row, name, c.outcome, messages);
+    out += ", \"fields\": {";
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         out += keys[i];
         appendJsonString(out, c.model.text[i]);
@@ -185,12 +266,7 @@ void appendCsvRecord(std::string& out, std::string_view name, const Calculator& 
     out += ',';
     out += statusText(c.outcome);
     out += ',';
-    std::string joined;
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-        if (i) joined += " | ";
-        joined += oneLine(messages[i]);
-    }
-    appendCsvField(out, joined);
+    appendMessages(out, messages);
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         out += ',';
         appendCsvField(out, c.model.text[i]);
@@ -207,21 +283,41 @@ void appendCsvRecord(std::string& out, std::string_view name, const Calculator& 
 namespace {
 
 // The shortest text that reads back to the same value (of its own width), in the C locale; nothing for no value.
-void appendNumber(std::string& out, double v, ValueType type) {
-    if (!std::isfinite(v)) return;
-    char buf[32];
-    const auto end = type == ValueType::Single ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v)).ptr
-                                               : std::to_chars(buf, buf + sizeof buf, v).ptr;
-    out.append(buf, end);
+char* writeNumber(char* p, double v, ValueType type) {
+    if (!std::isfinite(v)) return p;
+    return type == ValueType::Double ? writeShortest(p, v) : writeShortest(p, static_cast<float>(v));
 }
 
+// The messages joined with " | ", each on one line, as one CSV field. The program's messages need quoting only
+// for what the user typed into them, so the joined text is checked once.
 void appendMessages(std::string& out, const std::vector<std::string>& messages) {
-    std::string joined;
+    if (messages.empty()) return;
+    thread_local std::string joined;
+    joined.clear();
     for (std::size_t i = 0; i < messages.size(); ++i) {
         if (i) joined += " | ";
-        joined += oneLine(messages[i]);
+        appendOneLine(joined, messages[i]);
     }
     appendCsvField(out, joined);
+}
+
+// The cells of a record after the row's own: numbers written once, straight from their digits.
+template <class Text>
+void appendValueCells(std::string& out, const ValuesRecord& v, char separator, Text&& text,
+                      const std::array<std::string, kValueCount>* keys) {
+    out.reserve(out.size() + kValueCount * (keys ? 64 : 24) + 256);
+    char buf[40];
+    for (std::size_t i = 0; i < kValueCount; ++i) {
+        if (keys) out += (*keys)[i];
+        else out.push_back(separator);
+        if (kValueColumns[i].type == ValueType::Text) {
+            text(out, v.text[i]);
+            continue;
+        }
+        char* end = writeNumber(buf, v.number[i], kValueColumns[i].type);
+        if (keys && end == buf) out.append("null", 4);
+        else out.append(buf, static_cast<std::size_t>(end - buf));
+    }
 }
 
 // ", "column": " for every values column, built once.
@@ -252,40 +348,21 @@ void appendValuesCsvRecord(std::string& out, long row, std::string_view name, Ou
     out += statusText(outcome);
     out += ',';
     appendMessages(out, messages);
-    for (std::size_t i = 0; i < kValueCount; ++i) {
-        out += ',';
-        if (kValueColumns[i].type == ValueType::Text) appendCsvField(out, v.text[i]);
-        else appendNumber(out, v.number[i], kValueColumns[i].type);
-    }
+    appendValueCells(out, v, ',', [](std::string& o, std::string_view t) { appendCsvField(o, t); }, nullptr);
     out += "\r\n";
 }
 
 void appendValuesJsonRecord(std::string& out, long row, std::string_view name, Outcome outcome,
                             const std::vector<std::string>& messages, const ValuesRecord& v) {
     const auto& keys = valueKeys();
-    out += "{\"row\": ";
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
-    out += ", \"name\": ";
-    appendJsonString(out, name);
-    out += ", \"status\": \"";
-    out += statusText(outcome);
-    out += "\", \"messages\": [";
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-        if (i) out += ", ";
-        appendJsonString(out, messages[i]);
-    }
-    out += ']';
-    for (std::size_t i = 0; i < kValueCount; ++i) {
-        out += keys[i];
-        const std::size_t before = out.size();
-        if (kValueColumns[i].type == ValueType::Text) {
-            if (v.text[i].data()) appendJsonString(out, v.text[i]);
-        } else {
-            appendNumber(out, v.number[i], kValueColumns[i].type);
-        }
-        if (out.size() == before) out += "null";
-    }
+    appendJsonHead(out, row, name, outcome, messages);
+    appendValueCells(
+        out, v, ',',
+        [](std::string& o, std::string_view t) {
+            if (t.data()) appendJsonString(o, t);
+            else o += "null";
+        },
+        &keys);
     out += "}\n";
 }
 

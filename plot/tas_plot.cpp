@@ -1,6 +1,7 @@
 #include "tas_plot.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -26,6 +27,7 @@
 #include <QSvgGenerator>
 #endif
 
+#include "atomic_file.h"
 #include "csv_reader.h"
 #include "tas_layer.h"
 #include "tas_texts.h"
@@ -312,47 +314,54 @@ void TasPlotWindow::saveImageClick() {
         }
     }
     if (fileName.isEmpty()) return;
-    if (!saveImage(fileName)) {
+    if (const QString why = saveImage(fileName); !why.isEmpty()) {
         plot_.ui().tell(std::string(tas_text::kSaveImageError) + "\r\n\r\n" + "Could not write " +
-                            fileName.toStdString(),
+                            fileName.toStdString() + "\r\n" + why.toStdString(),
                         MsgIcon::Exclamation);
     }
 }
 
-bool TasPlotWindow::saveImage(const QString& fileName) const {
+QString TasPlotWindow::saveImage(const QString& fileName) const {
+    // Drawn in memory first and then written through an atomic replace: a full disk must neither cut the old
+    // image short nor pass unreported, whatever the format.
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     const QRectF rect(0, 0, kTasPictureWidth, kTasPictureHeight);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     if (suffix == QLatin1String("svg")) {
 #ifdef VELMORA_HAVE_SVG
         QSvgGenerator svg;
-        svg.setFileName(fileName);
+        svg.setOutputDevice(&buffer);
         svg.setSize(QSize(kTasPictureWidth, kTasPictureHeight));
         svg.setViewBox(rect);
         svg.setResolution(96);
         svg.setTitle(windowTitle());
         QPainter painter;
-        if (!painter.begin(&svg)) return false;
+        if (!painter.begin(&svg)) return QStringLiteral("The SVG image could not be drawn.");
         picture_->render(painter, rect);
-        return painter.end();
+        if (!painter.end()) return QStringLiteral("The SVG image could not be drawn.");
 #else
-        return false;
+        return QStringLiteral("SVG images are not supported by this build.");
 #endif
-    }
-    if (suffix == QLatin1String("pdf")) {
-        QPdfWriter pdf(fileName);
+    } else if (suffix == QLatin1String("pdf")) {
+        QPdfWriter pdf(&buffer);
         pdf.setTitle(windowTitle());
         pdf.setResolution(96);
         // A page the size of the picture, in points (72 per inch at 96 pixels per inch).
         pdf.setPageSize(QPageSize(QSizeF(kTasPictureWidth * 0.75, kTasPictureHeight * 0.75), QPageSize::Point));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter;
-        if (!painter.begin(&pdf)) return false;
+        if (!painter.begin(&pdf)) return QStringLiteral("The PDF document could not be drawn.");
         const QRectF page(0, 0, pdf.width(), pdf.height());
         picture_->render(painter, page);
-        return painter.end();
+        if (!painter.end()) return QStringLiteral("The PDF document could not be drawn.");
+    } else {
+        // Twice the screen size: sharp enough for a figure.
+        if (!picture_->toImage(2.0).save(&buffer, "PNG"))
+            return QStringLiteral("The PNG image could not be encoded.");
     }
-    // Twice the screen size: sharp enough for a figure.
-    return picture_->toImage(2.0).save(fileName, "PNG");
+    buffer.close();
+    return writeFileAtomically(fileName, buffer.data());
 }
 
 void TasPlotWindow::addDataSetControls(QHBoxLayout* row) {

@@ -107,8 +107,10 @@ public:
     void closeClick();
     void timerTick();
 
-    // Writes the picture as it stands: PNG (twice the screen size), SVG or PDF by the file's suffix.
-    bool saveImage(const QString& fileName) const;
+    // Writes the picture as it stands: PNG (twice the screen size), SVG or PDF by the file's suffix,
+    // replacing an old file only once the new one is complete. Returns the empty text, or why it could not be
+    // written.
+    QString saveImage(const QString& fileName) const;
 
     // The data-set layer: a CSV file of analyses (as velmora-cli reads them) calculated row by row and drawn
     // under the numbered dots, grouped by its first column that is no input column. Both windows show it.

@@ -7,16 +7,18 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSizeGrip>
-#include <QWindow>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -278,9 +280,26 @@ void PrintDialog::resizeTwips(double w, double h) {
     resize(px(w), px(h));
 }
 
+// The stored width is a number as typed in the preferences or in the settings file. Taken as it is, a huge
+// one sized the dialog beyond any screen (gigabytes of backing store, or a crash in painting) and one beyond
+// the pixel range gave a 0 x 0 dialog. It is bounded as resizing the dialog would bound it: at least the
+// smallest width, at most what the available screen area shows in both directions (the height follows the
+// width).
+float PrintDialog::boundedPreviewWidth(double stored) const {
+    double most = kMinWidth;
+    const QScreen* screen = owner_ ? owner_->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        most = std::min(area.width() * kTwipsPerPixel, area.height() * kTwipsPerPixel + kHeightLess);
+    }
+    if (!(stored >= kMinWidth)) return static_cast<float>(kMinWidth);  // also a value that is no number
+    return static_cast<float>(std::max(kMinWidth, std::min(stored, most)));
+}
+
 void PrintDialog::load() {
     loaded_ = true;
-    dialogWidth_ = NumberFromText(settings_.read(key::PrintPreviewSize, QStringLiteral("6060")).toStdString(), locale_);
+    dialogWidth_ = boundedPreviewWidth(
+        NumberFromText(settings_.read(key::PrintPreviewSize, QStringLiteral("6060")).toStdString(), locale_));
     const double w = dialogWidth_;
     const double h = static_cast<double>(dialogWidth_) - kHeightLess;
     resizeTwips(w, h);

@@ -76,6 +76,7 @@ protected:
 
 private:
     void load();
+    float boundedPreviewWidth(double stored) const;
     void placePreviewBox();
     void drawPreview();
     void armTimer();

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "atomic_file.h"
+
 namespace velmora {
 
 namespace {
@@ -16,6 +18,11 @@ std::int32_t twips(double points) { return roundToInt32(points * 20).value_or(0)
 }  // namespace
 
 PrintManager::PrintManager() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+
+QPagedPaintDevice* PrintManager::device() const {
+    if (pdf_) return pdf_.get();
+    return printer_.get();
+}
 
 PrintManager::~PrintManager() {
     if (painter_ && painter_->isActive()) painter_->end();
@@ -102,20 +109,35 @@ bool PrintManager::startDocument(const QString& title, const QString& fileName) 
     // Copies are printed as pages of their own, so the printer must not multiply them again.
     printer_->setCopyCount(1);
     pagesStarted_ = 0;
+    // Printing to a file would write the PDF in place, and a failed write would go unnoticed and leave a cut
+    // file: the same PDF is drawn into memory instead and written through an atomic replace at the end.
+    pdf_.reset();
+    pdfBuffer_.reset();
+    pdfTarget_.clear();
+    const QString target = fileName.isEmpty() ? printer_->outputFileName() : fileName;
+    if (!target.isEmpty() && printer_->outputFormat() == QPrinter::PdfFormat) {
+        pdfTarget_ = target;
+        pdfBuffer_ = std::make_unique<QBuffer>();
+        pdfBuffer_->open(QIODevice::WriteOnly);
+        pdf_ = std::make_unique<QPdfWriter>(pdfBuffer_.get());
+        pdf_->setTitle(title);
+        pdf_->setCreator(printer_->creator());
+        pdf_->setResolution(printer_->resolution());
+        pdf_->setPageLayout(printer_->pageLayout());
+    }
     return true;
 }
 
 bool PrintManager::startPage() {
     if (pagesStarted_ == 0) {
         painter_ = std::make_unique<QPainter>();
-        if (!painter_->begin(printer_.get())) {
-            error_ = printer_->outputFileName().isEmpty()
-                         ? QStringLiteral("The printer could not be opened.")
-                         : QStringLiteral("The file %1 could not be written.").arg(printer_->outputFileName());
+        if (!painter_->begin(device())) {
+            error_ = pdf_ ? QStringLiteral("The file %1 could not be written.").arg(pdfTarget_)
+                          : QStringLiteral("The printer could not be opened.");
             painter_.reset();
             return false;
         }
-    } else if (!printer_->newPage()) {
+    } else if (!device()->newPage()) {
         error_ = QStringLiteral("The printer could not start a new page.");
         return false;
     }
@@ -131,6 +153,16 @@ bool PrintManager::endDocument() {
     painter_.reset();
     printer_->setCopyCount(copies_);
     if (!ok && error_.isEmpty()) error_ = QStringLiteral("The document could not be finished.");
+    if (pdf_) {
+        pdf_.reset();
+        pdfBuffer_->close();
+        if (ok && error_.isEmpty()) {
+            const QString why = writeFileAtomically(pdfTarget_, pdfBuffer_->data());
+            if (!why.isEmpty())
+                error_ = QStringLiteral("The file %1 could not be written: %2").arg(pdfTarget_, why);
+        }
+        pdfBuffer_.reset();
+    }
     return ok && error_.isEmpty();
 }
 
@@ -139,7 +171,7 @@ bool PrintManager::printPicture(const PrintPicture& picture, int left, int top, 
         error_ = QStringLiteral("No page to print on.");
         return false;
     }
-    const double perTwip = printer_->resolution() / 1440.0;
+    const double perTwip = (pdf_ ? pdf_->resolution() : printer_->resolution()) / 1440.0;
     painter_->save();
     painter_->setRenderHint(QPainter::SmoothPixmapTransform, !fast_);
     picture.paint(*painter_, QRectF(left * perTwip, top * perTwip, width * perTwip, height * perTwip));

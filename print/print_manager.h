@@ -3,7 +3,9 @@
 // printing to a file writes PDF.
 #pragma once
 
+#include <QBuffer>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QString>
 #include <cstdint>
@@ -52,7 +54,9 @@ public:
     QString dialogFileName() const;
     int copies() const { return copies_; }
 
-    // Empty fileName prints to the printer. Each returns false on failure; lastError() then says why.
+    // Empty fileName prints to the printer (or to the file the print dialog chose). A file is drawn in memory
+    // and replaces an old one only once complete, in endDocument(). Each returns false on failure;
+    // lastError() then says why.
     bool startDocument(const QString& title, const QString& fileName);
     bool startPage();
     bool endPage();
@@ -73,8 +77,14 @@ protected:
     virtual bool execSetupDialog(QWidget* parent);
 
 private:
+    QPagedPaintDevice* device() const;
+
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
+    // Output to a file: the PDF drawn into pdfBuffer_, then written to pdfTarget_.
+    std::unique_ptr<QBuffer> pdfBuffer_;
+    std::unique_ptr<QPdfWriter> pdf_;
+    QString pdfTarget_;
     bool fast_ = true;
     bool accepted_ = false;
     int copies_ = 1;

@@ -14,6 +14,7 @@ packages=(
   libasound2-dev libcanberra-dev sound-theme-freedesktop
   fonts-dejavu-core fonts-liberation2
   poppler-utils qt6-svg-dev time
+  clang libclang-rt-dev
 )
 
 missing=()

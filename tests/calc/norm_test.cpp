@@ -194,5 +194,54 @@ TEST(CipwNorm, PotashOfTheAnalysisIsUnchanged) {
                     static_cast<float>(run.n().olivine + run.n().diopside + run.n().hypersthene + run.n().acmite));
 }
 
+TEST(CipwNorm, KaliophiliteTakesNoMoreThanTheLeucite) {
+    // 10 MgO and no lime: hypersthene 10, so 5 olivine settle the first half of the deficit; what is left
+    // after orthoclase to leucite reaches the last step. Amounts in moles, compared through olivine (141 per
+    // mole).
+    struct Case {
+        const char* what;
+        double silica, potash;  // molar; the potash comes with as much alumina
+        double leucite, kaliophilite;
+    };
+    const Case cases[] = {
+        {"potash-free: no leucite to convert, the deficit stays open", 1, 0, 0, 0},
+        {"a little potash: all the leucite becomes kaliophilite", 1, 0.5, 0, 0.5},
+        {"enough leucite: half the remaining deficit becomes kaliophilite", 20, 5, 2.5, 2.5},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        FakeInteraction ui;
+        Calculator c(ui);
+        c.state.molar.molarProportion = {};
+        c.state.molar.molarProportion[SiO2] = k.silica;
+        c.state.molar.molarProportion[MgO] = 10;
+        c.state.molar.molarProportion[K2O] = k.potash;
+        c.state.molar.molarProportion[Al2O3] = k.potash;
+        c.cipwNorm();
+        const CipwNorm& n = c.state.norm;
+        const double olivineMoles = n.olivine / 141;
+        ASSERT_GT(olivineMoles, 0);
+        EXPECT_NEAR(n.leucite / 436 / olivineMoles * 5, k.leucite, 1e-9);
+        EXPECT_NEAR(n.kaliophilite / 316 / olivineMoles * 5, k.kaliophilite, 1e-9);
+        EXPECT_EQ(n.orthoclase, 0);
+    }
+}
+
+TEST(CipwNorm, KomatiiteWithoutPotashShowsNoLeucite) {
+    // A published komatiite with 0.01 % K2O: its deficit runs past diopside, and the norm must not turn the
+    // rest into leucite.
+    FakeInteraction ui;
+    Calculator c(ui);
+    const Oxides komatiite = {"37.3778", "0.179",  "20.255", "0.6676", "2.2535", "0.0497", "22.1443",
+                              "17.0333", "0.0199", "0.0099", "0.0099", "0",      "0"};
+    for (std::size_t i = 0; i < kOxideCount; ++i) c.model[oxideField(static_cast<OxideId>(i))] = komatiite[i];
+    c.model.optPlut = false;
+    c.Calculate();
+    EXPECT_EQ(c.outcome, Outcome::Ok);
+    EXPECT_EQ(c.model[Ctl::labLc], "");
+    EXPECT_LT(c.state.norm.kaliophilite, 0.1);
+    EXPECT_EQ(c.model[Ctl::labIUGS].find("BASANITE"), std::string::npos) << c.model[Ctl::labIUGS];
+}
+
 }  // namespace
 }  // namespace velmora

@@ -71,6 +71,22 @@ TEST(NumberFromText, AgreesWithStrtodOnWellFormedNumbers) {
     }
 }
 
+// Short plain decimals, as typed into an analysis (and read on a fast path): the nearest float.
+TEST(NumberFromText, ReadsShortDecimalsAsStrtof) {
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 300000; ++i) {
+        std::string text;
+        if (rng() % 4 == 0) text += '-';
+        const int intDigits = static_cast<int>(rng() % 6), fracDigits = static_cast<int>(rng() % 8);
+        for (int k = 0; k < intDigits; ++k) text += static_cast<char>('0' + rng() % 10);
+        if (rng() % 8) text += '.';
+        for (int k = 0; k < fracDigits; ++k) text += static_cast<char>('0' + rng() % 10);
+        if (text.empty() || text == "-" || text == "." || text == "-.") text += '7';
+        ASSERT_EQ(NumberFromText(text), std::strtof(text.c_str(), nullptr)) << text;
+    }
+    EXPECT_TRUE(std::signbit(NumberFromText("-0.000")) == std::signbit(NumberFromText("-0.000e0")));
+}
+
 TEST(NumberFromText, NumberArgumentComesBackUnchanged) { EXPECT_EQ(NumberFromText(3.25f), 3.25f); }
 
 TEST(LeadingNumber, ReadsDigitsWithAPointOnly) {

@@ -10,7 +10,8 @@ trap 'rm -rf "$dir"' EXIT
 "$gen" "$rows" 11 random >"$dir/in.csv" || { echo "generator failed"; exit 1; }
 status=0
 for opts in "--format jsonl" "--format csv" "--format results" "--format jsonl --auto-pressure --add-water" \
-            "--format csv --alternate-norm --fe-separation --adjust-fe"; do
+            "--format csv --alternate-norm --fe-separation --adjust-fe" "--format values" \
+            "--format values-jsonl --fe-scheme middlemost --auto-pressure"; do
   # shellcheck disable=SC2086
   "$cli" $opts --jobs 1 "$dir/in.csv" >"$dir/one" || { echo "[$opts] --jobs 1 failed"; status=1; }
   for jobs in 2 3 8; do

@@ -31,6 +31,7 @@
 #include "main_window_texts.h"
 #include "qt_interaction.h"
 #include "settings_store.h"
+#include "small_disk.h"
 #include "window_procs.h"
 
 using namespace velmora;
@@ -549,6 +550,73 @@ private slots:
         const QByteArray now = old.readAll();
         QVERIFY(!now.contains("xxxx"));
         QCOMPARE(now.count("\r\n"), 46);
+    }
+
+    void saveOnAFullDiskKeepsTheOldFile() {
+        test::SmallDisk disk;
+        if (!disk.mounted()) QSKIP("cannot mount a small tmpfs (needs root)");
+        auto w = makeWindow();
+        pick(*w, QStringLiteral("Basalt"));
+        w->cmdCalculateClick();
+        const QByteArray old(6000, 'o');
+        QVERIFY(disk.put(QStringLiteral("basalt.txt"), old));
+        disk.fill();
+        ui_.boxes.clear();
+        nextPath_ = disk.filePath(QStringLiteral("basalt.txt"));
+        w->cmdSaveClick();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Vokra Velmora"));
+        QCOMPARE(ui_.boxes.size(), std::size_t{1});
+        QVERIFY(str(ui_.boxes[0].text).startsWith(QStringLiteral("File save error: ")));
+        QVERIFY2(str(ui_.boxes[0].text).contains(QStringLiteral("No space left on device")),
+                 qPrintable(str(ui_.boxes[0].text)));
+        QFile f(nextPath_);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        QCOMPARE(QDir(disk.filePath(QString())).entryList(QDir::Files).size(), 2);  // no temporary file left
+    }
+
+    void openRefusesAnEndlessOrHugeFile() {
+        auto w = makeWindow();
+        pick(*w, QStringLiteral("Basalt"));
+        w->cmdCalculateClick();
+        const QString endless = tmp_->filePath(QStringLiteral("endless.txt"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), endless));
+        const QString huge = tmp_->filePath(QStringLiteral("huge.txt"));
+        QFile f(huge);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("VELMORA Results: x\r\n\r\n\r\n\r\n\r\n  SiO2          50.060");
+        f.write(QByteArray(3 << 20, ' '));
+        f.close();
+        for (const QString& path : {endless, huge}) {
+            ui_.boxes.clear();
+            nextPath_ = path;
+            w->cmdOpenClick();
+            QCOMPARE(ui_.boxes.size(), std::size_t{1});
+            QVERIFY2(str(ui_.boxes[0].text).startsWith(QStringLiteral("File open error: line ")),
+                     qPrintable(str(ui_.boxes[0].text)));
+            QVERIFY(str(ui_.boxes[0].text).contains(QStringLiteral("not a results file")));
+            QCOMPARE(w->windowTitle(), QStringLiteral("Vokra Velmora"));
+        }
+    }
+
+    void saveWithALineFeedInTheNameReadsBack() {
+        auto w = makeWindow();
+        pick(*w, QStringLiteral("Andesite"));
+        w->cmdCalculateClick();
+        QStringList before;
+        for (QLineEdit* e : w->findChildren<QLineEdit*>(QRegularExpression(QStringLiteral("^txt"))))
+            before << e->text();
+        nextPath_ = tmp_->filePath(QStringLiteral("two\nlines.txt"));
+        w->cmdSaveClick();
+        QFile f(nextPath_);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().count("\r\n"), 46);
+        QTest::mouseClick(child<QPushButton>(*w, "cmdClear"), Qt::LeftButton);
+        w->cmdOpenClick();
+        QStringList after;
+        for (QLineEdit* e : w->findChildren<QLineEdit*>(QRegularExpression(QStringLiteral("^txt"))))
+            after << e->text();
+        QCOMPARE(after, before);
     }
 
     void printTakesTheWindowImage() {

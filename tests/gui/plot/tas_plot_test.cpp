@@ -1,5 +1,7 @@
 // The TAS diagram windows driven headless: placement, dots, the Clear Plot and Color answers, the layout switch,
 // Close, Print and Save Image.
+#include "tas_plot.h"
+
 #include <QCheckBox>
 #include <QImage>
 #include <QPainter>
@@ -13,7 +15,7 @@
 #include "fake_interaction.h"
 #include "print_dialog.h"
 #include "settings_store.h"
-#include "tas_plot.h"
+#include "small_disk.h"
 
 using namespace velmora;
 
@@ -103,6 +105,8 @@ private slots:
     void closeHidesAndReplotsOver();
     void printHandsOverTheDiagram();
     void saveImage();
+    void saveImageOnAFullDisk_data();
+    void saveImageOnAFullDisk();
     void screenshots();
 };
 
@@ -538,6 +542,36 @@ void TasPlotTest::saveImage() {
     w->saveImageClick();
     QCOMPARE(h.ui.messages.size(), size_t(1));
     QVERIFY(h.ui.messages[0].rfind("Save Image error: ", 0) == 0);
+}
+
+void TasPlotTest::saveImageOnAFullDisk_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << "tas.png";
+#ifdef VELMORA_HAVE_SVG
+    QTest::newRow("SVG") << "tas.svg";
+#endif
+    QTest::newRow("PDF") << "tas.pdf";
+}
+
+// An old image on a full disk stays whole, and the failure is reported, in every format.
+void TasPlotTest::saveImageOnAFullDisk() {
+    QFETCH(QString, name);
+    test::SmallDisk disk(128);
+    if (!disk.mounted()) QSKIP("cannot mount a small tmpfs (needs root)");
+    Harness h;
+    fillFive(h.points);
+    h.plot->cmdPlotClick();
+    const QByteArray old(20000, 'o');
+    QVERIFY(disk.put(name, old));
+    disk.fill();
+    h.imageFile = disk.filePath(name);
+    h.win()->saveImageClick();
+    QCOMPARE(h.ui.messages.size(), size_t(1));
+    QVERIFY(h.ui.messages[0].rfind("Save Image error: ", 0) == 0);
+    QVERIFY2(h.ui.messages[0].find("No space left on device") != std::string::npos, h.ui.messages[0].c_str());
+    QFile f(h.imageFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
 }
 
 // Pictures of both diagrams with example analyses, written when VELMORA_SCREENSHOT_DIR is set.

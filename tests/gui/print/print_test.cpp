@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -13,6 +14,7 @@
 #include "fake_interaction.h"
 #include "print_dialog.h"
 #include "print_layout.h"
+#include "small_disk.h"
 
 using namespace velmora;
 
@@ -137,6 +139,10 @@ private slots:
     void printPlotToPdf();
     void printWindowToPdf();
     void cancelAndErrors();
+    void printToFileOnAFullDisk_data();
+    void printToFileOnAFullDisk();
+    void storedPreviewSizeIsBounded_data();
+    void storedPreviewSizeIsBounded();
 };
 
 void PrintTest::layoutPass_data() {
@@ -505,6 +511,64 @@ void PrintTest::cancelAndErrors() {
     // "Print Setup" shows the set-up dialog and lays out again.
     h.get<QPushButton>("cmdPrinter")->click();
     QCOMPARE(h.manager->setups, 1);
+}
+
+void PrintTest::printToFileOnAFullDisk_data() {
+    QTest::addColumn<bool>("windowMode");
+    QTest::newRow("diagram, file dialog") << false;
+    QTest::newRow("window, print dialog's file") << true;
+}
+
+// Printing to a file on a full disk leaves the old file whole and reports the failure.
+void PrintTest::printToFileOnAFullDisk() {
+    QFETCH(bool, windowMode);
+    test::SmallDisk disk(128);
+    if (!disk.mounted()) QSKIP("cannot mount a small tmpfs (needs root)");
+    DialogHarness h;
+    h.dialog.printSetup(&h.owner, bluePicture(560, 432));
+    if (windowMode) h.get<QRadioButton>("optWindow")->click();
+    const QByteArray old(20000, 'o');
+    QVERIFY(disk.put("out.pdf", old));
+    disk.fill();
+    h.manager->dialogFile = disk.filePath("out.pdf");
+    h.chosen = disk.filePath("out.pdf");
+    h.get<QPushButton>("cmdPrint")->click();
+    QCOMPARE(h.ui.messages.size(), size_t(1));
+    QVERIFY(h.ui.messages[0].rfind("Printing error: ", 0) == 0);
+    QVERIFY2(h.ui.messages[0].find("No space left on device") != std::string::npos, h.ui.messages[0].c_str());
+    QFile f(disk.filePath("out.pdf"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+}
+
+void PrintTest::storedPreviewSizeIsBounded_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("screenBound");  // else the smallest size
+    QTest::newRow("1e6") << "1e6" << true;
+    QTest::newRow("2e7") << "2e7" << true;
+    QTest::newRow("3e9") << "3e9" << true;
+    QTest::newRow("1e38") << "1e38" << true;
+    QTest::newRow("negative") << "-5000" << false;
+    QTest::newRow("no number") << "big" << false;
+}
+
+// A stored width, whatever it is, gives a dialog between its smallest size and what the screen shows.
+void PrintTest::storedPreviewSizeIsBounded() {
+    QFETCH(QString, stored);
+    QFETCH(bool, screenBound);
+    DialogHarness h;
+    h.settings.write(key::PrintPreviewSize, stored);
+    h.dialog.printSetup(&h.owner, bluePicture(560, 432));
+    const QRect area = h.owner.screen()->availableGeometry();
+    QVERIFY2(h.dialog.width() >= 404 && h.dialog.height() >= 242,
+             qPrintable(QString("%1 x %2").arg(h.dialog.width()).arg(h.dialog.height())));
+    QVERIFY(h.dialog.width() <= area.width() && h.dialog.height() <= area.height());
+    if (screenBound)
+        QVERIFY(h.dialog.width() == area.width() || h.dialog.height() == area.height());
+    else
+        QCOMPARE(h.dialog.width(), 404);
+    h.dialog.doneClick();
+    QVERIFY(h.owner.isEnabled());
 }
 
 QTEST_MAIN(PrintTest)
