@@ -1,5 +1,8 @@
 #include "calc_options.h"
 
+#include <clocale>
+#include <cstring>
+
 #include "quote.h"
 
 namespace velmora::cli {
@@ -33,6 +36,17 @@ bool takeCalculationOption(std::string_view a, const std::function<std::string()
         return false;
     }
     return true;
+}
+
+NumberLocale environmentLocale() {
+    NumberLocale loc;
+    if (std::setlocale(LC_NUMERIC, "")) {
+        const std::lconv* lc = std::localeconv();
+        if (lc->decimal_point && std::strlen(lc->decimal_point) == 1) loc.decimal = lc->decimal_point[0];
+        if (lc->thousands_sep && std::strlen(lc->thousands_sep) == 1) loc.group = lc->thousands_sep[0];
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    return loc;
 }
 
 }  // namespace velmora::cli

@@ -18,6 +18,10 @@ struct OptionError : std::runtime_error {
 // false when it is not one. Throws OptionError for a value it cannot take.
 bool takeCalculationOption(std::string_view option, const std::function<std::string()>& value, RunOptions& run);
 
+// The separators of the environment's LC_NUMERIC (as the window takes the desktop's), for reading numbers;
+// the C library's own LC_NUMERIC is left at "C" afterwards.
+NumberLocale environmentLocale();
+
 // The usage lines of the calculation options.
 inline constexpr const char* kCalculationUsage =
     "  --setting plutonic|volcanic   setting of rows without one (default plutonic)\n"

@@ -126,17 +126,6 @@ Options parseArgs(int argc, char** argv) {
     return o;
 }
 
-NumberLocale environmentLocale() {
-    NumberLocale loc;
-    if (std::setlocale(LC_NUMERIC, "")) {
-        const std::lconv* lc = std::localeconv();
-        if (lc->decimal_point && std::strlen(lc->decimal_point) == 1) loc.decimal = lc->decimal_point[0];
-        if (lc->thousands_sep && std::strlen(lc->thousands_sep) == 1) loc.group = lc->thousands_sep[0];
-    }
-    std::setlocale(LC_NUMERIC, "C");
-    return loc;
-}
-
 RunOptions runOptions(const Options& o, const NumberLocale& locale) {
     RunOptions r = o.run;
     r.locale = locale;

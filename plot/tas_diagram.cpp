@@ -127,6 +127,8 @@ void pictureTransform(QPainter& painter, const QRectF& rect) {
 
 }  // namespace
 
+QFont tasPictureFont(const QPainter& painter, qreal pixels, bool bold) { return pictureFont(painter, pixels, bold); }
+
 QPointF tasToPixel(TasLayout layout, double silica, double totalAlkali, double W, double H) {
     if (layout == TasLayout::Cox)
         return {W * ((silica - 34) * 0.019639 + 0.115), H * (0.891 - totalAlkali * 0.050635)};

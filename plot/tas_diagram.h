@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPointF>
 #include <QRectF>
 #include <QRgb>
@@ -50,6 +51,9 @@ void inheritPointColor(TasPointList& points, int i);
 
 // The fill of a named field (the id of the layout data).
 QColor tasFieldColor(TasLayout layout, const char* fieldId);
+
+// The font of the picture's texts, sized in pixels of the 560 x 432 picture whatever the device's resolution.
+QFont tasPictureFont(const QPainter& painter, qreal pixels, bool bold);
 
 // The diagram alone: fields, boundaries, field names, axes with tick labels and titles, scaled into rect.
 void drawDiagram(QPainter& painter, const QRectF& rect, TasLayout layout);

@@ -8,15 +8,20 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #ifdef VELMORA_HAVE_SVG
@@ -24,6 +29,8 @@
 #endif
 
 #include "atomic_file.h"
+#include "csv_reader.h"
+#include "tas_layer.h"
 #include "tas_texts.h"
 
 namespace velmora {
@@ -123,14 +130,14 @@ void TasPicture::addMark(const TasMark& mark) {
 }
 
 void TasPicture::render(QPainter& painter, const QRectF& rect) const {
-    draw(painter, rect, layout_, marks_);
+    draw(painter, rect, layout_, dataSet_.get(), marks_);
 }
 
 PrintPicture TasPicture::snapshot() const {
     PrintPicture p;
     p.size = QSizeF(kTasPictureWidth, kTasPictureHeight);
-    p.paint = [layout = layout_, marks = marks_](QPainter& painter, const QRectF& rect) {
-        draw(painter, rect, layout, marks);
+    p.paint = [layout = layout_, set = dataSet_, marks = marks_](QPainter& painter, const QRectF& rect) {
+        draw(painter, rect, layout, set.get(), marks);
     };
     return p;
 }
@@ -151,10 +158,17 @@ void TasPicture::paintEvent(QPaintEvent*) {
         diagram_.setDevicePixelRatio(dpr);
         QPainter p(&diagram_);
         drawDiagram(p, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), layout_);
+        if (dataSet_) drawDataSet(p, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), layout_, *dataSet_, {});
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, diagram_);
     drawMarks(painter, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), marks_);
+}
+
+void TasPicture::setDataSet(std::shared_ptr<const TasDataSet> set) {
+    dataSet_ = std::move(set);
+    diagram_ = QPixmap();  // the layer is part of the cached picture
+    update();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -193,6 +207,7 @@ TasPlotWindow::TasPlotWindow(TasPlot& plot, TasLayout layout) : QWidget(nullptr,
     column->setSpacing(6);
     column->addWidget(picture_);
     column->addLayout(row);
+    addDataSetControls(row);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
     timer_ = new QTimer(this);
@@ -375,6 +390,75 @@ QString TasPlotWindow::saveImage(const QString& fileName) const {
     return writeFileAtomically(fileName, buffer.data());
 }
 
+void TasPlotWindow::addDataSetControls(QHBoxLayout* row) {
+    cmdDataSet_ = new QPushButton(tas_text::kDataSet, this);
+    cmdDataSet_->setObjectName(QStringLiteral("cmdDataSet"));
+    cmdDataSet_->setAutoDefault(false);
+    auto* menu = new QMenu(cmdDataSet_);
+    QAction* load = menu->addAction(tas_text::kLoadDataSet);
+    load->setObjectName(QStringLiteral("actLoadDataSet"));
+    clearDataSetAction_ = menu->addAction(tas_text::kClearDataSet);
+    clearDataSetAction_->setObjectName(QStringLiteral("actClearDataSet"));
+    cmdDataSet_->setMenu(menu);
+    // Beside "Save Image...", the other button that works on the whole picture.
+    row->insertWidget(row->indexOf(cmdSaveImage_), cmdDataSet_);
+    // The row is now wider than the picture: the picture sits in the middle above it.
+    if (QLayout* column = QWidget::layout()) column->setAlignment(picture_, Qt::AlignHCenter);
+    QObject::connect(load, &QAction::triggered, this, [this] { loadDataSetClick(); });
+    QObject::connect(clearDataSetAction_, &QAction::triggered, this, [this] { clearDataSetClick(); });
+    showDataSet();
+}
+
+void TasPlotWindow::showDataSet() {
+    picture_->setDataSet(plot_.dataSet());
+    if (clearDataSetAction_) clearDataSetAction_->setEnabled(plot_.dataSet() != nullptr);
+}
+
+void TasPlotWindow::loadDataSetClick() {
+    QString fileName;
+    if (plot_.hooks().chooseDataSetFile) {
+        fileName = plot_.hooks().chooseDataSetFile(this);
+    } else {
+        QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        fileName = QFileDialog::getOpenFileName(this, tas_text::kLoadDataSet.chopped(3), dir, tas_text::kDataSetFilter);
+    }
+    if (!fileName.isEmpty()) loadDataSet(fileName);
+}
+
+bool TasPlotWindow::loadDataSet(const QString& fileName) {
+    auto fail = [&](const std::string& why) {
+        plot_.ui().tell(std::string(tas_text::kDataSetError) + "\r\n\r\n" + why, MsgIcon::Exclamation);
+        return false;
+    };
+    std::FILE* in = std::fopen(QFile::encodeName(fileName).constData(), "rb");
+    if (!in) return fail("Could not open " + fileName.toStdString() + ": " + std::strerror(errno));
+    TasDataSetOptions options;
+    options.run.locale = plot_.locale();
+    options.groupByFirstOtherColumn = true;
+    auto set = std::make_shared<TasDataSet>();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::string error;
+    try {
+        *set = readTasDataSet(in, options);
+    } catch (const cli::CsvError& e) {
+        error = fileName.toStdString() + ": line " + std::to_string(e.line) + ": " + e.what();
+    } catch (const std::exception& e) {
+        error = fileName.toStdString() + ": " + e.what();
+    }
+    std::fclose(in);
+    QApplication::restoreOverrideCursor();
+    if (!error.empty()) return fail(error);
+    plot_.setDataSet(set);
+    if (set->stopped + set->failed > 0)
+        plot_.ui().tell(std::to_string(set->stopped + set->failed) + " of " + std::to_string(set->rows) +
+                            " rows left out: " + std::to_string(set->stopped) + " stopped, " +
+                            std::to_string(set->failed) + " failed",
+                        MsgIcon::Information);
+    return true;
+}
+
+void TasPlotWindow::clearDataSetClick() { plot_.setDataSet(nullptr); }
+
 void TasPlotWindow::closeClick() {
     if (plot_.hooks().setPlotButtonEnabled) plot_.hooks().setPlotButtonEnabled(plot_.points().count > 0);
     playSound("Minimize");
@@ -422,6 +506,12 @@ void TasPlot::discard(TasPlotWindow* w) {
         if (slot == w) slot.clear();
     w->hide();
     w->deleteLater();
+}
+
+void TasPlot::setDataSet(std::shared_ptr<const TasDataSet> set) {
+    dataSet_ = std::move(set);
+    for (auto& w : windows_)
+        if (w) w->showDataSet();
 }
 
 TasPlotWindow* TasPlot::load(TasLayout layout) {

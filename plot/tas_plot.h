@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,9 +17,12 @@
 #include "number_text.h"
 #include "print_picture.h"
 #include "state.h"
+#include "tas_dataset.h"
 #include "tas_diagram.h"
 
+class QAction;
 class QCheckBox;
+class QHBoxLayout;
 class QPushButton;
 class QTimer;
 
@@ -57,6 +61,9 @@ public:
     // The picture as it stands, frozen: later dots do not change it.
     PrintPicture snapshot() const;
     QImage toImage(qreal scale = 1.0) const;
+    // A data set drawn under the dots (null: none); the picture keeps it until it is replaced.
+    void setDataSet(std::shared_ptr<const TasDataSet> set);
+    const TasDataSet* dataSet() const { return dataSet_.get(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -64,6 +71,7 @@ protected:
 private:
     TasLayout layout_;
     std::vector<TasMark> marks_;
+    std::shared_ptr<const TasDataSet> dataSet_;
     QPixmap diagram_;  // cached at the screen's pixel ratio
 };
 
@@ -78,6 +86,8 @@ struct TasPlotHooks {
     std::function<QString(QWidget* parent, const QString& suggestedName)> chooseImageFile;
     // The main window's data folder, where "Save Image..." starts (optional).
     std::function<QString()> dataFolder;
+    // Optional: the data-set chooser returns the CSV file's name or "" when cancelled; the default is QFileDialog.
+    std::function<QString(QWidget* parent)> chooseDataSetFile;
 };
 
 // The folder "Save Image..." opens in: the data folder when it exists, else the Pictures folder when it
@@ -110,11 +120,21 @@ public:
     // written.
     QString saveImage(const QString& fileName) const;
 
+    // The data-set layer: a CSV file of analyses (as velmora-cli reads them) calculated row by row and drawn
+    // under the numbered dots, grouped by its first column that is no input column. Both windows show it.
+    void loadDataSetClick();
+    void clearDataSetClick();
+    // Loads the file as the layer; false (after telling why) when it cannot be read.
+    bool loadDataSet(const QString& fileName);
+    // Shows the layer TasPlot holds now.
+    void showDataSet();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void playSound(const char* name) const;
+    void addDataSetControls(QHBoxLayout* row);
 
     TasPlot& plot_;
     TasPicture* picture_;
@@ -125,6 +145,8 @@ private:
     QPushButton* cmdPrint_;
     QPushButton* cmdClose_;
     QTimer* timer_;
+    QPushButton* cmdDataSet_ = nullptr;
+    QAction* clearDataSetAction_ = nullptr;
 };
 
 // Owns the two diagram windows and runs the main window's "TAS Plot" (cmdPlot_Click).
@@ -153,6 +175,9 @@ public:
     QColor& chooserColor() { return chooserColor_; }
     // Discards a window after a layout switch.
     void discard(TasPlotWindow* window);
+    // The data-set layer of both windows (null: none).
+    const std::shared_ptr<const TasDataSet>& dataSet() const { return dataSet_; }
+    void setDataSet(std::shared_ptr<const TasDataSet> set);
 
 private:
     TasPlotWindow* load(TasLayout layout);
@@ -165,6 +190,7 @@ private:
     NumberLocale locale_;
     QColor chooserColor_ = Qt::black;  // the chooser remembers its last colour
     QPointer<TasPlotWindow> windows_[2];
+    std::shared_ptr<const TasDataSet> dataSet_;
 };
 
 }  // namespace velmora

@@ -1,0 +1,50 @@
+// A whole data set as TAS points: every row of an input CSV calculated as the window calculates one analysis,
+// and its point (the prepared SiO2 and Na2O + K2O, as the window plots them) kept, grouped by one column.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "batch.h"
+#include "tas_layout_data.h"
+
+namespace velmora {
+
+struct TasDataGroup {
+    std::string name;                 // the grouping column's text; empty without grouping
+    std::vector<TasXY> points;        // SiO2 wt%, Na2O + K2O wt%
+    std::vector<std::string> labels;  // the rows' names, beside points, when they are kept
+};
+
+struct TasDataSet {
+    std::string groupColumn;           // empty: one group for every row
+    std::vector<TasDataGroup> groups;  // in the order their first row came
+    long rows = 0;                     // rows read
+    long stopped = 0;                  // rows whose calculation stopped with a message (no point)
+    long failed = 0;                   // rows whose calculation took its error exit (no point)
+
+    std::size_t pointCount() const;
+    bool grouped() const { return !groupColumn.empty(); }
+};
+
+struct TasDataSetOptions {
+    RunOptions run;
+    // The column whose texts group the points ("name" and "setting" too); empty: no grouping.
+    std::string groupColumn;
+    // Without a groupColumn: group by the first column that is not an input column (a suite, a locality).
+    bool groupByFirstOtherColumn = false;
+    bool keepLabels = false;  // keep each row's name for a label beside its point
+};
+
+// Reads a CSV of analyses (the headless commands' input: a header row naming the oxide, condition, name and
+// setting columns) and calculates every row. Throws cli::CsvError for malformed input, or when the grouping
+// column is missing from the header; no partial data set is returned.
+TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options);
+
+// Whether a point falls inside the diagram's frame (edges included); how many of a group's points do.
+bool insideTasFrame(TasLayout layout, const TasXY& p);
+std::size_t pointsInsideFrame(TasLayout layout, const TasDataGroup& group);
+
+}  // namespace velmora

@@ -1,0 +1,326 @@
+// velmora-plot run as a program with no display in its environment: where the points land in the SVG and PNG
+// files, the groups and legend counts, the PDF's embedded fonts, and the exit statuses.
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTransform>
+#include <QXmlStreamReader>
+#include <QtTest>
+#include <cmath>
+#include <map>
+
+namespace {
+
+const QString kProgram = QStringLiteral(VELMORA_PLOT);
+const QString kSuites = QStringLiteral(PLOTCLI_DATA "/suites.csv");
+
+struct Run {
+    int status = -1;
+    QString err;
+};
+
+// The program without a display, a platform or a runtime folder: it must choose offscreen itself.
+Run run(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) env.remove(v);
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    p.setProcessEnvironment(env);
+    p.start(kProgram, args);
+    if (!p.waitForFinished(60000)) return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+// The published axes: where SiO2 and Na2O + K2O fall on the 560 x 432 picture (Le Bas: SiO2 37 at 12.5 % of
+// the width, alkali 1 at 84.2 % of the height; Cox: SiO2 34 at 11.5 %, alkali 0 at 89.1 %).
+QPointF expected(bool cox, double si, double alk) {
+    if (cox) return {560 * ((si - 34) * 0.019639 + 0.115), 432 * (0.891 - alk * 0.050635)};
+    return {560 * ((si - 37) * 0.019325 + 0.125), 432 * (0.842 - (alk - 1) * 0.050143)};
+}
+
+struct SvgPath {
+    QString fill;
+    std::vector<QPointF> centres;  // of each subpath's points, through the group's transform
+};
+
+struct Svg {
+    std::vector<SvgPath> paths;
+    QStringList texts;
+    bool wellFormed = false;
+};
+
+QTransform parseMatrix(const QString& attr) {
+    static const QRegularExpression re(QStringLiteral("matrix\\(([^)]*)\\)"));
+    const auto m = re.match(attr);
+    if (!m.hasMatch()) return {};
+    const QStringList v = m.captured(1).split(QLatin1Char(','));
+    if (v.size() != 6) return {};
+    return QTransform(v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble(), v[4].toDouble(),
+                      v[5].toDouble());
+}
+
+// The centre of each subpath: the middle of its points' bounding box (the control points of a circle
+// included, which lie symmetrically about its centre).
+std::vector<QPointF> subpathCentres(const QString& d, const QTransform& t) {
+    std::vector<QPointF> centres;
+    static const QRegularExpression number(QStringLiteral("-?[0-9.]+(?:e-?[0-9]+)?"));
+    for (const QString& sub : d.split(QLatin1Char('M'), Qt::SkipEmptyParts)) {
+        std::vector<double> v;
+        for (auto it = number.globalMatch(sub); it.hasNext();) v.push_back(it.next().captured().toDouble());
+        if (v.size() < 2) continue;
+        double left = v[0], right = v[0], top = v[1], bottom = v[1];
+        for (std::size_t i = 0; i + 1 < v.size(); i += 2) {
+            left = std::min(left, v[i]);
+            right = std::max(right, v[i]);
+            top = std::min(top, v[i + 1]);
+            bottom = std::max(bottom, v[i + 1]);
+        }
+        centres.push_back(t.map(QPointF((left + right) / 2, (top + bottom) / 2)));
+    }
+    return centres;
+}
+
+Svg readSvg(const QString& file) {
+    Svg svg;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return svg;
+    QXmlStreamReader xml(&f);
+    QString fill;
+    QTransform transform;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) continue;
+        if (xml.name() == QLatin1String("g")) {
+            fill = xml.attributes().value(QLatin1String("fill")).toString();
+            transform = parseMatrix(xml.attributes().value(QLatin1String("transform")).toString());
+        } else if (xml.name() == QLatin1String("path")) {
+            svg.paths.push_back(
+                {fill, subpathCentres(xml.attributes().value(QLatin1String("d")).toString(), transform)});
+        } else if (xml.name() == QLatin1String("text")) {
+            svg.texts << xml.readElementText();
+        }
+    }
+    svg.wellFormed = !xml.hasError();
+    return svg;
+}
+
+// The first path in a colour: markers come before the legend's sample of the same colour.
+const SvgPath* firstPath(const Svg& svg, const QString& fill) {
+    for (const SvgPath& p : svg.paths)
+        if (p.fill == fill) return &p;
+    return nullptr;
+}
+
+}  // namespace
+
+class PlotCommandTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pointsLandWhereTheAxesSay_data();
+    void pointsLandWhereTheAxesSay();
+    void pngPixelsAtThePoints();
+    void pdfKeepsTextAsTextWithFontsEmbedded();
+    void examplesLegendCountsMatchTheCaption();
+    void labelsBesideThePoints();
+    void exitStatuses_data();
+    void exitStatuses();
+    void unwritableOutputLeavesNoFile();
+};
+
+void PlotCommandTest::pointsLandWhereTheAxesSay_data() {
+    QTest::addColumn<QString>("diagram");
+    QTest::newRow("le-bas") << "le-bas";
+    QTest::newRow("cox") << "cox";
+}
+
+// Four analyses of three suites calculate to exactly known points; one stops, one fails, one lies beyond the
+// frame. Each suite is one path of its own colour with one subpath per point.
+void PlotCommandTest::pointsLandWhereTheAxesSay() {
+    QFETCH(QString, diagram);
+    const bool cox = diagram == QLatin1String("cox");
+    QTemporaryDir dir;
+    const QString out = dir.filePath("suites.svg");
+    const Run r = run({kSuites, "--group", "suite", "--diagram", diagram, "-o", out});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.err.contains("2 of 7 rows left out: 1 stopped, 1 failed"), qPrintable(r.err));
+    QVERIFY2(r.err.contains("1 of 5 points outside the diagram's frame"), qPrintable(r.err));
+
+    const Svg svg = readSvg(out);
+    QVERIFY(svg.wellFormed);
+    struct Group {
+        const char* fill;
+        std::vector<QPointF> points;  // SiO2, alkali
+        const char* legend;
+    };
+    // Colour order of the palette: blue, orange, bluish green.
+    const std::vector<Group> groups = {{"#0072b2", {{50, 5}, {70, 10}}, "Alpha (2)"},
+                                       {"#e69f00", {{60, 8}}, "Beta (1)"},
+                                       {"#009e73", {{45, 2}}, "Gamma & <co> (1)"}};
+    for (const Group& g : groups) {
+        const SvgPath* path = firstPath(svg, g.fill);
+        QVERIFY2(path, g.fill);
+        QCOMPARE(path->centres.size(), g.points.size());
+        for (std::size_t i = 0; i < g.points.size(); ++i) {
+            const QPointF want = expected(cox, g.points[i].x(), g.points[i].y());
+            const QPointF got = path->centres[i];
+            QVERIFY2(std::abs(got.x() - want.x()) < 0.02 && std::abs(got.y() - want.y()) < 0.02,
+                     qPrintable(QStringLiteral("%1 point %2: (%3, %4), want (%5, %6)")
+                                    .arg(g.fill)
+                                    .arg(i)
+                                    .arg(got.x())
+                                    .arg(got.y())
+                                    .arg(want.x())
+                                    .arg(want.y())));
+        }
+        QVERIFY2(svg.texts.contains(QString::fromUtf8(g.legend)), g.legend);
+    }
+    QVERIFY(svg.texts.contains("suite"));
+    QVERIFY(svg.texts.contains("SiO") && !svg.texts.filter("wt%").isEmpty());  // the axis titles, with units
+    const QString caption = svg.texts.filter("n = ").value(0);
+    QVERIFY2(caption.endsWith("n = 4"), qPrintable(caption));
+    QVERIFY(caption.contains(cox ? "Cox, Bell & Pankhurst (1979)"
+                                 : "Le Bas, Le Maitre, Streckeisen & Zanettin (1986)"));
+}
+
+// At 96 dpi and 148.17 mm the image is the 560-pixel picture itself: each marker's centre shows its colour.
+void PlotCommandTest::pngPixelsAtThePoints() {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("suites.png");
+    const Run r = run({kSuites, "--group", "suite", "--width", "148.1667", "--dpi", "96", "-o", out});
+    QCOMPARE(r.status, 0);
+    const QImage png(out);
+    QCOMPARE(png.size(), QSize(560, 454));
+    QCOMPARE(qRound(png.dotsPerMeterX() * 0.0254), 96);
+    const struct {
+        QPointF at;
+        QRgb color;
+    } points[] = {{{50, 5}, 0x0072b2}, {{70, 10}, 0x0072b2}, {{60, 8}, 0xe69f00}, {{45, 2}, 0x009e73}};
+    for (const auto& p : points) {
+        const QPointF c = expected(false, p.at.x(), p.at.y());
+        const QColor got = png.pixelColor(int(c.x()), int(c.y()));
+        QVERIFY2(got.rgb() == QColor(p.color).rgb(),
+                 qPrintable(QStringLiteral("(%1, %2): %3").arg(p.at.x()).arg(p.at.y()).arg(got.name())));
+    }
+    // No marker between them: the field's own fill.
+    const QPointF empty = expected(false, 66, 3);
+    QVERIFY(png.pixelColor(int(empty.x()), int(empty.y())).rgb() != QColor(0x0072b2).rgb());
+}
+
+void PlotCommandTest::pdfKeepsTextAsTextWithFontsEmbedded() {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("suites.pdf");
+    QCOMPARE(run({kSuites, "--group", "suite", "--width", "85", "-o", out}).status, 0);
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    QVERIFY(pdf.startsWith("%PDF-"));
+    QVERIFY(pdf.contains("/FontFile2"));  // the TrueType fonts travel inside the file
+    // The page is the figure: 85 mm wide (240.9 pt), its height in the figure's proportions.
+    static const QRegularExpression box(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+    const auto m = box.match(QString::fromLatin1(pdf));
+    QVERIFY(m.hasMatch());
+    QVERIFY(std::abs(m.captured(1).toDouble() - 85 / 25.4 * 72) < 0.5);
+    QVERIFY(std::abs(m.captured(2).toDouble() - 85 / 25.4 * 72 * 454 / 560) < 0.5);
+}
+
+// The example rocks grouped by setting: the legend's counts add up to the caption's number of points.
+void PlotCommandTest::examplesLegendCountsMatchTheCaption() {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("examples.svg");
+    const Run r = run({"--examples", "--group", "setting", "-o", out});
+    QCOMPARE(r.status, 0);
+    const Svg svg = readSvg(out);
+    static const QRegularExpression entry(QStringLiteral("^(volcanic|plutonic) \\((\\d+)\\)$"));
+    int sum = 0, entries = 0;
+    for (const QString& t : svg.texts)
+        if (const auto m = entry.match(t); m.hasMatch()) {
+            sum += m.captured(2).toInt();
+            ++entries;
+        }
+    QCOMPARE(entries, 2);
+    const QString caption = svg.texts.filter("n = ").value(0);
+    QCOMPARE(caption.section("n = ", 1).toInt(), sum);
+    QVERIFY(sum >= 26 && sum <= 28);
+    // Every drawn point is one subpath of the two group paths.
+    const SvgPath* volcanic = firstPath(svg, "#0072b2");
+    const SvgPath* plutonic = firstPath(svg, "#e69f00");
+    QVERIFY(volcanic && plutonic);
+    QCOMPARE(int(volcanic->centres.size() + plutonic->centres.size()), sum);
+}
+
+void PlotCommandTest::labelsBesideThePoints() {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("labels.svg");
+    QCOMPARE(run({kSuites, "--group", "suite", "--labels", "-o", out}).status, 0);
+    const Svg svg = readSvg(out);
+    for (const char* name : {"b1", "b2", "b3", "b4"}) QVERIFY2(svg.texts.contains(name), name);
+    QVERIFY(!svg.texts.contains("quartzose"));  // beyond the frame, not drawn
+    // Without --group: one path of one colour, and no legend.
+    QCOMPARE(run({"--examples", "-o", out}).status, 0);
+    const Svg all = readSvg(out);
+    const SvgPath* path = firstPath(all, "#0072b2");
+    QVERIFY(path);
+    QCOMPARE(int(path->centres.size()), all.texts.filter("n = ").value(0).section("n = ", 1).toInt());
+    QVERIFY(!firstPath(all, "#e69f00"));
+    QVERIFY(all.texts.filter(QRegularExpression("\\(\\d+\\)$")).isEmpty());
+}
+
+void PlotCommandTest::exitStatuses_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no output") << QStringList{kSuites} << 2 << "no output file";
+    QTest::newRow("unknown format") << QStringList{kSuites, "-o", "x.gif"} << 2
+                                    << "must end in .svg, .pdf or .png";
+    QTest::newRow("unknown diagram") << QStringList{kSuites, "--diagram", "irvine", "-o", "x.svg"} << 2
+                                     << "--diagram must be le-bas or cox";
+    QTest::newRow("missing group column") << QStringList{kSuites, "--group", "locality", "-o", "x.svg"} << 2
+                                          << "line 1: no column 'locality' to group by";
+    QTest::newRow("missing input") << QStringList{"does-not-exist.csv", "-o", "x.svg"} << 2 << "cannot open";
+    QTest::newRow("malformed input") << QStringList{PLOTCLI_CASES "/bad_cells.csv", "-o", "x.svg"} << 2
+                                     << "line 3: row has 3 cells";
+    QTest::newRow("bad width") << QStringList{kSuites, "--width", "0", "-o", "x.svg"} << 2
+                               << "--width must be a number from 20 to 2000";
+    QTest::newRow("image too large") << QStringList{kSuites, "--width", "2000", "--dpi",
+                                                    "2400",  "-o",      "x.png"}
+                                     << 2 << "over 20000 pixels";
+    QTest::newRow("calculation option")
+        << QStringList{kSuites, "--fe-scheme", "bogus", "-o", "x.svg"} << 2 << "--fe-scheme must be";
+}
+
+// Nothing is written when the command is refused.
+void PlotCommandTest::exitStatuses() {
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    for (QString& a : args)
+        if (a.startsWith("x.")) a = dir.filePath(a);
+    const Run r = run(args);
+    QCOMPARE(r.status, status);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+void PlotCommandTest::unwritableOutputLeavesNoFile() {
+    QTemporaryDir dir;
+    const Run r = run({kSuites, "--group", "suite", "-o", dir.filePath("missing/folder/x.pdf")});
+    QCOMPARE(r.status, 3);
+    QVERIFY2(r.err.contains("cannot write"), qPrintable(r.err));
+    // An existing figure stays whole when the new one cannot be made.
+    const QString kept = dir.filePath("kept.png");
+    QFile f(kept);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("old");
+    f.close();
+    QCOMPARE(run({PLOTCLI_CASES "/bad_cells.csv", "-o", kept}).status, 2);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("old"));
+}
+
+QTEST_GUILESS_MAIN(PlotCommandTest)
+#include "plot_command_test.moc"
