@@ -6,7 +6,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QSvgGenerator>
 #include <cerrno>
 #include <chrono>
@@ -19,6 +19,7 @@
 #include <string_view>
 #include <utility>
 
+#include "atomic_file.h"
 #include "calc_options.h"
 #include "csv_reader.h"
 #include "examples.h"
@@ -182,13 +183,11 @@ QSizeF figureSizeMm(const Options& o) {
     return {o.widthMm, o.widthMm * kTasFigureHeight / kTasFigureWidth};
 }
 
-// Writes through a temporary file that replaces the target only when complete.
+// Draws the figure in memory, then replaces the target in one step once every byte is written and flushed (a full
+// disk leaves the old file as it was, and says so).
 bool writeFigure(const Options& o, const TasDataSet& set, QString& error) {
-    QSaveFile file(QString::fromLocal8Bit(o.output));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
     TasLayerOptions layer;
     layer.labels = o.data.keepLabels;
     const QSizeF mm = figureSizeMm(o);
@@ -247,15 +246,11 @@ bool writeFigure(const Options& o, const TasDataSet& set, QString& error) {
         }
     }
     if (!painted) {
-        error = file.errorString();
-        file.cancelWriting();
+        error = QStringLiteral("the figure could not be drawn");
         return false;
     }
-    if (!file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    error = writeFileAtomically(QString::fromLocal8Bit(o.output), file.data());
+    return error.isEmpty();
 }
 
 QtMessageHandler qtHandler = nullptr;

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <map>
 
+#include "small_disk.h"
+
 namespace {
 
 const QString kProgram = QStringLiteral(VELMORA_PLOT);
@@ -129,6 +131,8 @@ private slots:
     void exitStatuses_data();
     void exitStatuses();
     void unwritableOutputLeavesNoFile();
+    void fullDiskKeepsTheOldFigure_data();
+    void fullDiskKeepsTheOldFigure();
 };
 
 void PlotCommandTest::pointsLandWhereTheAxesSay_data() {
@@ -320,6 +324,28 @@ void PlotCommandTest::unwritableOutputLeavesNoFile() {
     QCOMPARE(run({PLOTCLI_CASES "/bad_cells.csv", "-o", kept}).status, 2);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("old"));
+}
+
+void PlotCommandTest::fullDiskKeepsTheOldFigure_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"fig.svg", "fig.pdf", "fig.png"}) QTest::newRow(name) << name;
+}
+
+// A figure that does not fit the disk is reported, and the figure already there stays as it was.
+void PlotCommandTest::fullDiskKeepsTheOldFigure() {
+    QFETCH(QString, name);
+    velmora::test::SmallDisk disk(64);
+    if (!disk.mounted()) QSKIP("mounting a small tmpfs needs root");
+    const QByteArray old(20000, 'o');
+    QVERIFY(disk.put(name, old));
+    disk.fill();
+    const Run r = run({kSuites, "--group", "suite", "--labels", "-o", disk.filePath(name)});
+    QCOMPARE(r.status, 3);
+    QVERIFY2(r.err.contains("No space left on device"), qPrintable(r.err));
+    QFile f(disk.filePath(name));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+    QCOMPARE(QDir(disk.filePath(".")).entryList(QDir::Files).size(), 2);  // the figure and the filler
 }
 
 QTEST_GUILESS_MAIN(PlotCommandTest)
