@@ -1,0 +1,35 @@
+// Numbers as the text a user would type into a field, and the values the program keeps as 32-bit floats as
+// the double nearest their shortest text, so that a number matches what the command writes and a reader
+// parses.
+#pragma once
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+namespace velmora::python {
+
+// Room for the longest shortest-round-trip text of a double ("-2.2250738585072014e-308").
+inline constexpr std::size_t kNumberTextSize = 32;
+
+// The shortest text that reads back to `v`, character for character std::to_chars(v); empty for NaN (an empty
+// field).
+std::string_view fieldText(double v, char (&buf)[kNumberTextSize]);
+
+inline std::string_view fieldText(float v, char (&buf)[kNumberTextSize]) {
+    if (std::isnan(v)) return std::string_view(buf, 0);
+    return std::string_view(buf,
+                            static_cast<std::size_t>(std::to_chars(buf, buf + kNumberTextSize, v).ptr - buf));
+}
+template <class Int>
+inline std::string_view integerText(Int v, char (&buf)[kNumberTextSize]) {
+    return std::string_view(buf,
+                            static_cast<std::size_t>(std::to_chars(buf, buf + kNumberTextSize, v).ptr - buf));
+}
+
+// The double nearest the shortest decimal text of the float `v` (what a reader of "3.214913e-05" gets), as
+// from_chars(to_chars(float(v))) gives it.
+double singleAsDecimal(double v);
+
+}  // namespace velmora::python

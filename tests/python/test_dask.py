@@ -1,0 +1,60 @@
+"""velmora.dask over a local cluster of two worker processes: the same frame as one process gives."""
+
+from __future__ import annotations
+
+import time
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import velmora
+import velmora.dask
+
+dd = pytest.importorskip("dask.dataframe")
+distributed = pytest.importorskip("distributed")
+
+ROWS = 200_000
+
+
+@pytest.fixture(scope="module")
+def rocks(generated):
+    frame = pd.read_csv(generated(ROWS, 21, "typical"))
+    # Junk here and there, a gap, and an index of its own that the result must keep.
+    frame.loc[frame.index[::997], "SiO2"] = "abc"
+    frame.loc[frame.index[::991], "Na2O"] = np.nan
+    frame.loc[frame.index[::1009], "setting"] = "basaltic"
+    frame.index = pd.RangeIndex(10 * ROWS, 11 * ROWS)
+    return frame
+
+
+def test_cluster_gives_the_single_process_frame(rocks):
+    want = velmora.calculate(rocks, jobs=1)
+    assert want["messages"].str.startswith("setting must be").sum() == len(rocks.index[::1009])
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None) as cluster:
+        with distributed.Client(cluster) as client:
+            ddf = dd.from_pandas(rocks, npartitions=8)
+            lazy = velmora.dask.calculate(ddf)
+            assert list(lazy.columns) == list(velmora.RESULT_COLUMNS)
+            assert lazy.npartitions == 8 and lazy.divisions == ddf.divisions
+            start = time.perf_counter()
+            got = client.compute(lazy).result()
+            print(f"\n{ROWS} rows on two worker processes: {time.perf_counter() - start:.2f} s")
+    pd.testing.assert_frame_equal(got, want, check_exact=True)
+
+
+def test_threaded_scheduler_and_options(rocks):
+    part = rocks.head(20_000)
+    ddf = dd.from_pandas(part, npartitions=4)
+    got = velmora.dask.calculate(ddf, setting="volcanic", add_water=True).compute(scheduler="threads")
+    pd.testing.assert_frame_equal(got, velmora.calculate(part, setting="volcanic", add_water=True))
+
+
+def test_bad_input_raises_before_computing(rocks):
+    ddf = dd.from_pandas(rocks.head(100), npartitions=2)
+    with pytest.raises(ValueError, match="unknown option"):
+        velmora.dask.calculate(ddf, add_waters=True)
+    with pytest.raises(ValueError, match="no input column"):
+        velmora.dask.calculate(ddf[["name"]])
+    with pytest.raises(TypeError):
+        velmora.dask.calculate(rocks)

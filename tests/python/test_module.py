@@ -1,0 +1,292 @@
+"""velmora.calculate against the command, cell types, options, errors and threads."""
+
+from __future__ import annotations
+
+import concurrent.futures
+from decimal import Decimal
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import velmora
+from conftest import CASES, DATA, assert_same, cli_values, read_texts
+
+
+@pytest.mark.parametrize("path", [DATA / "examples.csv", CASES / "junk.csv", CASES / "messages.csv"],
+                         ids=["examples", "junk", "messages"])
+@pytest.mark.parametrize("read", ["texts", "pandas"])
+def test_same_as_command(path, read):
+    # Cells as texts are what the command reads; cells as pandas parses them (numbers as floats) read the same.
+    frame = read_texts(path) if read == "texts" else pd.read_csv(path, encoding_errors="surrogateescape")
+    assert_same(velmora.calculate(frame, jobs=2), cli_values(path))
+
+
+OPTIONS = [
+    ({"setting": "volcanic"}, ["--setting", "volcanic"]),
+    ({"add_water": True}, ["--add-water"]),
+    ({"auto_pressure": True}, ["--auto-pressure"]),
+    ({"adjust_fe": True}, ["--adjust-fe"]),
+    ({"adjust_fe": True, "fe_ratio": 0.3}, ["--adjust-fe", "--fe-ratio", "0.3"]),
+    ({"adjust_fe": True, "fe_ratio": "0,25 x"}, ["--adjust-fe", "--fe-ratio", "0,25 x"]),
+    ({"adjust_fe": True, "fe_ratio": ""}, ["--adjust-fe", "--fe-ratio="]),
+    ({"alternate_norm": True}, ["--alternate-norm"]),
+    ({"alternate_norm": True, "fe_separation": True}, ["--alternate-norm", "--fe-separation"]),
+    ({"fe_scheme": "middlemost"}, ["--fe-scheme", "middlemost"]),
+    ({"fe_scheme": "le-maitre-volcanic", "add_water": True}, ["--fe-scheme", "le-maitre-volcanic", "--add-water"]),
+    ({"fe_scheme": "ratio=0.2", "setting": "VOLCANIC"}, ["--fe-scheme", "ratio=0.2", "--setting", "volcanic"]),
+]
+
+
+@pytest.mark.parametrize("options,args", OPTIONS, ids=[" ".join(a) for _, a in OPTIONS])
+def test_options_as_command(options, args):
+    path = DATA / "examples.csv"
+    assert_same(velmora.calculate(read_texts(path), **options), cli_values(path, *args))
+
+
+def test_iron_question_as_command():
+    path = CASES / "fe_ratio.csv"
+    for options, args in [({"adjust_fe": True}, ["--adjust-fe"]),
+                          ({"adjust_fe": True, "fe_ratio": 0.3}, ["--adjust-fe", "--fe-ratio", "0.3"])]:
+        assert_same(velmora.calculate(pd.read_csv(path), **options), cli_values(path, *args))
+
+
+def test_missing_columns_keep_start_up_texts(tmp_path):
+    # Without T, P, crystals, size and setting, as the command without those columns.
+    frame = read_texts(DATA / "examples.csv")
+    oxides = frame[["name"] + list(velmora.FIELD_COLUMNS[:13])]
+    path = tmp_path / "oxides.csv"
+    oxides.to_csv(path, index=False)
+    assert_same(velmora.calculate(oxides), cli_values(path))
+
+
+def test_generated_rows_as_command_with_any_jobs(generated):
+    path = generated(3000, 11, "random")
+    frame = read_texts(path)
+    one = velmora.calculate(frame, jobs=1)
+    assert_same(one, cli_values(path))
+    for jobs in (2, 5):
+        pd.testing.assert_frame_equal(velmora.calculate(frame, jobs=jobs), one)
+
+
+# Cells of one column: each as a typed value and as the text a user would type for it.
+CELLS = [
+    ("float", 50.5, "50.5"),
+    ("int", 50, "50"),
+    ("text", " 50.5 ", " 50.5 "),
+    ("junk", "abc", "abc"),
+    ("None", None, ""),
+    ("NaN", float("nan"), ""),
+    ("pandas NA", pd.NA, ""),
+    ("NaT", pd.NaT, ""),
+    ("decimal", Decimal("50.50"), "50.50"),
+    ("numpy float32", np.float32(50.3), "50.3"),
+    ("numpy float64", np.float64(0.1), "0.1"),
+    ("numpy int", np.int16(49), "49"),
+    ("huge int", 10**30, "1" + "0" * 30),
+    ("True", True, "True"),
+    ("numpy False", np.bool_(False), "False"),
+    ("tiny", 1e-40, "1e-40"),
+    ("big", 3.4e38, "3.4e+38"),
+    ("inf", float("inf"), "inf"),
+    ("bytes", b"48.25", "48.25"),
+]
+
+
+def _frame(si_cells):
+    n = len(si_cells)
+    base = read_texts(DATA / "examples.csv").iloc[[4] * n].reset_index(drop=True)
+    base["SiO2"] = pd.Series(si_cells, dtype=object)
+    return base
+
+
+def test_cells_read_as_typed_text():
+    typed = _frame([c[1] for c in CELLS])
+    texts = _frame([c[2] for c in CELLS])
+    got, want = velmora.calculate(typed), velmora.calculate(texts)
+    for i, (label, _, _) in enumerate(CELLS):
+        pd.testing.assert_series_equal(got.iloc[i], want.iloc[i], check_exact=True, obj=label)
+
+
+# Columns of each kind, with the texts a user would type for their cells.
+COLUMNS = {
+    "float64": (pd.Series([50.5, np.nan, 48.0], dtype="float64"), ["50.5", "", "48"]),
+    "float32": (pd.Series([50.3, np.nan, 48.0], dtype="float32"), ["50.3", "", "48"]),
+    "float16": (pd.Series([50.5, np.nan, 48.0], dtype="float16"), ["50.5", "", "48"]),
+    "Float64": (pd.Series([50.5, None, 48.0], dtype="Float64"), ["50.5", "", "48"]),
+    "Int64": (pd.Series([50, None, 48], dtype="Int64"), ["50", "", "48"]),
+    "int8": (pd.Series([50, -1, 48], dtype="int8"), ["50", "-1", "48"]),
+    "uint64": (pd.Series([50, 2**64 - 1, 48], dtype="uint64"), ["50", str(2**64 - 1), "48"]),
+    "bool": (pd.Series([True, False, True]), ["True", "False", "True"]),
+    "string": (pd.Series(["50.5", None, "48"], dtype="string"), ["50.5", "", "48"]),
+    "category": (pd.Series(["50.5", None, "48"], dtype="category"), ["50.5", "", "48"]),
+    "list": ([50.5, None, 48.0], ["50.5", "", "48"]),
+    "numpy str": (np.array(["50.5", "", "48"]), ["50.5", "", "48"]),
+}
+
+
+@pytest.mark.parametrize("kind", COLUMNS)
+def test_column_types_read_as_their_texts(kind):
+    column, texts = COLUMNS[kind]
+    got = velmora.calculate({"SiO2": column, "Al2O3": [15.0] * 3, "MgO": [8] * 3})
+    want = velmora.calculate({"SiO2": np.array(texts, dtype=object), "Al2O3": ["15"] * 3, "MgO": ["8"] * 3})
+    pd.testing.assert_frame_equal(got, want, check_exact=True)
+
+
+def test_index_and_rows_line_up():
+    frame = pd.read_csv(DATA / "examples.csv")
+    frame.index = [f"r{i}" for i in range(len(frame))][::-1]
+    frame["other"] = np.arange(len(frame))  # other columns are left alone
+    result = velmora.calculate(frame)
+    assert result.index.equals(frame.index)
+    assert list(result.columns) == list(velmora.RESULT_COLUMNS)
+    shuffled = frame.sample(frac=1, random_state=3)
+    pd.testing.assert_frame_equal(velmora.calculate(shuffled), result.loc[shuffled.index])
+
+
+def test_result_does_not_alias_the_input():
+    frame = read_texts(DATA / "examples.csv").head(5)
+    before = frame.copy()
+    result = velmora.calculate(frame)
+    result.loc[:, "name"] = "changed"
+    pd.testing.assert_frame_equal(frame, before)
+
+
+def test_result_types():
+    result = velmora.calculate(read_texts(DATA / "examples.csv"))
+    for name, kind, _ in velmora.VALUE_COLUMNS:
+        assert result[name].dtype == (object if kind == "text" else np.float64), name
+    assert set(result["status"]) <= {"ok", "stopped", "error"}
+    assert all(isinstance(m, str) for m in result["messages"])
+    # No value is None for the texts (an empty text is a text).
+    assert result["rock_subname"].map(lambda x: x is None or isinstance(x, str)).all()
+
+
+def test_empty_frame():
+    result = velmora.calculate(pd.DataFrame({"SiO2": pd.Series([], dtype=float), "name": []}))
+    assert len(result) == 0
+    assert list(result.columns) == list(velmora.RESULT_COLUMNS)
+    assert (result.dtypes[[c[0] for c in velmora.VALUE_COLUMNS if c[1] != "text"]] == np.float64).all()
+
+
+def test_row_with_unknown_setting_fails_alone():
+    frame = read_texts(DATA / "examples.csv").head(3)
+    frame.loc[1, "setting"] = "basaltic"
+    result = velmora.calculate(frame)
+    assert list(result["status"]) == ["ok", "error", "ok"]
+    assert result.loc[1, "messages"] == "setting must be plutonic or volcanic, not 'basaltic'"
+    numbers = [c[0] for c in velmora.VALUE_COLUMNS if c[1] != "text"]
+    assert result.loc[1, numbers].isna().all()
+    alone = velmora.calculate(frame.iloc[[0, 2]])
+    pd.testing.assert_frame_equal(result.iloc[[0, 2]], alone)
+
+
+def test_stopped_rows_give_status_and_messages():
+    result = velmora.calculate({"SiO2": ["", "abc", "50"], "MgO": ["", "", "-5"]})
+    assert (result["status"] != "ok").any()
+    for status, messages in zip(result["status"], result["messages"]):
+        assert status in ("ok", "stopped", "error")
+        if status != "ok":
+            assert messages
+
+
+@pytest.mark.parametrize(
+    "options,message",
+    [
+        ({"add_waters": True}, "unknown option 'add_waters'"),
+        ({"setting": "basaltic"}, "setting must be 'plutonic' or 'volcanic'"),
+        ({"setting": 1}, "setting must be"),
+        ({"add_water": "yes"}, "add_water must be True or False"),
+        ({"alternate_norm": 1}, "alternate_norm must be True or False"),
+        ({"fe_scheme": "le-maitre"}, "fe_scheme must be"),
+        ({"fe_scheme": "ratio=1.5"}, "fe_scheme must be"),
+        ({"fe_scheme": 3}, "fe_scheme must be"),
+        ({"fe_ratio": True}, "fe_ratio must be"),
+        ({"fe_ratio": float("nan")}, "fe_ratio must be"),
+        ({"jobs": 0}, "jobs must be a whole number from 1 to 256"),
+        ({"jobs": 257}, "jobs must be"),
+        ({"jobs": 2.0}, "jobs must be"),
+    ],
+)
+def test_bad_options_raise(options, message):
+    frame = {"SiO2": [50.0]}
+    with pytest.raises(ValueError, match=message):
+        velmora.calculate(frame, **options)
+    with pytest.raises(ValueError, match=message):
+        velmora.calculate_one({"SiO2": 50}, **options)
+
+
+@pytest.mark.parametrize(
+    "data,message",
+    [
+        (pd.DataFrame(), "no input column"),
+        (pd.DataFrame({"sample": [1, 2]}), "no input column"),
+        (pd.DataFrame({"name": ["a"], "setting": ["volcanic"], "sio2": [50]}), "no input column"),
+        (pd.DataFrame([[50, 51]], columns=["SiO2", "SiO2"]), "repeated column 'SiO2'"),
+        ({"SiO2": [50, 51], "MgO": [8]}, "same length"),
+    ],
+)
+def test_unusable_data_raises(data, message):
+    with pytest.raises(ValueError, match=message):
+        velmora.calculate(data)
+
+
+def test_data_of_another_kind_raises():
+    with pytest.raises(TypeError):
+        velmora.calculate([[50.0]])
+
+
+def test_calculate_one():
+    rock = {"name": "basalt", "SiO2": 49.2, "TiO2": "1.84", "Al2O3": 15.7, "Fe2O3": 3.79, "FeO": 7.13,
+            "MnO": 0.2, "MgO": 6.73, "CaO": 9.47, "Na2O": 2.91, "K2O": 1.1, "P2O5": 0.35, "H2O": None,
+            "setting": "volcanic", "notes": "left alone"}
+    one = velmora.calculate_one(rock, add_water=True)
+    frame = velmora.calculate(pd.DataFrame([rock]), add_water=True)
+    assert list(one) == list(velmora.RESULT_COLUMNS)
+    for column, value in one.items():
+        want = frame.loc[0, column]
+        if value is None:
+            assert want is None or (isinstance(want, float) and np.isnan(want)), column
+        else:
+            assert value == want and type(value) in (str, float), column
+    assert one["name"] == "basalt" and one["status"] == "ok"
+    assert one["norm_iron_metal_wt_pct"] is None  # no value with the standard norm
+
+
+def _samples(rng, bits_dtype, float_dtype):
+    """Random bit patterns (every magnitude) and numbers with a few decimals (the fast paths), with edges."""
+    width = np.dtype(bits_dtype).itemsize * 8
+    bits = rng.integers(0, 2**63, 100_000, dtype=np.uint64) >> (64 - width)
+    patterns = bits.astype(bits_dtype).view(float_dtype)
+    typed = [np.round(rng.uniform(-1, 1, 20_000) * 10.0**k, d) for k in range(-4, 16, 2) for d in range(0, 10, 2)]
+    edge = [0.0, -0.0, 1e-7, 1e-8, 0.1, 1 / 3, 0.5, 1e6, 1e15, 1e16, 12000, 10000, 99999.5, 123456789012345.6,
+            8.194265e-05, 1e22, 1e23, 16777216, 16777217, 0.001, 2.0**-10, 3.4e38, 5e-324]
+    with np.errstate(invalid="ignore", over="ignore"):  # NaN and infinite patterns are dropped below
+        out = np.concatenate([patterns.astype(np.float64), *typed, np.array(edge)]).astype(float_dtype)
+    return out[np.isfinite(out)]
+
+
+def test_numbers_become_their_to_chars_text():
+    values = _samples(np.random.default_rng(4), np.uint64, np.float64)
+    got = velmora._velmora._field_texts(values)
+    want = [velmora._velmora._double_text(v) for v in values.tolist()]
+    bad = [i for i in range(len(got)) if got[i] != want[i]]
+    assert not bad, [(values[i], got[i], want[i]) for i in bad[:5]]
+
+
+def test_singles_are_the_double_of_their_shortest_text():
+    singles = _samples(np.random.default_rng(5), np.uint32, np.float32)
+    got = velmora._velmora._singles_as_decimal(singles.astype(np.float64))
+    # The command's text of each (std::to_chars), read by Python's own correctly rounded reading.
+    want = np.array([float(velmora._velmora._single_text(s)) for s in singles.tolist()])
+    bad = np.nonzero(got != want)[0]
+    assert not len(bad), [(singles[i], got[i], want[i]) for i in bad[:5]]
+
+
+def test_threads_calculate_side_by_side():
+    frames = [pd.read_csv(DATA / "examples.csv").sample(frac=1, random_state=s) for s in range(4)]
+    alone = [velmora.calculate(f, jobs=1) for f in frames]
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        together = list(pool.map(lambda f: velmora.calculate(f, jobs=2), frames))
+    for a, b in zip(alone, together):
+        pd.testing.assert_frame_equal(a, b)
