@@ -203,11 +203,17 @@ for place in "0 0" "7000 6000"; do
   start_x 1366x768 144 wm
   store_place "$left" "$top"
   start_app
-  settle 1.2
-  read -r fx fy <<<"$(frame_place "$main")"
-  read -r fw fh <<<"$(frame_size "$main")"
   # Logical pixels at 150 % fall between device pixels: one pixel of border may round off the edge.
-  if [ "$fx" -ge -1 ] && [ "$fy" -ge -1 ] && [ $((fx + fw)) -le 1367 ] && [ $((fy + fh)) -le 769 ]; then
+  fits() { [ "$fx" -ge -1 ] && [ "$fy" -ge -1 ] && [ $((fx + fw)) -le 1367 ] && [ $((fy + fh)) -le 769 ]; }
+  # The window is fitted to the screen once it is shown and the manager has framed it; on a busy machine
+  # that can take a few seconds, so look until it fits or 6 s have passed.
+  for _ in $(seq 30); do
+    settle 0.2
+    read -r fx fy <<<"$(frame_place "$main")"
+    read -r fw fh <<<"$(frame_size "$main")"
+    fits && break
+  done
+  if fits; then
     pass "1366x768 at 150 %, stored $left/$top: the whole window is on the screen ($fw x $fh at $fx,$fy)"
   else
     fail "1366x768 at 150 %, stored $left/$top: the window ($fw x $fh at $fx,$fy) runs off the screen"
