@@ -1,5 +1,11 @@
 #include "shortest_text.h"
 
+// The shortest digits come from the Dragonbox algorithm (Jeon 2020) as {fmt} carries it, compiled in from its
+// headers so that the core still links nothing but the standard library. The layout around the digits is
+// std::to_chars's: the plain form or the exponent form, whichever is shorter, the plain one on a tie.
+#define FMT_HEADER_ONLY
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -9,92 +15,174 @@ namespace velmora {
 
 namespace {
 
-// Most 32-bit values of an analysis are short decimals (50.06, 0.27, 1000). For 0.001 <= |f| < 10000, where the
-// plain form is never longer than the exponent form, the fewest decimals k for which an integer n / 10^k lies in
-// the interval of reals that round to f give the shortest text; of those n the nearest to f. The arithmetic is
-// exact in doubles: f x 10^k and the interval's ends (2m +- 1) x 5^k x 2^j need at most 25 + 28 bits for k <= 12.
-// Null outside that range, and for an exact power of two, whose interval is lopsided (the general conversion
-// takes those).
-char* shortDecimal(char* p, float f) {
-    const float a = std::fabs(f);
-    if (!(a >= 1e-3f && a < 1e4f)) return nullptr;
-    std::uint32_t bits;
-    std::memcpy(&bits, &a, sizeof bits);
-    if ((bits & 0x7FFFFF) == 0) return nullptr;
-    const bool inclusive = (bits & 1) == 0;  // a midpoint rounds to the even neighbour
-    // Half the spacing of the floats around a (0.001 is far above the subnormals), built from its exponent.
-    const std::uint64_t halfBits = static_cast<std::uint64_t>((bits >> 23) - 127 - 24 + 1023) << 52;
-    double half;
-    std::memcpy(&half, &halfBits, sizeof half);
-    static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
-    // Everything below is positive and under 2^63, so truncation to an integer is floor.
-    for (int k = 0; k <= 12; ++k) {
-        const double x = static_cast<double>(a) * kPow10[k];
-        const double h = half * kPow10[k];
-        const double lo = x - h, hi = x + h;
-        auto nmin = static_cast<std::int64_t>(lo);
-        if (static_cast<double>(nmin) < lo || (!inclusive && static_cast<double>(nmin) == lo)) ++nmin;
-        auto nmax = static_cast<std::int64_t>(hi);
-        if (!inclusive && static_cast<double>(nmax) == hi) --nmax;
-        if (nmin > nmax) continue;
-        auto n = static_cast<std::int64_t>(x);  // the nearest to x, ties to even
-        const double rest = x - static_cast<double>(n);
-        if (rest > 0.5 || (rest == 0.5 && (n & 1))) ++n;
-        if (n < nmin) n = nmin;
-        if (n > nmax) n = nmax;
-        if (std::signbit(f)) *p++ = '-';
-        char digits[24] = {};
-        char* end = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(n)).ptr;
-        const int count = static_cast<int>(end - digits);
-        if (k == 0) {
-            std::memcpy(p, digits, static_cast<std::size_t>(count));
-            return p + count;
-        }
-        // the digits with the point k places from the right, and zeros in front where needed
-        if (count <= k) {
-            *p++ = '0';
-            *p++ = '.';
-            for (int z = count; z < k; ++z) *p++ = '0';
-            std::memcpy(p, digits, static_cast<std::size_t>(count));
-            return p + count;
-        }
-        std::memcpy(p, digits, static_cast<std::size_t>(count - k));
-        p += count - k;
-        *p++ = '.';
-        std::memcpy(p, digits + count - k, static_cast<std::size_t>(k));
-        return p + k;
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+[[gnu::always_inline]] inline void writePair(char* p, std::uint32_t v) {  // v < 100
+    std::memcpy(p, kPairs + 2 * v, 2);
+}
+
+// The eight digits of v < 10^8 at p, leading zeros included: four independent pairs.
+[[gnu::always_inline]] inline void writeEight(char* p, std::uint32_t v) {
+    const std::uint32_t high = v / 10000, low = v % 10000;
+    writePair(p, high / 100);
+    writePair(p + 2, high % 100);
+    writePair(p + 4, low / 100);
+    writePair(p + 6, low % 100);
+}
+
+constexpr std::uint64_t kPow10u[] = {1ull,
+                                     10ull,
+                                     100ull,
+                                     1000ull,
+                                     10000ull,
+                                     100000ull,
+                                     1000000ull,
+                                     10000000ull,
+                                     100000000ull,
+                                     1000000000ull,
+                                     10000000000ull,
+                                     100000000000ull,
+                                     1000000000000ull,
+                                     10000000000000ull,
+                                     100000000000000ull,
+                                     1000000000000000ull,
+                                     10000000000000000ull,
+                                     100000000000000000ull,
+                                     1000000000000000000ull,
+                                     10000000000000000000ull};
+
+// The decimal digits of s (0 < s < 10^17, as Dragonbox gives them) right-aligned in a 24-character block;
+// returns their count.
+int digitsOf(std::uint64_t s, char (&block)[24]) {
+    // digits = floor(log10 s) + 1, from the bit width (1233 / 4096 ~ log10 2), corrected by one comparison
+    const int bits = 64 - __builtin_clzll(s);
+    int n = (bits * 1233) >> 12;
+    n += s >= kPow10u[n];
+    const auto low = static_cast<std::uint32_t>(s % 100000000);
+    const std::uint64_t rest = s / 100000000;
+    writeEight(block + 16, low);
+    if (rest) {
+        writeEight(block + 8, static_cast<std::uint32_t>(rest % 100000000));
+        block[7] = static_cast<char>('0' + rest / 100000000);
     }
-    return nullptr;
+    return n;
+}
+
+// n <= 24 bytes in a few word moves: a library call costs more than the copy at these sizes.
+[[gnu::always_inline]] inline void copyShort(char* to, const char* from, int n) {
+    const auto size = static_cast<std::size_t>(n);
+    if (n >= 8) {
+        std::uint64_t first, last;
+        std::memcpy(&first, from, 8);
+        std::memcpy(&last, from + size - 8, 8);
+        if (n > 16) {
+            std::uint64_t middle;
+            std::memcpy(&middle, from + 8, 8);
+            std::memcpy(to + 8, &middle, 8);
+        }
+        std::memcpy(to, &first, 8);
+        std::memcpy(to + size - 8, &last, 8);
+    } else if (n >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, from, 4);
+        std::memcpy(&last, from + size - 4, 4);
+        std::memcpy(to, &first, 4);
+        std::memcpy(to + size - 4, &last, 4);
+    } else {
+        for (int i = 0; i < n; ++i) to[i] = from[i];
+    }
+}
+
+// value = s x 10^e (value > 0, s without trailing zeros) at p. Whole numbers at or above `exactBelow` in the
+// plain form are the exact value's digits, not the shortest digits padded with zeros (std::to_chars picks the
+// representation nearest the value among those of the same length).
+template <class T>
+char* layout(char* p, T value, std::uint64_t s, int e, double exactBelow) {
+    char block[24];
+    const int n = digitsOf(s, block);
+    const char* d = block + 24 - n;
+    const int sciExponent = e + n - 1;
+    const int absSci = sciExponent < 0 ? -sciExponent : sciExponent;
+    const int sciLength = n + (n > 1) + 2 + (absSci >= 100 ? 3 : 2);
+    const int plainLength = e >= 0 ? n + e : (n + e > 0 ? n + 1 : 2 - e);
+    if (plainLength <= sciLength) {
+        if (e >= 0) {
+            if (static_cast<double>(value) >= exactBelow)
+                return std::to_chars(p, p + 32, value, std::chars_format::fixed).ptr;
+            copyShort(p, d, n);
+            for (int i = 0; i < e; ++i) p[n + i] = '0';  // a few: more and the exponent form is shorter
+            return p + n + e;
+        }
+        const int whole = n + e;  // digits before the point
+        if (whole > 0) {
+            copyShort(p, d, whole);
+            p[whole] = '.';
+            copyShort(p + whole + 1, d + whole, -e);
+            return p + n + 1;
+        }
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = 0; i < -whole; ++i) *p++ = '0';
+        copyShort(p, d, n);
+        return p + n;
+    }
+    // d.ddde+XX
+    *p++ = d[0];
+    if (n > 1) {
+        *p++ = '.';
+        copyShort(p, d + 1, n - 1);
+        p += n - 1;
+    }
+    *p++ = 'e';
+    *p++ = sciExponent < 0 ? '-' : '+';
+    if (absSci >= 100) *p++ = static_cast<char>('0' + absSci / 100);
+    writePair(p, static_cast<std::uint32_t>(absSci % 100));
+    return p + 2;
+}
+
+template <class T>
+char* shortest(char* p, T value, double exactBelow) {
+    if (!std::isfinite(value)) return std::to_chars(p, p + 32, value).ptr;  // "inf", "-nan"
+    if (std::signbit(value)) *p++ = '-';
+    if (value == 0) {
+        *p++ = '0';
+        return p;
+    }
+    const T magnitude = std::fabs(value);
+    const auto dec = fmt::detail::dragonbox::to_decimal(magnitude);
+    return layout(p, magnitude, static_cast<std::uint64_t>(dec.significand), dec.exponent, exactBelow);
 }
 
 }  // namespace
 
-char* writeShortest(char* p, float value) {
-    if (value == 0) {
-        if (std::signbit(value)) *p++ = '-';
-        *p++ = '0';
-        return p;
-    }
-    if (char* end = shortDecimal(p, value)) return end;
-    return std::to_chars(p, p + 32, value).ptr;
-}
+// Above 2^24 (2^53 for a double) neighbouring values are more than 1 apart, so the shortest digits padded with
+// zeros may not be the value itself.
+char* writeShortest(char* p, float value) { return shortest(p, value, 16777216.0); }
 
-char* writeShortest(char* p, double value) {
-    if (value == 0) {
-        if (std::signbit(value)) *p++ = '-';
-        *p++ = '0';
-        return p;
-    }
-    return std::to_chars(p, p + 32, value).ptr;
-}
+char* writeShortest(char* p, double value) { return shortest(p, value, 9007199254740992.0); }
 
 double decimalDouble(float value) {
-    if (!std::isfinite(value)) return value;
-    char buf[32];
-    char* end = writeShortest(buf, value);
-    double d = 0;
-    std::from_chars(buf, end, d);
-    return d;
+    if (!std::isfinite(value) || value == 0) return value;
+    const float magnitude = std::fabs(value);
+    const auto dec = fmt::detail::dragonbox::to_decimal(magnitude);
+    // At most 9 digits times or over an exact power of ten: one correctly rounded operation (Clinger 1990).
+    // Whole numbers from 2^24 on are written with their exact digits, and tiny values have exponents beyond
+    // the table: those read their text back.
+    static constexpr double kPow10[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    double d;
+    if (magnitude < 16777216.0f && dec.exponent >= 0) {
+        d = static_cast<double>(dec.significand) * kPow10[dec.exponent];
+    } else if (dec.exponent < 0 && dec.exponent >= -22) {
+        d = static_cast<double>(dec.significand) / kPow10[-dec.exponent];
+    } else {
+        char buf[40];
+        std::from_chars(buf, writeShortest(buf, magnitude), d);
+    }
+    return std::signbit(value) ? -d : d;
 }
 
 }  // namespace velmora

@@ -301,23 +301,39 @@ void appendMessages(std::string& out, const std::vector<std::string>& messages) 
     appendCsvField(out, joined);
 }
 
-// The cells of a record after the row's own: numbers written once, straight from their digits.
+// The cells of a record after the row's own: numbers written once, straight from their digits, into a block that
+// goes into the record whole between the texts (a few appends per record rather than one per cell).
 template <class Text>
 void appendValueCells(std::string& out, const ValuesRecord& v, char separator, Text&& text,
                       const std::array<std::string, kValueCount>* keys) {
-    out.reserve(out.size() + kValueCount * (keys ? 64 : 24) + 256);
-    char buf[40];
+    char block[4096];
+    char* p = block;
+    const auto flush = [&] {
+        out.append(block, static_cast<std::size_t>(p - block));
+        p = block;
+    };
     for (std::size_t i = 0; i < kValueCount; ++i) {
-        if (keys) out += (*keys)[i];
-        else out.push_back(separator);
+        const std::size_t keySize = keys ? (*keys)[i].size() : 1;
+        if (static_cast<std::size_t>(block + sizeof block - p) < keySize + 40) flush();
+        if (keys) {
+            std::memcpy(p, (*keys)[i].data(), keySize);
+            p += keySize;
+        } else {
+            *p++ = separator;
+        }
         if (kValueColumns[i].type == ValueType::Text) {
+            flush();
             text(out, v.text[i]);
             continue;
         }
-        char* end = writeNumber(buf, v.number[i], kValueColumns[i].type);
-        if (keys && end == buf) out.append("null", 4);
-        else out.append(buf, static_cast<std::size_t>(end - buf));
+        char* end = writeNumber(p, v.number[i], kValueColumns[i].type);
+        if (keys && end == p) {
+            std::memcpy(p, "null", 4);
+            end = p + 4;
+        }
+        p = end;
     }
+    flush();
 }
 
 // ", "column": " for every values column, built once.

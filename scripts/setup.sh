@@ -16,6 +16,7 @@ packages=(
   poppler-utils qt6-svg-dev time
   clang libclang-rt-dev
   xvfb openbox x11-utils x11-xserver-utils xdotool wmctrl desktop-file-utils
+  libfmt-dev
   python3 python3-dev pybind11-dev python3-numpy python3-pandas python3-dask python3-distributed python3-pytest
 )
 

@@ -3,9 +3,10 @@
 // parses.
 #pragma once
 
+#include "shortest_text.h"
+
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <string_view>
 
 namespace velmora::python {
@@ -15,21 +16,19 @@ inline constexpr std::size_t kNumberTextSize = 32;
 
 // The shortest text that reads back to `v`, character for character std::to_chars(v); empty for NaN (an empty
 // field).
-std::string_view fieldText(double v, char (&buf)[kNumberTextSize]);
-
-inline std::string_view fieldText(float v, char (&buf)[kNumberTextSize]) {
+template <class Real>
+inline std::string_view fieldText(Real v, char (&buf)[kNumberTextSize]) {
     if (std::isnan(v)) return std::string_view(buf, 0);
-    return std::string_view(buf,
-                            static_cast<std::size_t>(std::to_chars(buf, buf + kNumberTextSize, v).ptr - buf));
+    return std::string_view(buf, static_cast<std::size_t>(writeShortest(buf, v) - buf));
 }
+
 template <class Int>
 inline std::string_view integerText(Int v, char (&buf)[kNumberTextSize]) {
     return std::string_view(buf,
                             static_cast<std::size_t>(std::to_chars(buf, buf + kNumberTextSize, v).ptr - buf));
 }
 
-// The double nearest the shortest decimal text of the float `v` (what a reader of "3.214913e-05" gets), as
-// from_chars(to_chars(float(v))) gives it.
-double singleAsDecimal(double v);
+// The double nearest the shortest decimal text of the float `v` (what a reader of "3.214913e-05" gets).
+inline double singleAsDecimal(double v) { return decimalDouble(static_cast<float>(v)); }
 
 }  // namespace velmora::python

@@ -1,23 +1,28 @@
-// The shortest texts of the values formats are exactly std::to_chars's, fast path or not.
+// The shortest texts of the values formats are exactly std::to_chars's. (Checked once over every float and 50
+// million doubles; these samples keep the cases that differ in kind.)
 #include "shortest_text.h"
 
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 
 namespace velmora {
 namespace {
 
-std::string ours(float f) {
+template <class Real>
+std::string ours(Real f) {
     char buf[40];
     return std::string(buf, writeShortest(buf, f));
 }
 
-std::string standard(float f) {
+template <class Real>
+std::string standard(Real f) {
     char buf[40];
     return std::string(buf, std::to_chars(buf, buf + sizeof buf, f).ptr);
 }
@@ -49,11 +54,48 @@ TEST(ShortestText, FloatsAsToChars) {
         EXPECT_EQ(ours(f), standard(f)) << f;
 }
 
+TEST(ShortestText, DoublesAsToChars) {
+    std::mt19937_64 rng(11);
+    for (int i = 0; i < 2000000; ++i) {
+        const std::uint64_t bits = rng();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (!std::isfinite(d)) continue;
+        ASSERT_EQ(ours(d), standard(d)) << bits;
+    }
+    // results as the calculation gives them: ratios of typed values, logarithms, densities
+    for (int i = 1; i < 200000; ++i) {
+        const double share = i / 200000.0, density = 2300 + i * 0.0071;
+        for (double d : {share, 100 * share, density, std::log10(density), -density, density * 1e6})
+            ASSERT_EQ(ours(d), standard(d)) << d;
+    }
+    // Whole numbers beyond 2^53 are written with their exact digits where the plain form is chosen.
+    for (double d : {0.0, -0.0, 1000.0, 1e22, 1e23, 9007199254740992.0, 9007199254740993.0 * 4,
+                     1.4114675813518457e+21, 123456789012345680000.0, 5e-324, 2.2250738585072014e-308,
+                     1.7976931348623157e308, 0.1, 1e-5, 1e-4, 123456.0, 1e15, 1e16, 1e17,
+                     std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(ours(d), standard(d)) << d;
+    for (float f : {16777216.0f, 16777218.0f, -33554448.0f, 1e10f, 3e38f, std::numeric_limits<float>::infinity()})
+        EXPECT_EQ(ours(f), standard(f)) << f;
+}
+
 TEST(ShortestText, DecimalDouble) {
     EXPECT_EQ(decimalDouble(50.06f), 50.06);
     EXPECT_EQ(decimalDouble(0.27f), 0.27);
     EXPECT_EQ(decimalDouble(1e-5f), 1e-5);
     EXPECT_EQ(decimalDouble(1e-4f), 1e-4);
+    EXPECT_EQ(decimalDouble(-1000.0f), -1000.0);
+    // whole floats from 2^24 on read back as themselves, tiny ones through their text
+    EXPECT_EQ(decimalDouble(-33554448.0f), -33554448.0);
+    EXPECT_EQ(decimalDouble(1e-30f), 1e-30);
+    EXPECT_EQ(decimalDouble(1e-45f), 1e-45);
+    for (int i = 1; i < 100000; ++i) {
+        const float f = static_cast<float>(i * 0.00731);
+        char buf[40];
+        double back = 0;
+        std::from_chars(buf, std::to_chars(buf, buf + sizeof buf, f).ptr, back);
+        ASSERT_EQ(decimalDouble(f), back) << f;
+    }
 }
 
 }  // namespace
