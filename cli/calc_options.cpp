@@ -2,10 +2,29 @@
 
 #include <clocale>
 #include <cstring>
+#include <utility>
 
 #include "quote.h"
 
 namespace velmora::cli {
+
+bool ArgumentReader::next() {
+    if (inlineValue_) throw OptionError(std::string(argument_) + " takes no value");
+    if (++at_ >= argc_) return false;
+    argument_ = argv_[at_];
+    if (const std::size_t eq = argument_.find('=');
+        argument_.starts_with("--") && eq != std::string_view::npos) {
+        inlineValue_ = std::string(argument_.substr(eq + 1));
+        argument_ = argument_.substr(0, eq);
+    }
+    return true;
+}
+
+std::string ArgumentReader::value() {
+    if (inlineValue_) return *std::exchange(inlineValue_, std::nullopt);
+    if (at_ + 1 >= argc_) throw OptionError(std::string(argument_) + " needs a value");
+    return argv_[++at_];
+}
 
 bool takeCalculationOption(std::string_view a, const std::function<std::string()>& value, RunOptions& run) {
     if (a == "--setting") {

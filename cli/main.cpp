@@ -68,60 +68,56 @@ struct UsageError {
 Options parseArgs(int argc, char** argv) {
     Options o;
     bool inputSeen = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        // "--option=value" is the same as "--option value" (and can carry an empty value).
-        std::optional<std::string> inlineValue;
-        if (const std::size_t eq = a.find('='); a.starts_with("--") && eq != std::string_view::npos) {
-            inlineValue = std::string(a.substr(eq + 1));
-            a = a.substr(0, eq);
+    ArgumentReader args(argc, argv);
+    try {
+        while (args.next()) {
+            const std::string_view a = args.argument();
+            const auto value = [&] { return args.value(); };
+            const bool taken = takeCalculationOption(a, value, o.run);
+            if (taken) {
+            } else if (a == "--examples")
+                o.examples = true;
+            else if (a == "--file-name") {
+                // The first line carries the name minus its last four characters, as "Save" does with ".txt".
+                const std::string v = value();
+                o.fileName = v.size() > 4 ? v.substr(0, v.size() - 4) : std::string();
+            } else if (a == "--format") {
+                const std::string v = value();
+                if (v == "jsonl")
+                    o.format = Format::Jsonl;
+                else if (v == "results")
+                    o.format = Format::Results;
+                else if (v == "csv")
+                    o.format = Format::Csv;
+                else if (v == "values")
+                    o.format = Format::Values;
+                else if (v == "values-jsonl")
+                    o.format = Format::ValuesJsonl;
+                else
+                    throw UsageError{"--format must be jsonl, csv, results, values or values-jsonl, not '" +
+                                     v + "'"};
+            } else if (a == "--jobs") {
+                const std::string v = value();
+                char* end = nullptr;
+                errno = 0;
+                const long n = std::strtol(v.c_str(), &end, 10);
+                if (v.empty() || *end != '\0' || errno != 0 || n < 1 || n > 256)
+                    throw UsageError{"--jobs must be a whole number from 1 to 256, not '" + v + "'"};
+                o.jobs = static_cast<int>(n);
+            } else if (a == "-h" || a == "--help") {
+                std::fputs(kUsage, stdout);
+                std::fputs(kCalculationUsage, stdout);
+                std::exit(0);
+            } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+                throw UsageError{"unknown option " + std::string(a)};
+            } else {
+                if (inputSeen) throw UsageError{"more than one input file"};
+                o.input = a;
+                inputSeen = true;
+            }
         }
-        auto value = [&]() -> std::string {
-            if (inlineValue) return *std::exchange(inlineValue, std::nullopt);
-            if (i + 1 >= argc) throw UsageError{std::string(a) + " needs a value"};
-            return argv[++i];
-        };
-        bool taken = false;
-        try {
-            taken = takeCalculationOption(a, value, o.run);
-        } catch (const OptionError& e) {
-            throw UsageError{e.what()};
-        }
-        if (taken) {
-        } else if (a == "--examples") o.examples = true;
-        else if (a == "--file-name") {
-            // The first line carries the name minus its last four characters, as "Save" does with ".txt".
-            const std::string v = value();
-            o.fileName = v.size() > 4 ? v.substr(0, v.size() - 4) : std::string();
-        }
-        else if (a == "--format") {
-            const std::string v = value();
-            if (v == "jsonl") o.format = Format::Jsonl;
-            else if (v == "results") o.format = Format::Results;
-            else if (v == "csv") o.format = Format::Csv;
-            else if (v == "values") o.format = Format::Values;
-            else if (v == "values-jsonl") o.format = Format::ValuesJsonl;
-            else throw UsageError{"--format must be jsonl, csv, results, values or values-jsonl, not '" + v + "'"};
-        } else if (a == "--jobs") {
-            const std::string v = value();
-            char* end = nullptr;
-            errno = 0;
-            const long n = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end != '\0' || errno != 0 || n < 1 || n > 256)
-                throw UsageError{"--jobs must be a whole number from 1 to 256, not '" + v + "'"};
-            o.jobs = static_cast<int>(n);
-        } else if (a == "-h" || a == "--help") {
-            std::fputs(kUsage, stdout);
-            std::fputs(kCalculationUsage, stdout);
-            std::exit(0);
-        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            throw UsageError{"unknown option " + std::string(a)};
-        } else {
-            if (inputSeen) throw UsageError{"more than one input file"};
-            o.input = a;
-            inputSeen = true;
-        }
-        if (inlineValue) throw UsageError{std::string(a) + " takes no value"};
+    } catch (const OptionError& e) {
+        throw UsageError{e.what()};
     }
     return o;
 }

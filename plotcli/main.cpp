@@ -81,63 +81,52 @@ std::string lowerSuffix(const std::string& file) {
 Options parseArgs(int argc, char** argv) {
     Options o;
     bool inputSeen = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        // "--option=value" is the same as "--option value".
-        std::optional<std::string> inlineValue;
-        if (const std::size_t eq = a.find('='); a.starts_with("--") && eq != std::string_view::npos) {
-            inlineValue = std::string(a.substr(eq + 1));
-            a = a.substr(0, eq);
+    cli::ArgumentReader args(argc, argv);
+    try {
+        while (args.next()) {
+            const std::string_view a = args.argument();
+            const auto value = [&] { return args.value(); };
+            const bool taken = cli::takeCalculationOption(a, value, o.data.run);
+            if (taken) {
+            } else if (a == "-o" || a == "--output") {
+                o.output = value();
+            } else if (a == "--diagram") {
+                const std::string v = value();
+                if (v == "le-bas")
+                    o.layout = TasLayout::LeBas;
+                else if (v == "cox")
+                    o.layout = TasLayout::Cox;
+                else
+                    throw UsageError{"--diagram must be le-bas or cox, not '" + v + "'"};
+            } else if (a == "--group") {
+                o.data.groupColumn = value();
+                if (o.data.groupColumn.empty()) throw UsageError{"--group needs a column name"};
+            } else if (a == "--labels") {
+                o.data.keepLabels = true;
+            } else if (a == "--width") {
+                o.widthMm = numberIn("--width", value(), 20, 2000);
+            } else if (a == "--dpi") {
+                o.dpi = numberIn("--dpi", value(), 30, 2400);
+            } else if (a == "--marker-size") {
+                o.markerPt = numberIn("--marker-size", value(), 0.5, 50);
+            } else if (a == "--verbose") {
+                o.verbose = true;
+            } else if (a == "--examples") {
+                o.examples = true;
+            } else if (a == "-h" || a == "--help") {
+                std::fputs(kUsage, stdout);
+                std::fputs(cli::kCalculationUsage, stdout);
+                std::exit(0);
+            } else if (a.size() > 1 && a[0] == '-') {
+                throw UsageError{"unknown option " + std::string(a)};
+            } else {
+                if (inputSeen) throw UsageError{"more than one input file"};
+                o.input = a;
+                inputSeen = true;
+            }
         }
-        auto value = [&]() -> std::string {
-            if (inlineValue) return *std::exchange(inlineValue, std::nullopt);
-            if (i + 1 >= argc) throw UsageError{std::string(a) + " needs a value"};
-            return argv[++i];
-        };
-        bool taken = false;
-        try {
-            taken = cli::takeCalculationOption(a, value, o.data.run);
-        } catch (const cli::OptionError& e) {
-            throw UsageError{e.what()};
-        }
-        if (taken) {
-        } else if (a == "-o" || a == "--output") {
-            o.output = value();
-        } else if (a == "--diagram") {
-            const std::string v = value();
-            if (v == "le-bas")
-                o.layout = TasLayout::LeBas;
-            else if (v == "cox")
-                o.layout = TasLayout::Cox;
-            else
-                throw UsageError{"--diagram must be le-bas or cox, not '" + v + "'"};
-        } else if (a == "--group") {
-            o.data.groupColumn = value();
-            if (o.data.groupColumn.empty()) throw UsageError{"--group needs a column name"};
-        } else if (a == "--labels") {
-            o.data.keepLabels = true;
-        } else if (a == "--width") {
-            o.widthMm = numberIn("--width", value(), 20, 2000);
-        } else if (a == "--dpi") {
-            o.dpi = numberIn("--dpi", value(), 30, 2400);
-        } else if (a == "--marker-size") {
-            o.markerPt = numberIn("--marker-size", value(), 0.5, 50);
-        } else if (a == "--verbose") {
-            o.verbose = true;
-        } else if (a == "--examples") {
-            o.examples = true;
-        } else if (a == "-h" || a == "--help") {
-            std::fputs(kUsage, stdout);
-            std::fputs(cli::kCalculationUsage, stdout);
-            std::exit(0);
-        } else if (a.size() > 1 && a[0] == '-') {
-            throw UsageError{"unknown option " + std::string(a)};
-        } else {
-            if (inputSeen) throw UsageError{"more than one input file"};
-            o.input = a;
-            inputSeen = true;
-        }
-        if (inlineValue) throw UsageError{std::string(a) + " takes no value"};
+    } catch (const cli::OptionError& e) {
+        throw UsageError{e.what()};
     }
     if (o.examples && inputSeen) throw UsageError{"--examples takes no input file"};
     if (!o.examples && !inputSeen) throw UsageError{"no input file (use - for standard input)"};
