@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What `cmake --install` puts on the system: the program, its desktop entry (valid for desktop-file-validate,
-# with no error, warning or hint), the icon, the help page and the licence the software notice points to.
+# with no error, warning or hint), the icon, the help page and the licence the software notice points to; and
+# nothing outside the prefix asked for.
 #
 # usage: install_test.sh BUILD_DIR
 set -euo pipefail
@@ -17,6 +18,13 @@ for f in bin/velmora share/applications/velmora.desktop share/icons/hicolor/scal
   share/icons/hicolor/48x48/apps/velmora.png share/doc/velmora/LICENSE share/doc/velmora/velmora.html; do
   [ -s "$prefix/$f" ] && echo "ok: $f installed" || { echo "FAIL: $f not installed" >&2; failures=$((failures + 1)); }
 done
+outside=$(grep -v "^$prefix/" "$build/install_manifest.txt" || true)
+if [ -z "$outside" ]; then
+  echo "ok: every installed file is under the prefix"
+else
+  echo "FAIL: installed outside the prefix: $outside" >&2
+  failures=$((failures + 1))
+fi
 report=$(desktop-file-validate "$prefix/share/applications/velmora.desktop" 2>&1 || true)
 if [ -z "$report" ]; then
   echo "ok: the desktop entry validates without a word"
