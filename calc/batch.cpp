@@ -18,15 +18,13 @@ RowCalculator::RowCalculator(RunOptions options)
 void RowCalculator::run(const RowInput& row) {
     ui_.shown.clear();
     // Back to the start-up window; assignment reuses each text's storage.
-    if (options_.texts) {
-        calc_.model = startUp_;
-    } else {
-        // Only the input fields are read without texts.
-        for (std::size_t i = 0; i < kFieldCount; ++i) calc_.model.text[i] = startUp_.text[i];
-    }
+    // Without texts only the input fields are read.
+    if (options_.texts) calc_.model = startUp_;
     calc_.tas = TasPointList{};
-    for (std::size_t i = 0; i < kFieldCount; ++i)
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
         if (row.field[i]) calc_.model.text[i].assign(row.field[i]->data(), row.field[i]->size());
+        else if (!options_.texts) calc_.model.text[i] = startUp_.text[i];
+    }
     calc_.model.optPlut = row.setting.value_or(options_.setting) == Setting::Plutonic;
     applyFeScheme(options_.feScheme, calc_.model, options_.locale);
     calc_.Calculate();
