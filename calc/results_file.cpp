@@ -46,11 +46,16 @@ bool validUtf8(std::string_view s) {
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
         std::size_t extra;
-        if (c < 0x80) extra = 0;
-        else if (c >= 0xC2 && c <= 0xDF) extra = 1;
-        else if ((c & 0xF0) == 0xE0) extra = 2;
-        else if (c >= 0xF0 && c <= 0xF4) extra = 3;
-        else return false;
+        if (c < 0x80)
+            extra = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            extra = 1;
+        else if ((c & 0xF0) == 0xE0)
+            extra = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            extra = 3;
+        else
+            return false;
         if (i + extra >= s.size()) return false;
         for (std::size_t k = 1; k <= extra; ++k)
             if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -72,7 +77,8 @@ std::size_t utf8Length(std::string_view s, std::size_t i) {
     return extra + 1;
 }
 
-// Well-formed UTF-8 sequences kept, every other byte taken as Latin-1.
+}  // namespace
+
 std::string mixedToUtf8(std::string_view s) {
     std::string out;
     out.reserve(s.size() + s.size() / 8);
@@ -90,6 +96,8 @@ std::string mixedToUtf8(std::string_view s) {
     }
     return out;
 }
+
+namespace {
 
 std::string latin1ToUtf8(std::string_view s) {
     std::string out;
@@ -150,8 +158,7 @@ std::string writeResultsFile(const WindowModel& m, std::string_view name, const 
     zoned(out, {"CIPW Norms", "                      Classifications And Properties"});
     zoned(out, {kHyphens24, kHyphens75});
     zoned(out, {cap(Ctl::Label20), norm(Ctl::labQz)});
-    zoned(
-        out, {cap(Ctl::Label21), norm(Ctl::labCo), "  Felsic minerals: ", m[Ctl::labXq], m[Ctl::labXp]});
+    zoned(out, {cap(Ctl::Label21), norm(Ctl::labCo), "  Felsic minerals: ", m[Ctl::labXq], m[Ctl::labXp]});
     zoned(out, {"  Or", norm(Ctl::labOr), "  Shand Classification: ", m[Ctl::labShand]});
     zoned(out, {"  Ab", norm(Ctl::labAb), "  IUGS Classification: ", m[Ctl::labIUGS]});
     zoned(out, {"  An", norm(Ctl::labAn)});
@@ -160,8 +167,8 @@ std::string writeResultsFile(const WindowModel& m, std::string_view name, const 
     zoned(out, {"  Di", norm(Ctl::labDi), "  Texture:        ", m[Ctl::labTex], m[Ctl::labVes]});
     zoned(out, {"  Hy", norm(Ctl::labHy)});
     zoned(out, {"  Ac", norm(Ctl::labAc), "  B-W Visc. (log Pa-s):", m[Ctl::labBw], m[Ctl::labBwe]});
-    zoned(
-        out, {cap(Ctl::Label48), norm(Ctl::labWo), "  Shaw Visc. (log Pa-s):", m[Ctl::labS], m[Ctl::labSe]});
+    zoned(out,
+          {cap(Ctl::Label48), norm(Ctl::labWo), "  Shaw Visc. (log Pa-s):", m[Ctl::labS], m[Ctl::labSe]});
     zoned(out, {"  Ol", norm(Ctl::labOl)});
     zoned(out, {cap(Ctl::Label39), norm(Ctl::labMt), "  Coef. Therm. Expansion:", m[Ctl::labCTE]});
     zoned(out, {"  Il", norm(Ctl::labIl)});
@@ -308,6 +315,16 @@ void readResultsFile(std::string_view fileText, WindowModel& model) {
     LineCollector lines;
     if (lines.add(fileText)) lines.finish();
     fillFields(lines, model);
+}
+
+bool isResultsFileFirstLine(std::string_view line) {
+    // "VELMORA Results: " in column 1 and the name in the next print zone (column 29), blanks between.
+    constexpr std::string_view head = "VELMORA Results: ";
+    constexpr std::size_t nameColumn = 28;
+    if (line.substr(0, head.size()) != head) return false;
+    const std::string_view gap = line.substr(head.size(), nameColumn - head.size());
+    return gap.find_first_not_of(' ') == std::string_view::npos ||
+           gap.find_first_not_of(' ') == gap.find_first_of("\r\n");
 }
 
 }  // namespace velmora

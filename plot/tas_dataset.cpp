@@ -5,6 +5,9 @@
 
 #include "csv_input.h"
 #include "csv_reader.h"
+#include "oxides.h"
+#include "results_file.h"
+#include "window_model.h"
 
 namespace velmora {
 
@@ -30,7 +33,23 @@ long groupIndex(const std::vector<std::string>& header, const std::vector<cli::C
     return -1;
 }
 
+bool isOxideColumn(const std::string& cell) {
+    try {
+        const std::vector<cli::Column> c = cli::parseHeader({cell}, 0);
+        return c.size() == 1 && c[0].kind == cli::Column::Field && idx(c[0].field) < kOxideCount;
+    } catch (const cli::CsvError&) {
+        return false;
+    }
+}
+
 }  // namespace
+
+TasNoOxideColumns::TasNoOxideColumns(long line)
+    : cli::CsvError("This file has no oxide columns (SiO2, Al2O3, ...)", line) {}
+
+bool hasOxideColumn(const std::vector<std::string>& header) {
+    return std::any_of(header.begin(), header.end(), isOxideColumn);
+}
 
 std::size_t TasDataSet::pointCount() const {
     std::size_t n = 0;
@@ -38,13 +57,15 @@ std::size_t TasDataSet::pointCount() const {
     return n;
 }
 
-TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
+TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options,
+                          const std::function<void(long rows)>& progress, const std::atomic<bool>* cancel) {
     TasDataSet set;
     cli::CsvReader reader(in);
     std::vector<std::string> cells;
     if (!reader.next(cells)) return set;  // an empty input: an empty set
     const long headerLine = reader.recordLine();
     const std::vector<std::string> header = cells;
+    if (!hasOxideColumn(header)) throw TasNoOxideColumns(headerLine);
 
     // The grouping column is accepted beside the input columns; without one named, the first column that is
     // no input column is (and it alone).
@@ -76,6 +97,8 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
     while (reader.next(cells)) {
         cli::checkRow(columns, cells, reader.recordLine());
         ++set.rows;
+        if (cancel && cancel->load(std::memory_order_relaxed)) throw TasReadCancelled();
+        if (progress && set.rows % 4096 == 0) progress(set.rows);
         cli::toRowInput(columns, cells, row, name);
         calc.run(row);
         const Outcome outcome = calc.outcome();
@@ -90,16 +113,27 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
         }
         std::size_t g = 0;
         if (group >= 0) {
-            const std::string& key = cells[static_cast<std::size_t>(group)];
+            // Grouped by the text as shown: a name spelt in Latin-1 in one row and UTF-8 in another is one
+            // group.
+            const std::string key = mixedToUtf8(cells[static_cast<std::size_t>(group)]);
             const auto [it, added] = groupOf.try_emplace(key, set.groups.size());
             if (added) set.groups.push_back({key, {}, {}});
             g = it->second;
         }
         TasDataGroup& target = set.groups[g];
         target.points.push_back({k.tasSilica, k.tasTotalAlkali});
-        if (options.keepLabels) target.labels.emplace_back(name);
+        if (options.keepLabels) target.labels.push_back(mixedToUtf8(name));
     }
+    if (progress) progress(set.rows);
     if (group < 0 && set.groups.front().points.empty()) set.groups.clear();
+    // Vectors grown by doubling may hold twice the room their points need: a set of a million rows stays
+    // the size of its points.
+    for (TasDataGroup& g : set.groups) {
+        g.points.shrink_to_fit();
+        g.labels.shrink_to_fit();
+    }
+    set.groups.shrink_to_fit();
+    set.groupColumn = mixedToUtf8(set.groupColumn);
     return set;
 }
 

@@ -2,20 +2,23 @@
 // and its point (the prepared SiO2 and Na2O + K2O, as the window plots them) kept, grouped by one column.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "batch.h"
+#include "csv_reader.h"
 #include "tas_layout_data.h"
 
 namespace velmora {
 
 struct TasDataGroup {
-    std::string name;                 // the grouping column's text; empty without grouping
+    std::string name;                 // the grouping column's text (UTF-8); empty without grouping
     std::vector<TasXY> points;        // SiO2 wt%, Na2O + K2O wt%
-    std::vector<std::string> labels;  // the rows' names, beside points, when they are kept
+    std::vector<std::string> labels;  // the rows' names (UTF-8), beside points, when they are kept
 };
 
 struct TasDataSet {
@@ -38,10 +41,28 @@ struct TasDataSetOptions {
     bool keepLabels = false;  // keep each row's name for a label beside its point
 };
 
+// A header without a single oxide column: not a file of analyses at all (its first column is not taken as
+// the group then).
+struct TasNoOxideColumns : cli::CsvError {
+    explicit TasNoOxideColumns(long line);
+};
+// Reading stopped by the caller's cancel flag.
+struct TasReadCancelled : std::exception {
+    const char* what() const noexcept override { return "cancelled"; }
+};
+
+// Whether any cell of a header row names an oxide column.
+bool hasOxideColumn(const std::vector<std::string>& header);
+
 // Reads a CSV of analyses (the headless commands' input: a header row naming the oxide, condition, name and
 // setting columns) and calculates every row. Throws cli::CsvError for malformed input, or when the grouping
-// column is missing from the header; no partial data set is returned.
-TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options);
+// column is missing from the header (TasNoOxideColumns when no column is an oxide); no partial data set is
+// returned. Texts from the file are kept as UTF-8, bytes that are not taken as Latin-1, as velmora-cli reads
+// them. `progress` (optional) is told the rows read every few thousand rows; a set `cancel` flag ends the
+// reading with TasReadCancelled. The set's vectors hold no more room than their points need.
+TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options,
+                          const std::function<void(long rows)>& progress = {},
+                          const std::atomic<bool>* cancel = nullptr);
 
 // Whether a point falls inside the diagram's frame (edges included); how many of a group's points do.
 bool insideTasFrame(TasLayout layout, const TasXY& p);
