@@ -451,6 +451,13 @@ void MainWindow::buildWidgets() {
         combo1_->setFixedWidth(twipsToPixelsX(2400));
         connect(combo1_, &QComboBox::activated, this,
                 [this](int index) { exampleChosen(combo1_->itemText(index)); });
+        // Enter on the name of the example already chosen loads it again (the list itself reports only a
+        // change of its choice).
+        connect(combo1_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+            const int i = combo1_->currentIndex();
+            if (i >= 0 && combo1_->itemText(i) == combo1_->currentText())
+                exampleChosen(combo1_->currentText());
+        });
         controls_[idx(Ctl::Combo1)] = combo1_;
         h->addWidget(combo1_);
         h->addStretch(1);
@@ -536,7 +543,13 @@ void MainWindow::syncFromModel() {
             if (!m.tooltip[i].empty()) l->setToolTip(QString::fromStdString(m.tooltip[i]));
         } else if (auto* box = qobject_cast<QComboBox*>(w)) {
             const QString t = QString::fromStdString(m[c]);
-            if (box->currentText() != t) box->setEditText(t);
+            if (box->currentText() != t) {
+                // The list's choice follows the text it shows: after New or Open no example is chosen, so
+                // choosing the one shown before is a choice again.
+                if (box->currentIndex() >= 0 && box->itemText(box->currentIndex()) != t)
+                    box->setCurrentIndex(-1);
+                box->setEditText(t);
+            }
         }
     }
     optPlut_->setChecked(m.optPlut);
@@ -843,25 +856,50 @@ void MainWindow::exampleChosen(const QString& name) {
 void MainWindow::cmdOpenClick() {
     const QString path = fileDialog_ ? fileDialog_(this, FileDialogKind::Open, dataFolder_) : QString();
     if (path.isEmpty()) return;
+    // Only a results file is read: any other file (a data set, a picture, a program) would fill the fields
+    // with zeros and calculate them. A data set is offered to the TAS diagram instead; anything else is
+    // refused by name, and the window stays as it was.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        interaction().tell((text::FileOpenError + QStringLiteral("\r\n\r\n") + path + QStringLiteral("\r\n") +
+                            file.errorString())
+                               .toStdString(),
+                           MsgIcon::Information);
+        return;
+    }
+    const QByteArray firstLine = file.readLine(4096);
+    if (!isResultsFileFirstLine(std::string_view(firstLine.constData(), firstLine.size()))) {
+        file.close();
+        if (hooks_.offerDataSet && hooks_.offerDataSet(*this, path)) return;
+        interaction().tell((text::FileOpenError + QStringLiteral("\r\n\r\n") + path +
+                            QStringLiteral("\r\n\r\n") + text::NotResultsFile)
+                               .toStdString(),
+                           MsgIcon::Information);
+        return;
+    }
+    file.seek(0);
+    syncToModel();
+    const WindowModel before = calc_.model;
     try {
-        syncToModel();
+        calc_.ClearAll();
+        // Read only as far as the format goes: a huge or endless file is refused with "File open error: ",
+        // not taken in whole. A read error ends the reading like the file's end.
+        readResultsFile(
+            [&file](char* buffer, std::size_t size) {
+                const qint64 got = file.read(buffer, static_cast<qint64>(size));
+                return got > 0 ? static_cast<std::size_t>(got) : std::size_t{0};
+            },
+            calc_.model);
+    } catch (const std::exception& e) {
+        calc_.model = before;
+        syncFromModel();
+        interaction().tell(text::FileOpenError.toStdString() + e.what(), MsgIcon::Information);
+        return;
+    }
+    try {
         QString base = QFileInfo(path).fileName();
         base.chop(4);
         fileBaseName_ = base;
-        calc_.ClearAll();
-        // A file that cannot be read fills nothing; the fields it did not reach stay empty and the
-        // calculation runs on what there is.
-        // Read only as far as the format goes: a huge or endless file is refused with "File open error: ",
-        // not taken in whole. A read error ends the reading like the file's end.
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            readResultsFile(
-                [&file](char* buffer, std::size_t size) {
-                    const qint64 got = file.read(buffer, static_cast<qint64>(size));
-                    return got > 0 ? static_cast<std::size_t>(got) : std::size_t{0};
-                },
-                calc_.model);
-        }
         updateTitle();
         calc_.model[Ctl::Combo1] = text::ChooseExample.toStdString();
         calc_.SumEl();
