@@ -896,6 +896,11 @@ private slots:
         for (const char* needle : {"peraluminous", "metaluminous", "subaluminous", "peralkaline",
                                    "\"Quartz = \"", "\"Foids = \"", "leaves Save available"})
             QVERIFY2(textShown.contains(QLatin1String(needle)), needle);
+        // The TAS window's controls and the data-set layer with its file format.
+        for (const char* needle :
+             {"Cox et al plot", "Clear Plot", "Color", "Load Data Set...", "Clear Data Set", "Save Image...",
+              "Cancel", "crystals", "beyond the frame", "Latin-1", "suite"})
+            QVERIFY2(textShown.contains(QLatin1String(needle)), needle);
         QVERIFY(!textShown.contains(QLatin1String("negative share")));
         QVERIFY(!textShown.contains(QLatin1String("until an input is changed")));
         w->close();

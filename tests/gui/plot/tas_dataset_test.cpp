@@ -168,6 +168,7 @@ private slots:
     void textsAreReadAsTheCommandReadsThem();
     void windowsOpenOnTheScreen();
     void tabFollowsTheRow();
+    void memoryOfALargeSet();
     void screenshots();
 };
 
@@ -699,6 +700,57 @@ void TasDataSetTest::tabFollowsTheRow() {
     QCOMPARE(names.join(' '), QString("chkCox Command2 cmdColor cmdDataSet cmdSaveImage Command3 Command1"));
     for (int i = 1; i < order.size(); ++i)
         QVERIFY(order[i]->mapTo(w, QPoint(0, 0)).x() > order[i - 1]->mapTo(w, QPoint(0, 0)).x());
+}
+
+// The memory a loaded set takes, measured when VELMORA_MEMORY_ROWS is set (say 1000000): the resident size
+// before, after loading that many rows through the window, and after loading a small set in its place.
+void TasDataSetTest::memoryOfALargeSet() {
+    const long rows = qEnvironmentVariableIntValue("VELMORA_MEMORY_ROWS");
+    if (rows <= 0) QSKIP("VELMORA_MEMORY_ROWS not set");
+    auto residentKb = [] {
+        QFile status("/proc/self/status");
+        if (!status.open(QIODevice::ReadOnly)) return -1L;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+        return -1L;
+    };
+    QTemporaryDir dir;
+    const QString large = dir.filePath("large.csv");
+    {
+        QFile f(large);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(
+            "name,suite,SiO2,TiO2,Al2O3,Fe2O3,FeO,MnO,MgO,CaO,Na2O,K2O,P2O5,H2O,CO2,T,P,crystals,size,"
+            "setting\n");
+        for (long i = 0; i < rows; ++i)
+            f.write(QStringLiteral("r%1,S%2,%3,1,15,2,8,0.2,7,10,%4,1,0.2,0,0,1000,1,0,1,volcanic\n")
+                        .arg(i)
+                        .arg(i % 8)
+                        .arg(45 + (i % 300) * 0.1)
+                        .arg(2 + (i % 40) * 0.1)
+                        .toUtf8());
+    }
+    Harness h;
+    h.points.count = 1;
+    h.points.silica[1] = 49;
+    h.points.totalAlkali[1] = 3.5;
+    h.plot->cmdPlotClick();
+    QVERIFY(QTest::qWaitForWindowExposed(h.win()));
+    const long before = residentKb();
+    h.dataSetFile = large;
+    h.load();
+    QVERIFY(h.plot->dataSet());
+    QTest::qWaitForWindowExposed(h.win());
+    h.win()->picture()->repaint();
+    const long loaded = residentKb();
+    h.dataSetFile = writeFile(dir, "small.csv", kSuites);
+    h.load();
+    h.win()->picture()->repaint();
+    const long after = residentKb();
+    qInfo(
+        "%ld rows, %zu points: resident %ld kB before, %ld kB loaded (+%ld kB, %.1f bytes a point), %ld kB "
+        "after a small set in its place",
+        rows, std::size_t(rows), before, loaded, loaded - before, (loaded - before) * 1024.0 / rows, after);
 }
 
 // The window with a data set, written when VELMORA_SCREENSHOT_DIR is set.
