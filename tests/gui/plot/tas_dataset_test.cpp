@@ -665,17 +665,23 @@ void TasDataSetTest::windowsOpenOnTheScreen() {
     QVERIFY2(screen.contains(h.win()->frameGeometry()), "the window crosses the screen's edge");
     QCOMPARE(h.win()->frameGeometry().left(), screen.left());
 
-    const QPoint placed(screen.left() + 40, screen.top() + 30);
+    // A place where the whole window fits (a small screen at 150 % leaves little room).
+    const QSize slack = screen.size() - h.win()->frameGeometry().size();
+    if (slack.width() < 2 || slack.height() < 2) QSKIP("the screen is no larger than the diagram window");
+    const QPoint placed =
+        screen.topLeft() + QPoint(std::min(40, slack.width() / 2), std::min(30, slack.height() / 2));
     h.win()->move(placed);
-    QTRY_COMPARE(h.win()->frameGeometry().topLeft(), placed);
+    // (Within a pixel: at 150 % a frame's place is rounded to whole device pixels.)
+    auto near = [](QPoint a, QPoint b) { return (a - b).manhattanLength() <= 2; };
+    QTRY_VERIFY(near(h.win()->frameGeometry().topLeft(), placed));
     h.win()->findChild<QCheckBox*>("chkCox")->click();
     QVERIFY(h.cox);
     QVERIFY(QTest::qWaitForWindowExposed(h.win()));
-    QCOMPARE(h.win()->frameGeometry().topLeft(), placed);
+    QVERIFY2(near(h.win()->frameGeometry().topLeft(), placed), "not where the user left the other window");
 
     // A place no longer on the screen is not taken.
     h.win()->move(screen.right() - 10, screen.top());
-    QTRY_COMPARE(h.win()->frameGeometry().left(), screen.right() - 10);
+    QTRY_VERIFY(std::abs(h.win()->frameGeometry().left() - (screen.right() - 10)) <= 1);
     h.win()->findChild<QCheckBox*>("chkCox")->click();
     QVERIFY(QTest::qWaitForWindowExposed(h.win()));
     QVERIFY2(screen.contains(h.win()->frameGeometry()), "the window crosses the screen's edge");
