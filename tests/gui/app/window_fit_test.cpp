@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 
+#include "../tab_order.h"
 #include "../text_fit.h"
 #include "about_box.h"
 #include "calculator.h"
@@ -333,7 +334,8 @@ private slots:
             verifyFits(w, QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(" calculated"));
     }
 
-    // Every other window of the program, each as it opens: the dialogs and both diagram windows.
+    // Every other window of the program, each as it opens: the dialogs and both diagram windows, their texts
+    // whole and Tab running through them as they stand.
     void everyDialogAndTheDiagramWindows() {
         MainWindow w(false, &ui_, std::make_unique<SettingsStore>(tmp_.filePath("Others.ini")));
         Program program(w);
@@ -345,6 +347,9 @@ private slots:
                 window.grab().save(QDir(folder).filePath(rowName(what) + QStringLiteral(".png")));
             const QStringList problems = textfit::problems(&window);
             QVERIFY2(problems.isEmpty(), qPrintable(what + QStringLiteral(":\n  ") + problems.join("\n  ")));
+            // Tab follows the controls as they stand.
+            const QString order = taborder::problem(&window);
+            QVERIFY2(order.isEmpty(), qPrintable(what + QStringLiteral(": ") + order));
         };
         w.settings().write(key::Update, QStringLiteral("1"));
         {
