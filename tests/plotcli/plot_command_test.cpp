@@ -128,6 +128,7 @@ private slots:
     void pdfKeepsTextAsTextWithFontsEmbedded();
     void examplesLegendCountsMatchTheCaption();
     void labelsBesideThePoints();
+    void latin1NamesShowAsWritten();
     void exitStatuses_data();
     void exitStatuses();
     void unwritableOutputLeavesNoFile();
@@ -271,6 +272,26 @@ void PlotCommandTest::labelsBesideThePoints() {
     QCOMPARE(int(path->centres.size()), all.texts.filter("n = ").value(0).section("n = ", 1).toInt());
     QVERIFY(!firstPath(all, "#e69f00"));
     QVERIFY(all.texts.filter(QRegularExpression("\\(\\d+\\)$")).isEmpty());
+}
+
+// Names in Latin-1 (an older program's file) read as velmora-cli reads them, in the legend and the labels.
+void PlotCommandTest::latin1NamesShowAsWritten() {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("latin1.csv");
+    QFile f(in);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(
+        "name,volcano,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\n"
+        "\xC4tna 1,\xC4tna,50,15,10,10,10,3,2\n"
+        "Hekla 1,Hekla,60,16,6,4,6,5,3\n");
+    f.close();
+    const QString out = dir.filePath("latin1.svg");
+    QCOMPARE(run({in, "--group", "volcano", "--labels", "-o", out}).status, 0);
+    const Svg svg = readSvg(out);
+    const QString atna = QString::fromUtf8("\xC3\x84tna");
+    QVERIFY2(svg.texts.contains(atna + " (1)"), qPrintable(svg.texts.join(" | ")));
+    QVERIFY(svg.texts.contains(atna + " 1"));
+    QVERIFY(svg.texts.filter(QChar(0xFFFD)).isEmpty());
 }
 
 void PlotCommandTest::exitStatuses_data() {
