@@ -480,7 +480,9 @@ bool TasPlotWindow::loadDataSet(const QString& fileName) {
         tell(std::string(tas_text::kDataSetError) + "\r\n\r\n" + why, MsgIcon::Exclamation);
         return false;
     };
-    if (job_) return false;  // one file at a time (the progress dialog keeps the window from asking again)
+    // One file at a time: the progress dialog keeps this window from asking again, but Open in the main
+    // window may.
+    if (job_) return fail(tas_text::kDataSetBusy.toStdString() + "\r\n\r\n" + fileName.toStdString());
     std::FILE* in = std::fopen(QFile::encodeName(fileName).constData(), "rb");
     if (!in) return fail("Could not open " + fileName.toStdString() + ": " + std::strerror(errno));
     const qint64 size = QFileInfo(fileName).size();

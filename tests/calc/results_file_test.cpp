@@ -1,4 +1,6 @@
 // The results text file: the writer's print zones and padding, the reader's fixed places.
+#include "results_file.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,7 +9,6 @@
 #include "calculator.h"
 #include "examples.h"
 #include "fake_interaction.h"
-#include "results_file.h"
 
 namespace velmora {
 namespace {
@@ -26,7 +27,8 @@ std::vector<std::string> splitLines(const std::string& text) {
 Calculator calculatedExample(test::FakeInteraction& ui, std::string_view name) {
     Calculator c(ui);
     const ExampleRock* rock = findExample(name);
-    for (std::size_t i = 0; i < kOxideCount; ++i) c.model[oxideField(static_cast<OxideId>(i))] = rock->oxideText[i];
+    for (std::size_t i = 0; i < kOxideCount; ++i)
+        c.model[oxideField(static_cast<OxideId>(i))] = rock->oxideText[i];
     c.model.optPlut = rock->setting.value_or(Setting::Plutonic) == Setting::Plutonic;
     c.Calculate();
     return c;
@@ -88,7 +90,8 @@ TEST(ResultsFile, ReadsBackWhatItWrote) {
     saved.model[Ctl::txtPhi] = "5";
     saved.model[Ctl::txtDm] = "0.600";
     const std::string text = writeResultsFile(saved.model, "a,b");
-    // Open: the fields as read (a value below 10 may carry a blank of the fill), then tidied by the read step.
+    // Open: the fields as read (a value below 10 may carry a blank of the fill), then tidied by the read
+    // step.
     Calculator opened(ui);
     opened.ClearAll();
     readResultsFile(text, opened.model);
@@ -103,11 +106,12 @@ TEST(ResultsFile, ReadsBackWhatItWrote) {
 TEST(ResultsFile, ShortFileFillsWhatItReaches) {
     WindowModel m;
     m[Ctl::txtSi] = "keep?";
-    readResultsFile("VELMORA Results: x\r\n\r\n\r\nhead\r\n----\r\n  SiO2          50.060\r\n  TiO2     1.5", m);
+    readResultsFile("VELMORA Results: x\r\n\r\n\r\nhead\r\n----\r\n  SiO2          50.060\r\n  TiO2     1.5",
+                    m);
     EXPECT_EQ(m[Ctl::txtSi], "50.060");
     EXPECT_EQ(m[Ctl::txtTi], "1.5");
     EXPECT_EQ(m[Ctl::txtPres], "1.5");  // the last blank within ten characters of the end
-    EXPECT_EQ(m[Ctl::txtAl], "");    // not reached
+    EXPECT_EQ(m[Ctl::txtAl], "");       // not reached
     EXPECT_EQ(m[Ctl::txtTemp], "1000");
 }
 
@@ -242,6 +246,27 @@ TEST(ResultsFile, ReadsNoFurtherThanTheFormatHolds) {
                         "  SiO2          50.060\r\n",
                     ok);
     EXPECT_EQ(ok[Ctl::txtSi], "50.060");
+}
+
+// Open reads only a file whose first line is the one Save writes: every file written is one, and a line that
+// only resembles it is not.
+TEST(ResultsFile, FirstLineAsSaveWritesIt) {
+    for (const char* name : {"basalt", "", "a name longer than one print zone of fourteen columns"}) {
+        const std::string file = writeResultsFile(WindowModel{}, name);
+        EXPECT_TRUE(isResultsFileFirstLine(file.substr(0, file.find("\r\n") + 2))) << name;
+        EXPECT_TRUE(isResultsFileFirstLine(file.substr(0, file.find("\r\n")))) << name;
+    }
+    for (const char* line : {"", "VELMORA Results:", "  VELMORA Results:            x", "VELMORA Results: x",
+                             "velmora results:            x", "name,SiO2,Al2O3\n", "\x89PNG\r\n"})
+        EXPECT_FALSE(isResultsFileFirstLine(line)) << line;
+}
+
+// Text from files: well-formed UTF-8 kept, every other byte taken as Latin-1.
+TEST(ResultsFile, MixedTextAsUtf8) {
+    EXPECT_EQ(mixedToUtf8("\xC4tna"), "\xC3\x84tna");
+    EXPECT_EQ(mixedToUtf8("\xC3\x84tna"), "\xC3\x84tna");
+    EXPECT_EQ(mixedToUtf8("a\xE9\xC3"), "a\xC3\xA9\xC3\x83");  // a cut sequence at the end
+    EXPECT_EQ(mixedToUtf8("\xF0\x9F\x8C\x8B"), "\xF0\x9F\x8C\x8B");
 }
 
 }  // namespace
