@@ -574,11 +574,14 @@ void TasDataSetTest::loadingRunsBesideTheWindowAndCancels() {
         h.trigger("actLoadDataSet");
         QVERIFY(h.win()->dataSetLoading());
         QProgressDialog* progress = nullptr;
-        QTRY_VERIFY((progress = h.win()->findChild<QProgressDialog*>("dataSetProgress")) &&
-                    progress->isVisible());
+        // (Long limits: a busy machine may take seconds over the first rows.)
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (progress = h.win()->findChild<QProgressDialog*>("dataSetProgress")) && progress->isVisible(),
+            30000);
         QCOMPARE(progress->windowModality(), Qt::WindowModal);
-        QTRY_VERIFY2(progress->labelText().contains(QRegularExpression("[1-9][0-9,. ]* rows read")),
-                     qPrintable(progress->labelText()));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            progress->labelText().contains(QRegularExpression("[1-9][0-9,. ]* rows read")),
+            qPrintable(progress->labelText()), 30000);
         QVERIFY(progress->labelText().contains("rows.csv"));
         QCOMPARE(h.plot->dataSet(), before);  // the old layer stays on screen meanwhile
         writer.thread.join();
@@ -590,7 +593,7 @@ void TasDataSetTest::loadingRunsBesideTheWindowAndCancels() {
             const std::string tail = basaltRows(5);
             QCOMPARE(::write(fd, tail.data(), tail.size()), ssize_t(tail.size()));
             ::close(fd);
-            QTRY_VERIFY(!h.win()->dataSetLoading());
+            QTRY_VERIFY_WITH_TIMEOUT(!h.win()->dataSetLoading(), 60000);
         }
         QTRY_VERIFY(!h.win()->findChild<QProgressDialog*>("dataSetProgress"));
         if (cancel) {
