@@ -843,6 +843,10 @@ void MainWindow::exampleChosen(const QString& name) {
 void MainWindow::cmdOpenClick() {
     const QString path = fileDialog_ ? fileDialog_(this, FileDialogKind::Open, dataFolder_) : QString();
     if (path.isEmpty()) return;
+    openResultsFile(path);
+}
+
+void MainWindow::openResultsFile(const QString& path) {
     try {
         syncToModel();
         QString base = QFileInfo(path).fileName();

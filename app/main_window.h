@@ -88,6 +88,8 @@ public:
     void cmdCalculateClick();
     void cmdClearClick();
     void cmdOpenClick();
+    // What "Open" does with the file chosen: read it into the fields and calculate.
+    void openResultsFile(const QString& path);
     void cmdSaveClick();
     void cmdPrintClick();
     void cmdPlotClick();
