@@ -23,12 +23,6 @@ install(FILES ${_deb_dir}/copyright ${_deb_dir}/changelog.gz DESTINATION ${CMAKE
 install(FILES ${_deb_dir}/copyright ${_deb_dir}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/python3-velmora COMPONENT pymodule EXCLUDE_FROM_ALL)
 
-# Anything installed without a component would be left out of both packages.
-install(CODE "
-  if(CMAKE_INSTALL_COMPONENT STREQUAL \"Unspecified\")
-    message(WARNING \"velmora: files installed without a component are in no package\")
-  endif()" COMPONENT Unspecified)
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VENDOR "The Velmora developers")
