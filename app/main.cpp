@@ -1,7 +1,6 @@
 // velmora: the desktop program. Started with "/t" it uses the alternate norm; a results file named on the
 // command line (as the desktop's "Open With" passes it) is opened at start.
 #include <QApplication>
-#include <QStringList>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -35,21 +34,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setWindowIcon(velmora::applicationIcon());
 
-    // Qt has taken its own options out of the arguments; what is left is "/t" and at most one file.
-    QStringList arguments = app.arguments();
-    QString file;
-    for (qsizetype i = arguments.size() - 1; i >= 1; --i) {
-        const QString& a = arguments.at(i);
-        if (a == QLatin1String("/t")) continue;
-        if (a.startsWith(QLatin1Char('-'))) return usageError("unknown option " + a.toStdString());
-        if (!file.isEmpty()) return usageError("more than one file");
-        file = a;
-        arguments.removeAt(i);
-    }
-
-    velmora::MainWindow window(velmora::isAlternateNormCommandLine(arguments));
+    const velmora::WindowCommandLine line = velmora::parseWindowCommandLine(app.arguments());
+    if (!line.error.isEmpty()) return usageError(line.error.toStdString());
+    velmora::MainWindow window(line.alternateNorm);
     velmora::Program program(window);
     window.startUp();
-    if (!file.isEmpty()) window.openResultsFile(file);
+    if (!line.file.isEmpty()) window.openResultsFile(line.file);
     return app.exec();
 }
