@@ -58,12 +58,21 @@ while IFS= read -r term; do
   arg=
   for w in "${words[@]}"; do [[ $w == -* ]] && names+=("$w") || arg=$w; done
   options+=("${names[@]}")
+  # Every value an option lists ("a|b|ratio=R", R a number), or one of the kind its place-holder names.
+  values=()
+  if [[ $arg == *'|'* && $arg != OUT.* ]]; then
+    IFS='|' read -r -a values <<<"${arg//=R/=0.5}"
+  elif [ -n "$arg" ]; then
+    values=("$(value_for "$arg")")
+  fi
   for opt in "${names[@]}"; do
-    args=("$opt")
-    [ -n "$arg" ] && args+=("$(value_for "$arg")")
-    if ! out=$(run "${args[@]}" 2>&1 >/dev/null); then
-      fail "$name ${args[*]}: $out"
-    fi
+    for v in "${values[@]:-}"; do
+      args=("$opt")
+      [ -n "$arg" ] && args+=("$v")
+      if ! out=$(run "${args[@]}" 2>&1 >/dev/null); then
+        fail "$name ${args[*]}: $out"
+      fi
+    done
   done
 done < <(section Options)
 echo "checked ${#options[@]} options"
