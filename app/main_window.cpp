@@ -106,6 +106,24 @@ bool isAlternateNormCommandLine(const QStringList& arguments) {
     return arguments.mid(1).join(QLatin1Char(' ')) == QLatin1String("/t");
 }
 
+WindowCommandLine parseWindowCommandLine(QStringList arguments) {
+    WindowCommandLine line;
+    for (qsizetype i = arguments.size() - 1; i >= 1; --i) {
+        const QString a = arguments.at(i);
+        if (a == QLatin1String("/t")) continue;
+        if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
+            line.error = QStringLiteral("unknown option ") + a;
+        } else if (!line.file.isEmpty()) {
+            line.error = QStringLiteral("more than one file");
+        } else {
+            line.file = a;
+        }
+        arguments.removeAt(i);
+    }
+    line.alternateNorm = isAlternateNormCommandLine(arguments);
+    return line;
+}
+
 NumberLocale systemNumberLocale() {
     const QLocale locale;
     NumberLocale n;
@@ -856,6 +874,10 @@ void MainWindow::exampleChosen(const QString& name) {
 void MainWindow::cmdOpenClick() {
     const QString path = fileDialog_ ? fileDialog_(this, FileDialogKind::Open, dataFolder_) : QString();
     if (path.isEmpty()) return;
+    openResultsFile(path);
+}
+
+void MainWindow::openResultsFile(const QString& path) {
     // Only a results file is read: any other file (a data set, a picture, a program) would fill the fields
     // with zeros and calculate them. A data set is offered to the TAS diagram instead; anything else is
     // refused by name, and the window stays as it was.

@@ -49,6 +49,15 @@ QString standardFileDialog(QWidget* parent, FileDialogKind kind, const QString& 
 // True when the command line after the program's name is exactly "/t" (the alternate norm).
 bool isAlternateNormCommandLine(const QStringList& arguments);
 
+// The program's command line once Qt has taken its own options: "/t" and at most one results file to open
+// (as the desktop's "Open With" passes it). `error` tells of an unknown option or a second file.
+struct WindowCommandLine {
+    bool alternateNorm = false;
+    QString file;
+    QString error;
+};
+WindowCommandLine parseWindowCommandLine(QStringList arguments);
+
 // Number separators of the user's locale.
 NumberLocale systemNumberLocale();
 
@@ -91,6 +100,10 @@ public:
     void cmdCalculateClick();
     void cmdClearClick();
     void cmdOpenClick();
+    // What "Open" does with the file chosen: a results file is read into the fields and calculated; a data
+    // set is offered to the TAS diagram (hooks().offerDataSet); anything else is refused by name, and the
+    // window stays as it was.
+    void openResultsFile(const QString& path);
     void cmdSaveClick();
     void cmdPrintClick();
     void cmdPlotClick();
