@@ -538,6 +538,12 @@ void MainWindow::buildWidgets() {
         if (l->minimumWidth() != l->maximumWidth())
             l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
 
+    // Tab reads the row of the example list from the left: the list, then "Fe Separation" beside it when
+    // that is shown, then the buttons.
+    QWidget::setTabOrder(chkFE_, combo1_);
+    QWidget::setTabOrder(combo1_, chkFeSep_);
+    QWidget::setTabOrder(chkFeSep_, actionButtons_[0]);
+
     picPrint_ = new QLabel(this);
     picPrint_->setObjectName(QStringLiteral("picPrint"));
     picPrint_->hide();

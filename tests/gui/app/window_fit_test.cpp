@@ -184,6 +184,9 @@ private slots:
         QFETCH(Norm, norm);
         MainWindow& w = window(norm);
         verifyFits(w, QStringLiteral("empty window"));
+        // Tab follows the controls as they stand (the alternate norm shows "Fe Separation" too).
+        const QString order = taborder::problem(&w);
+        QVERIFY2(order.isEmpty(), qPrintable(order));
         auto* box = child<QComboBox>(w, "Combo1");
         QStringList texts{QStringLiteral("Choose Example"), QStringLiteral("Composition")};
         for (int i = 0; i < box->count(); ++i) texts.append(box->itemText(i));
