@@ -46,16 +46,11 @@ bool validUtf8(std::string_view s) {
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
         std::size_t extra;
-        if (c < 0x80)
-            extra = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            extra = 1;
-        else if ((c & 0xF0) == 0xE0)
-            extra = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            extra = 3;
-        else
-            return false;
+        if (c < 0x80) extra = 0;
+        else if (c >= 0xC2 && c <= 0xDF) extra = 1;
+        else if ((c & 0xF0) == 0xE0) extra = 2;
+        else if (c >= 0xF0 && c <= 0xF4) extra = 3;
+        else return false;
         if (i + extra >= s.size()) return false;
         for (std::size_t k = 1; k <= extra; ++k)
             if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -158,7 +153,8 @@ std::string writeResultsFile(const WindowModel& m, std::string_view name, const 
     zoned(out, {"CIPW Norms", "                      Classifications And Properties"});
     zoned(out, {kHyphens24, kHyphens75});
     zoned(out, {cap(Ctl::Label20), norm(Ctl::labQz)});
-    zoned(out, {cap(Ctl::Label21), norm(Ctl::labCo), "  Felsic minerals: ", m[Ctl::labXq], m[Ctl::labXp]});
+    zoned(
+        out, {cap(Ctl::Label21), norm(Ctl::labCo), "  Felsic minerals: ", m[Ctl::labXq], m[Ctl::labXp]});
     zoned(out, {"  Or", norm(Ctl::labOr), "  Shand Classification: ", m[Ctl::labShand]});
     zoned(out, {"  Ab", norm(Ctl::labAb), "  IUGS Classification: ", m[Ctl::labIUGS]});
     zoned(out, {"  An", norm(Ctl::labAn)});
@@ -167,8 +163,8 @@ std::string writeResultsFile(const WindowModel& m, std::string_view name, const 
     zoned(out, {"  Di", norm(Ctl::labDi), "  Texture:        ", m[Ctl::labTex], m[Ctl::labVes]});
     zoned(out, {"  Hy", norm(Ctl::labHy)});
     zoned(out, {"  Ac", norm(Ctl::labAc), "  B-W Visc. (log Pa-s):", m[Ctl::labBw], m[Ctl::labBwe]});
-    zoned(out,
-          {cap(Ctl::Label48), norm(Ctl::labWo), "  Shaw Visc. (log Pa-s):", m[Ctl::labS], m[Ctl::labSe]});
+    zoned(
+        out, {cap(Ctl::Label48), norm(Ctl::labWo), "  Shaw Visc. (log Pa-s):", m[Ctl::labS], m[Ctl::labSe]});
     zoned(out, {"  Ol", norm(Ctl::labOl)});
     zoned(out, {cap(Ctl::Label39), norm(Ctl::labMt), "  Coef. Therm. Expansion:", m[Ctl::labCTE]});
     zoned(out, {"  Il", norm(Ctl::labIl)});

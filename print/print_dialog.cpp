@@ -32,20 +32,16 @@ namespace {
 constexpr double kTwipsPerPixel = 15.0;
 constexpr double kMinWidth = 6060;
 constexpr double kMinHeight = 3630;
-constexpr double kHeightLess = 2430;     // height = width - 2430
+constexpr double kHeightLess = 2430;   // height = width - 2430
 constexpr double kControlsWidth = 3585;  // the preview frame is the rest of the width, and square
 constexpr double kWindowModeWidth = 3425;
 constexpr double kWindowModeHeight = 3495;
 constexpr int kFrameLeftPx = 230;
 constexpr int kFrameTopPx = 40;
 
-int px(double twips) {
-    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
-}
+int px(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
+QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // A flag as the settings hold it: "True"/"False", or a number (non-zero is on).
 bool readFlag(const QString& text) {
@@ -103,11 +99,8 @@ protected:
 
 PrintDialog::PrintDialog(SettingsStore& settings, Interaction& ui, NumberLocale locale,
                          std::unique_ptr<PrintManager> manager)
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      settings_(settings),
-      ui_(ui),
-      locale_(locale),
-      manager_(manager ? std::move(manager) : std::make_unique<PrintManager>()) {
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), settings_(settings), ui_(ui),
+      locale_(locale), manager_(manager ? std::move(manager) : std::make_unique<PrintManager>()) {
     setObjectName(QStringLiteral("frmPrint"));
     setWindowTitle(QString::fromUtf8(kAppTitle) + print_text::kTitleSuffix);
 
@@ -255,13 +248,9 @@ PrintDialog::PrintDialog(SettingsStore& settings, Interaction& ui, NumberLocale 
 
 PrintDialog::~PrintDialog() = default;
 
-bool PrintDialog::plotMode() const {
-    return optPlot_->isChecked();
-}
+bool PrintDialog::plotMode() const { return optPlot_->isChecked(); }
 
-std::string PrintDialog::text(QLineEdit* field) const {
-    return field->text().toStdString();
-}
+std::string PrintDialog::text(QLineEdit* field) const { return field->text().toStdString(); }
 
 void PrintDialog::setTextQuiet(QLineEdit* field, const QString& t) {
     if (field->text() != t) field->setText(t);
@@ -321,8 +310,7 @@ void PrintDialog::load() {
 }
 
 void PrintDialog::printSetup(QWidget* owner, PrintPicture picture) {
-    // A window that opened the dialog before and was never given "Done" would otherwise stay disabled for
-    // good.
+    // A window that opened the dialog before and was never given "Done" would otherwise stay disabled for good.
     if (owner_ && owner_ != owner && isVisible()) owner_->setEnabled(true);
     owner_ = owner;
     picture_ = std::move(picture);
@@ -358,9 +346,9 @@ void PrintDialog::pageSetup() {
     optLand_->setChecked(!portrait);
 
     const bool plot = plotMode();
-    for (QWidget* w : std::initializer_list<QWidget*>{fraOrientation_, fraScale_, fraMargins_, optPort_,
-                                                      optLand_, txtScale_, vScroll1_, chkFit_, txtTop_,
-                                                      txtLeft_, vScroll2_, chkCenter_})
+    for (QWidget* w : std::initializer_list<QWidget*>{fraOrientation_, fraScale_, fraMargins_, optPort_, optLand_,
+                                                      txtScale_, vScroll1_, chkFit_, txtTop_, txtLeft_, vScroll2_,
+                                                      chkCenter_})
         w->setEnabled(plot);
     picture1_->setVisible(plot);
     sizeGrip_->setVisible(plot);
@@ -447,16 +435,14 @@ void PrintDialog::drawPreview() {
     const double ph = picPreview_->height();
     const double left = NumberFromText(text(txtLeft_), locale_);
     const double top = NumberFromText(text(txtTop_), locale_);
-    previewRect_ = QRectF(left * 1440 * pw / paperW, top * 1440 * ph / paperH,
-                          pw * layout_.imageWidth / paperW, ph * layout_.imageHeight / paperH);
+    previewRect_ = QRectF(left * 1440 * pw / paperW, top * 1440 * ph / paperH, pw * layout_.imageWidth / paperW,
+                          ph * layout_.imageHeight / paperH);
     picPreview_->rect = previewRect_;
     picPreview_->update();
     QApplication::processEvents();
 }
 
-void PrintDialog::armTimer() {
-    timer1_->start();
-}
+void PrintDialog::armTimer() { timer1_->start(); }
 
 void PrintDialog::centerClick() {
     if (chkCenter_->isChecked()) {
@@ -530,12 +516,12 @@ void PrintDialog::cmdPrintClick() {
             fileName = chooseFile(this, suggested);
         } else {
             QString selected = print_text::kPdfFilter;
-            fileName = QFileDialog::getSaveFileName(
-                this, print_text::kPrintToFileTitle, suggested,
-                print_text::kPdfFilter + QStringLiteral(";;") + print_text::kPrnFilter, &selected);
+            fileName = QFileDialog::getSaveFileName(this, print_text::kPrintToFileTitle, suggested,
+                                                    print_text::kPdfFilter + QStringLiteral(";;") +
+                                                        print_text::kPrnFilter,
+                                                    &selected);
             if (!fileName.isEmpty() && QFileInfo(fileName).suffix().isEmpty())
-                fileName +=
-                    selected == print_text::kPrnFilter ? QStringLiteral(".prn") : QStringLiteral(".pdf");
+                fileName += selected == print_text::kPrnFilter ? QStringLiteral(".prn") : QStringLiteral(".pdf");
         }
         if (fileName.isEmpty()) return;
     }

@@ -1,6 +1,4 @@
 // The results text file: the writer's print zones and padding, the reader's fixed places.
-#include "results_file.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +7,7 @@
 #include "calculator.h"
 #include "examples.h"
 #include "fake_interaction.h"
+#include "results_file.h"
 
 namespace velmora {
 namespace {
@@ -27,8 +26,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 Calculator calculatedExample(test::FakeInteraction& ui, std::string_view name) {
     Calculator c(ui);
     const ExampleRock* rock = findExample(name);
-    for (std::size_t i = 0; i < kOxideCount; ++i)
-        c.model[oxideField(static_cast<OxideId>(i))] = rock->oxideText[i];
+    for (std::size_t i = 0; i < kOxideCount; ++i) c.model[oxideField(static_cast<OxideId>(i))] = rock->oxideText[i];
     c.model.optPlut = rock->setting.value_or(Setting::Plutonic) == Setting::Plutonic;
     c.Calculate();
     return c;
@@ -90,8 +88,7 @@ TEST(ResultsFile, ReadsBackWhatItWrote) {
     saved.model[Ctl::txtPhi] = "5";
     saved.model[Ctl::txtDm] = "0.600";
     const std::string text = writeResultsFile(saved.model, "a,b");
-    // Open: the fields as read (a value below 10 may carry a blank of the fill), then tidied by the read
-    // step.
+    // Open: the fields as read (a value below 10 may carry a blank of the fill), then tidied by the read step.
     Calculator opened(ui);
     opened.ClearAll();
     readResultsFile(text, opened.model);
@@ -106,12 +103,11 @@ TEST(ResultsFile, ReadsBackWhatItWrote) {
 TEST(ResultsFile, ShortFileFillsWhatItReaches) {
     WindowModel m;
     m[Ctl::txtSi] = "keep?";
-    readResultsFile("VELMORA Results: x\r\n\r\n\r\nhead\r\n----\r\n  SiO2          50.060\r\n  TiO2     1.5",
-                    m);
+    readResultsFile("VELMORA Results: x\r\n\r\n\r\nhead\r\n----\r\n  SiO2          50.060\r\n  TiO2     1.5", m);
     EXPECT_EQ(m[Ctl::txtSi], "50.060");
     EXPECT_EQ(m[Ctl::txtTi], "1.5");
     EXPECT_EQ(m[Ctl::txtPres], "1.5");  // the last blank within ten characters of the end
-    EXPECT_EQ(m[Ctl::txtAl], "");       // not reached
+    EXPECT_EQ(m[Ctl::txtAl], "");    // not reached
     EXPECT_EQ(m[Ctl::txtTemp], "1000");
 }
 
