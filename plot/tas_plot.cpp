@@ -1,6 +1,5 @@
 #include "tas_plot.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
