@@ -24,10 +24,11 @@
 #include <vector>
 
 #include "batch.h"
-#include "calculator.h"
 #include "calc_options.h"
+#include "calculator.h"
 #include "csv_input.h"
 #include "csv_reader.h"
+#include "dataset.h"
 #include "examples.h"
 #include "pipeline.h"
 #include "quote.h"
@@ -39,7 +40,9 @@ namespace {
 
 enum class Format { Jsonl, Results, Csv, Values, ValuesJsonl };
 
-bool valuesFormat(Format f) { return f == Format::Values || f == Format::ValuesJsonl; }
+bool valuesFormat(Format f) {
+    return f == Format::Values || f == Format::ValuesJsonl;
+}
 
 int defaultJobs() {
     const unsigned n = std::thread::hardware_concurrency();
@@ -48,9 +51,10 @@ int defaultJobs() {
 
 struct Options {
     RunOptions run;
+    DatasetOptions dataset;  // how the values formats read their input
     Format format = Format::Jsonl;
     std::string fileName;
-    std::string input;  // empty or "-": standard input
+    std::string input;      // empty or "-": standard input
     bool examples = false;  // the built-in example rocks instead of an input
     int jobs = defaultJobs();
 };
@@ -73,7 +77,8 @@ Options parseArgs(int argc, char** argv) {
         while (args.next()) {
             const std::string_view a = args.argument();
             const auto value = [&] { return args.value(); };
-            const bool taken = takeCalculationOption(a, value, o.run);
+            const bool taken =
+                takeCalculationOption(a, value, o.run) || takeDatasetOption(a, value, o.dataset);
             if (taken) {
             } else if (a == "--examples")
                 o.examples = true;
@@ -107,6 +112,8 @@ Options parseArgs(int argc, char** argv) {
             } else if (a == "-h" || a == "--help") {
                 std::fputs(kUsage, stdout);
                 std::fputs(kCalculationUsage, stdout);
+                std::fputs("data-set options (the values formats):\n", stdout);
+                std::fputs(kDatasetUsage, stdout);
                 std::exit(0);
             } else if (a.size() > 1 && a[0] == '-' && a != "-") {
                 throw UsageError{"unknown option " + std::string(a)};
@@ -126,6 +133,11 @@ RunOptions runOptions(const Options& o, const NumberLocale& locale) {
     RunOptions r = o.run;
     r.locale = locale;
     r.texts = !valuesFormat(o.format);  // the values formats write none of the window's texts
+    if (valuesFormat(o.format)) {
+        // The data-set reader reads the cells and splits the iron itself; the calculation gets plain numbers.
+        r.locale = NumberLocale{};
+        r.feScheme = FeScheme{};
+    }
     return r;
 }
 
@@ -138,9 +150,15 @@ void emit(std::string& out, const Options& o, long row, std::string_view name, c
           ValuesRecord& values) {
     const Calculator& calc = rc.calculator();
     switch (o.format) {
-        case Format::Jsonl: appendJsonRecord(out, row, name, calc, rc.messages()); break;
-        case Format::Csv: appendCsvRecord(out, name, calc, rc.messages()); break;
-        case Format::Results: out += writeResultsFile(calc.model, o.fileName, calc.locale); break;
+        case Format::Jsonl:
+            appendJsonRecord(out, row, name, calc, rc.messages());
+            break;
+        case Format::Csv:
+            appendCsvRecord(out, name, calc, rc.messages());
+            break;
+        case Format::Results:
+            out += writeResultsFile(calc.model, o.fileName, calc.locale);
+            break;
         case Format::Values:
             rc.values(values);
             appendValuesCsvRecord(out, row, name, rc.outcome(), rc.messages(), values);
@@ -199,6 +217,11 @@ struct Batch {
     // Reused for every batch this one carries, whichever worker calculates it.
     std::unique_ptr<RowCalculator> calc;
     ValuesRecord values;
+    // The values formats' row reading, reused likewise.
+    std::vector<DatasetCell> cells;
+    DatasetRow dataset;
+    std::vector<std::string> messages;
+    std::vector<std::string_view> user;
 };
 
 // Up to this many rows, or this many bytes of cells, go into one batch.
@@ -269,8 +292,27 @@ private:
 
 class CsvRun {
 public:
-    CsvRun(const Options& o, const NumberLocale& locale, std::vector<Column> columns, Progress& progress)
-        : o_(o), locale_(locale), columns_(std::move(columns)), progress_(progress) {}
+    CsvRun(const Options& o, const NumberLocale& locale, std::vector<Column> columns, DatasetHeader dataset,
+           Progress& progress)
+        : o_(o),
+          locale_(locale),
+          columns_(std::move(columns)),
+          dataset_(std::move(dataset)),
+          progress_(progress) {
+        for (std::size_t i : dataset_.user) {
+            const std::string& name = dataset_.columns[i].header;
+            userNames_.push_back(name);
+            // A JSON object names each key once: a repeated name (empty header cells) goes out once.
+            if (std::find(jsonNames_.begin(), jsonNames_.end(), name) == jsonNames_.end()) {
+                jsonNames_.push_back(name);
+                jsonUser_.push_back(i);
+            }
+        }
+    }
+
+    const std::vector<std::string_view>& userNames() const { return userNames_; }
+    // Rows the calculation finished (status ok).
+    long calculated() const { return calculated_.load(std::memory_order_relaxed); }
 
     // Calculates every row of the batch into its output text (on any thread).
     void calculate(Batch& b) const {
@@ -306,7 +348,10 @@ public:
             CsvRow& in = b.rows[b.count];
             try {
                 if (!reader.next(in.cells)) return false;
-                checkRow(columns_, in.cells, reader.recordLine());
+                if (valuesFormat(o_.format))
+                    checkCellCount(in.cells, reader.recordLine());
+                else
+                    checkRow(columns_, in.cells, reader.recordLine());
             } catch (const CsvError& e) {
                 error = e;
                 return false;
@@ -329,7 +374,32 @@ public:
     mutable std::optional<std::pair<long, std::string>> failure;
 
 private:
+    void checkCellCount(const std::vector<std::string>& cells, long line) const {
+        if (cells.size() != dataset_.columns.size())
+            throw CsvError("row has " + std::to_string(cells.size()) + " cells, the header has " +
+                               std::to_string(dataset_.columns.size()),
+                           line);
+    }
+
     void calculateRow(const CsvRow& in, Batch& b) const {
+        if (valuesFormat(o_.format)) {
+            b.cells.resize(in.cells.size());
+            for (std::size_t i = 0; i < in.cells.size(); ++i) b.cells[i].text = in.cells[i];
+            readDatasetRow(dataset_, b.cells, o_.dataset, o_.run.setting, o_.run.feScheme, b.dataset);
+            Outcome outcome = Outcome::None;
+            calculateDatasetRow(*b.calc, b.dataset, outcome, b.messages, b.values);
+            if (outcome == Outcome::Ok) calculated_.fetch_add(1, std::memory_order_relaxed);
+            b.user.clear();
+            if (o_.format == Format::Values) {
+                for (std::size_t i : dataset_.user) b.user.push_back(in.cells[i]);
+                appendValuesCsvRecord(b.out, in.row, b.dataset.name, outcome, b.messages, b.values, b.user);
+            } else {
+                for (std::size_t i : jsonUser_) b.user.push_back(in.cells[i]);
+                appendValuesJsonRecord(b.out, in.row, b.dataset.name, outcome, b.messages, b.values,
+                                       jsonNames_, b.user);
+            }
+            return;
+        }
         RowInput row;
         std::string_view name;
         toRowInput(columns_, in.cells, row, name);
@@ -345,6 +415,10 @@ private:
     const Options& o_;
     const NumberLocale& locale_;
     const std::vector<Column> columns_;
+    const DatasetHeader dataset_;  // the values formats' columns
+    std::vector<std::string_view> userNames_, jsonNames_;
+    std::vector<std::size_t> jsonUser_;
+    mutable std::atomic<long> calculated_{0};
     Progress& progress_;
     long rows_ = 0;
     std::atomic<bool> writeFailed_{false};
@@ -359,21 +433,33 @@ std::uint64_t inputSize(std::FILE* in) {
 }
 
 // Exit status 0 (every row processed), 2 (malformed input: the rows before it are written), 3 (the output
-// could not be written, or a row failed unexpectedly).
+// could not be written, or a row failed unexpectedly), 4 (values formats: rows were read but none could be
+// calculated).
 int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
-    CsvReader reader(in);
+    // The values formats read a data set as compilations come; the others read cells as the window's typing.
+    const bool dataset = valuesFormat(o.format);
+    CsvReader reader(in, {}, dataset ? o.dataset.delimiter : ',');
     std::vector<std::string> header;
     const bool hasHeader = reader.next(header);
     std::vector<Column> columns;
-    if (hasHeader) columns = parseHeader(header, reader.recordLine());
+    DatasetHeader datasetHeader;
+    if (hasHeader && dataset)
+        datasetHeader = parseDatasetHeader(header, reader.recordLine());
+    else if (hasHeader)
+        columns = parseHeader(header, reader.recordLine());
+    std::vector<std::string_view> userNames;
+    for (std::size_t i : datasetHeader.user) userNames.push_back(datasetHeader.columns[i].header);
     std::string head;
-    appendHeader(head, o.format);
+    if (o.format == Format::Values)
+        appendValuesCsvHeader(head, userNames);
+    else
+        appendHeader(head, o.format);
     int error = 0;
     if (!writeOut(head, &error)) return reportWriteFailure(error);
     if (!hasHeader) return 0;  // an empty input: nothing to calculate
 
     Progress progress(isatty(STDERR_FILENO) == 1, inputSize(in));
-    CsvRun run(o, locale, std::move(columns), progress);
+    CsvRun run(o, locale, std::move(columns), std::move(datasetHeader), progress);
     if (o.jobs <= 1) {
         Batch b;
         for (bool more = true; more && !run.writeFailed();) {
@@ -389,8 +475,10 @@ int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
             Batch& b = pipeline.acquire();
             more = run.fill(reader, b);
             progress.read(static_cast<std::uint64_t>(run.rows()), reader.offset());
-            if (b.count > 0) pipeline.submit(b);
-            else pipeline.release(b);
+            if (b.count > 0)
+                pipeline.submit(b);
+            else
+                pipeline.release(b);
         }
         pipeline.finish();
     }
@@ -402,6 +490,12 @@ int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
         return 3;
     }
     if (run.error) throw *run.error;
+    if (dataset && run.rows() > 0 && run.calculated() == 0) {
+        std::fprintf(stderr,
+                     "velmora-cli: none of the %ld rows could be calculated (their messages say why)\n",
+                     run.rows());
+        return 4;
+    }
     return 0;
 }
 
@@ -481,8 +575,8 @@ int main(int argc, char** argv) {
         return rc;
     } catch (const CsvError& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "velmora-cli: %s: line %ld: %s\n", o.input.empty() ? "-" : o.input.c_str(), e.line,
-                     e.what());
+        std::fprintf(stderr, "velmora-cli: %s: line %ld: %s\n", o.input.empty() ? "-" : o.input.c_str(),
+                     e.line, e.what());
         return 2;
     }
 }

@@ -1,5 +1,6 @@
 #include "records.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -17,8 +18,10 @@ namespace {
 // Length of the well-formed UTF-8 sequence at s[i] (lead byte >= 0x80), or 0.
 std::size_t utf8Length(std::string_view s, std::size_t i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t extra =
-        (c >= 0xC2 && c <= 0xDF) ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : 0;
+    const std::size_t extra = (c >= 0xC2 && c <= 0xDF)   ? 1
+                              : (c & 0xF0) == 0xE0       ? 2
+                              : (c >= 0xF0 && c <= 0xF4) ? 3
+                                                         : 0;
     if (extra == 0 || i + extra >= s.size()) return 0;
     for (std::size_t k = 1; k <= extra; ++k)
         if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
@@ -84,13 +87,27 @@ void appendJsonString(std::string& out, std::string_view s) {
         out.append(s.data() + plain, i - plain);
         plain = i + 1;
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
             default:
                 if (c >= 0x80) {
                     appendLatin1(out, c);
@@ -156,8 +173,10 @@ void appendCsvField(std::string& out, std::string_view s) {
         ascii &= static_cast<unsigned char>(ch) < 0x80;
     }
     if (!quote) {
-        if (ascii) out.append(s);
-        else appendUtf8(out, s);
+        if (ascii)
+            out.append(s);
+        else
+            appendUtf8(out, s);
         return;
     }
     out.push_back('"');
@@ -256,7 +275,8 @@ void appendJsonRecord(std::string& out, long row, std::string_view name, const C
 void appendCsvHeader(std::string& out) {
     out += "name,status,messages";
     for (std::size_t i = 0; i < kFieldCount; ++i) (out += ',') += kControlName[i];
-    for (std::size_t i = idx(kFirstLabel); i < idx(kFirstLabel) + kLabelCount; ++i) (out += ',') += kControlName[i];
+    for (std::size_t i = idx(kFirstLabel); i < idx(kFirstLabel) + kLabelCount; ++i)
+        (out += ',') += kControlName[i];
     out += "\r\n";
 }
 
@@ -274,22 +294,31 @@ void appendCsvRecord(std::string& out, std::string_view name, const Calculator& 
     for (std::size_t i = idx(kFirstLabel); i < idx(kFirstLabel) + kLabelCount; ++i) {
         out += ',';
         const std::string& t = c.model.text[i];
-        if (!hasLineBreak(t)) appendCsvField(out, t);
-        else appendCsvField(out, oneLine(t));
+        if (!hasLineBreak(t))
+            appendCsvField(out, t);
+        else
+            appendCsvField(out, oneLine(t));
     }
     out += "\r\n";
 }
 
 namespace {
 
-// The shortest text that reads back to the same value (of its own width), in the C locale; nothing for no value.
+// The shortest text that reads back to the same value (of its own width), in the C locale; nothing for no
+// value. A whole number keeps a ".0", so that a reader that types columns by their texts (pandas.read_csv)
+// reads every numeric column as a float.
 char* writeNumber(char* p, double v, ValueType type) {
     if (!std::isfinite(v)) return p;
-    return type == ValueType::Double ? writeShortest(p, v) : writeShortest(p, static_cast<float>(v));
+    char* end = type == ValueType::Double ? writeShortest(p, v) : writeShortest(p, static_cast<float>(v));
+    if (std::find_if(p, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    return end;
 }
 
-// The messages joined with " | ", each on one line, as one CSV field. The program's messages need quoting only
-// for what the user typed into them, so the joined text is checked once.
+// The messages joined with " | ", each on one line, as one CSV field. The program's messages need quoting
+// only for what the user typed into them, so the joined text is checked once.
 void appendMessages(std::string& out, const std::vector<std::string>& messages) {
     if (messages.empty()) return;
     thread_local std::string joined;
@@ -301,8 +330,8 @@ void appendMessages(std::string& out, const std::vector<std::string>& messages) 
     appendCsvField(out, joined);
 }
 
-// The cells of a record after the row's own: numbers written once, straight from their digits, into a block that
-// goes into the record whole between the texts (a few appends per record rather than one per cell).
+// The cells of a record after the row's own: numbers written once, straight from their digits, into a block
+// that goes into the record whole between the texts (a few appends per record rather than one per cell).
 template <class Text>
 void appendValueCells(std::string& out, const ValuesRecord& v, char separator, Text&& text,
                       const std::array<std::string, kValueCount>* keys) {
@@ -340,7 +369,8 @@ void appendValueCells(std::string& out, const ValuesRecord& v, char separator, T
 const std::array<std::string, kValueCount>& valueKeys() {
     static const std::array<std::string, kValueCount> keys = [] {
         std::array<std::string, kValueCount> k;
-        for (std::size_t i = 0; i < kValueCount; ++i) k[i] = ", \"" + std::string(kValueColumns[i].name) + "\": ";
+        for (std::size_t i = 0; i < kValueCount; ++i)
+            k[i] = ", \"" + std::string(kValueColumns[i].name) + "\": ";
         return k;
     }();
     return keys;
@@ -348,14 +378,19 @@ const std::array<std::string, kValueCount>& valueKeys() {
 
 }  // namespace
 
-void appendValuesCsvHeader(std::string& out) {
+void appendValuesCsvHeader(std::string& out, std::span<const std::string_view> user) {
     out += "row,name,status,messages";
+    for (std::string_view u : user) {
+        out += ',';
+        appendCsvField(out, u);
+    }
     for (const ValueColumn& col : kValueColumns) (out += ',') += col.name;
     out += "\r\n";
 }
 
 void appendValuesCsvRecord(std::string& out, long row, std::string_view name, Outcome outcome,
-                           const std::vector<std::string>& messages, const ValuesRecord& v) {
+                           const std::vector<std::string>& messages, const ValuesRecord& v,
+                           std::span<const std::string_view> user) {
     char digits[24];
     out.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
     out += ',';
@@ -364,19 +399,34 @@ void appendValuesCsvRecord(std::string& out, long row, std::string_view name, Ou
     out += statusText(outcome);
     out += ',';
     appendMessages(out, messages);
-    appendValueCells(out, v, ',', [](std::string& o, std::string_view t) { appendCsvField(o, t); }, nullptr);
+    for (std::string_view u : user) {
+        out += ',';
+        appendCsvField(out, u);
+    }
+    appendValueCells(
+        out, v, ',', [](std::string& o, std::string_view t) { appendCsvField(o, t); }, nullptr);
     out += "\r\n";
 }
 
 void appendValuesJsonRecord(std::string& out, long row, std::string_view name, Outcome outcome,
-                            const std::vector<std::string>& messages, const ValuesRecord& v) {
+                            const std::vector<std::string>& messages, const ValuesRecord& v,
+                            std::span<const std::string_view> userNames,
+                            std::span<const std::string_view> user) {
     const auto& keys = valueKeys();
     appendJsonHead(out, row, name, outcome, messages);
+    for (std::size_t i = 0; i < user.size() && i < userNames.size(); ++i) {
+        out += ", ";
+        appendJsonString(out, userNames[i]);
+        out += ": ";
+        appendJsonString(out, user[i]);
+    }
     appendValueCells(
         out, v, ',',
         [](std::string& o, std::string_view t) {
-            if (t.data()) appendJsonString(o, t);
-            else o += "null";
+            if (t.data())
+                appendJsonString(o, t);
+            else
+                o += "null";
         },
         &keys);
     out += "}\n";

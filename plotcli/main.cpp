@@ -1,4 +1,5 @@
 // velmora-plot: a data set on a TAS diagram as a figure file (SVG, PDF or PNG), without a display.
+#include <QBuffer>
 #include <QByteArray>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -6,7 +7,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QBuffer>
 #include <QSvgGenerator>
 #include <cerrno>
 #include <chrono>
@@ -86,7 +86,8 @@ Options parseArgs(int argc, char** argv) {
         while (args.next()) {
             const std::string_view a = args.argument();
             const auto value = [&] { return args.value(); };
-            const bool taken = cli::takeCalculationOption(a, value, o.data.run);
+            const bool taken = cli::takeCalculationOption(a, value, o.data.run) ||
+                               cli::takeDatasetOption(a, value, o.data.dataset);
             if (taken) {
             } else if (a == "-o" || a == "--output") {
                 o.output = value();
@@ -116,6 +117,7 @@ Options parseArgs(int argc, char** argv) {
             } else if (a == "-h" || a == "--help") {
                 std::fputs(kUsage, stdout);
                 std::fputs(cli::kCalculationUsage, stdout);
+                std::fputs(cli::kDatasetUsage, stdout);
                 std::exit(0);
             } else if (a.size() > 1 && a[0] == '-') {
                 throw UsageError{"unknown option " + std::string(a)};
@@ -172,8 +174,8 @@ QSizeF figureSizeMm(const Options& o) {
     return {o.widthMm, o.widthMm * kTasFigureHeight / kTasFigureWidth};
 }
 
-// Draws the figure in memory, then replaces the target in one step once every byte is written and flushed (a full
-// disk leaves the old file as it was, and says so).
+// Draws the figure in memory, then replaces the target in one step once every byte is written and flushed (a
+// full disk leaves the old file as it was, and says so).
 bool writeFigure(const Options& o, const TasDataSet& set, QString& error) {
     QBuffer file;
     file.open(QIODevice::WriteOnly);
@@ -299,8 +301,14 @@ int main(int argc, char** argv) {
     if (in != stdin) std::fclose(in);
 
     if (set.stopped + set.failed > 0)
-        std::fprintf(stderr, "velmora-plot: %ld of %ld rows left out: %ld stopped, %ld failed\n",
-                     set.stopped + set.failed, set.rows, set.stopped, set.failed);
+        std::fprintf(stderr, "velmora-plot: %ld of %ld rows left out: %ld stopped, %ld failed (%s)\n",
+                     set.stopped + set.failed, set.rows, set.stopped, set.failed, set.firstProblem.c_str());
+    if (set.rows > 0 && set.pointCount() == 0) {
+        // A figure of empty diagrams would pass for a result.
+        std::fprintf(stderr, "velmora-plot: none of the %ld rows could be calculated; no figure written\n",
+                     set.rows);
+        return 4;
+    }
     std::size_t inside = 0;
     for (const TasDataGroup& g : set.groups) inside += pointsInsideFrame(o.layout, g);
     if (inside < set.pointCount())
