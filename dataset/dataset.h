@@ -76,7 +76,7 @@ struct DatasetHeader {
 // The one-edit rule (an insertion, deletion, substitution or swap of neighbours) is kept to where a typing
 // error is the likely reading: it compares with the oxide names of three characters or more only, and never
 // refuses a chemical element's symbol (`Ba`, `Ni`, `Co`: trace elements in ppm), a name with '#' (`Mg#`,
-// `Fe#`), or a well-formed oxide of another element (`Y2O3` beside `V2O3`, `SO2` beside `SiO2`).
+// `Fe#`), or a well-formed oxide of another element (`Y2O3` beside `V2O3`, `CuO` beside `CoO`).
 //
 // With `unused` (the Python module), a recognised column given twice is no refusal: the one spelt as the
 // table spells it (else the first) is used and the other goes into `unused`, as does a user column named as
