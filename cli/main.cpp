@@ -387,12 +387,13 @@ private:
             for (std::size_t i = 0; i < in.cells.size(); ++i) b.cells[i].text = in.cells[i];
             readDatasetRow(dataset_, b.cells, o_.dataset, o_.run.setting, o_.run.feScheme, b.dataset);
             Outcome outcome = Outcome::None;
-            calculateDatasetRow(*b.calc, b.dataset, outcome, b.messages, b.values);
+            const std::vector<std::string>& messages =
+                calculateDatasetRow(*b.calc, b.dataset, outcome, b.messages, b.values);
             if (outcome == Outcome::Ok) calculated_.fetch_add(1, std::memory_order_relaxed);
             b.user.clear();
             if (o_.format == Format::Values) {
                 for (std::size_t i : dataset_.user) b.user.push_back(in.cells[i]);
-                appendValuesCsvRecord(b.out, in.row, b.dataset.name, outcome, b.messages, b.values, b.user);
+                appendValuesCsvRecord(b.out, in.row, b.dataset.name, outcome, messages, b.values, b.user);
             } else {
                 for (std::size_t i : jsonUser_) b.user.push_back(in.cells[i]);
                 appendValuesJsonRecord(b.out, in.row, b.dataset.name, outcome, b.messages, b.values,

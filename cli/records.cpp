@@ -310,7 +310,9 @@ namespace {
 char* writeNumber(char* p, double v, ValueType type) {
     if (!std::isfinite(v)) return p;
     char* end = type == ValueType::Double ? writeShortest(p, v) : writeShortest(p, static_cast<float>(v));
-    if (std::find_if(p, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+    // Only a whole number can be written without a point or an exponent.
+    if (std::abs(v) < 1e15 && static_cast<double>(static_cast<std::int64_t>(v)) == v &&
+        std::find_if(p, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
         *end++ = '.';
         *end++ = '0';
     }

@@ -106,13 +106,12 @@ bool CsvReader::next(std::vector<std::string>& cells) {
     return readRest(cells);
 }
 
-void CsvReader::checkLimits(const std::vector<std::string>& cells) const {
+void CsvReader::refuseLimits(const std::vector<std::string>& cells) const {
     if (cells.back().size() > limits_.cellBytes)
         throw CsvError("cell longer than " + std::to_string(limits_.cellBytes) + " bytes", recordLine_);
     if (offset() - recordStart_ > limits_.lineBytes)
         throw CsvError("line longer than " + std::to_string(limits_.lineBytes) + " bytes", recordLine_);
-    if (cells.size() > limits_.cells)
-        throw CsvError("row has more than " + std::to_string(limits_.cells) + " cells", recordLine_);
+    throw CsvError("row has more than " + std::to_string(limits_.cells) + " cells", recordLine_);
 }
 
 bool CsvReader::readRest(std::vector<std::string>& cells) {

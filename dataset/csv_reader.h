@@ -51,7 +51,13 @@ private:
     int get();
     int peek();
     bool readRest(std::vector<std::string>& cells);
-    void checkLimits(const std::vector<std::string>& cells) const;
+    // Called for every run of a cell's bytes, so the usual answer (within bounds) is inline.
+    void checkLimits(const std::vector<std::string>& cells) const {
+        if (cells.back().size() > limits_.cellBytes || offset() - recordStart_ > limits_.lineBytes ||
+            cells.size() > limits_.cells) [[unlikely]]
+            refuseLimits(cells);
+    }
+    [[noreturn]] void refuseLimits(const std::vector<std::string>& cells) const;
 
     std::FILE* in_;
     CsvLimits limits_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "iron_scheme.h"
@@ -177,7 +178,15 @@ std::string numberText(double v) {
 struct CellValue {
     enum Kind { Empty, Number, Code, Below, Bad } kind = Empty;
     double value = 0;
+    bool plain = false;  // a text of digits and a decimal point alone, which the calculation reads as it is
 };
+
+// Digits with at most one '.' between them: how the calculation's own reading takes it too.
+bool plainNumber(std::string_view s) {
+    for (const char c : s)
+        if (!isDigit(c) && c != '.') return false;
+    return true;
+}
 
 // Missing and below-detection codes of compilations, matched without regard to case: each reads as 0.
 constexpr std::string_view kMissingCodes[] = {"n.d.", "nd", "n.d", "n.a.",   "na",     "n/a", "bdl", "b.d.l.",
@@ -195,6 +204,21 @@ bool equalsFolded(std::string_view cell, std::string_view code) {
 // of range.
 std::optional<double> strictNumber(std::string_view s, bool decimalComma) {
     const char mark = decimalComma ? ',' : '.';
+    {
+        // The usual cell ("12.345"): up to 15 digits are exact in a double, and so is a power of ten up to
+        // 1e22, so their quotient is the correctly rounded value (Clinger 1990), as from_chars gives it.
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                            1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        std::uint64_t m = 0;
+        std::size_t i = 0, digits = 0, fraction = 0;
+        while (i < s.size() && isDigit(s[i])) m = m * 10 + static_cast<std::uint64_t>(s[i++] - '0'), ++digits;
+        if (i < s.size() && s[i] == mark) {
+            ++i;
+            while (i < s.size() && isDigit(s[i]))
+                m = m * 10 + static_cast<std::uint64_t>(s[i++] - '0'), ++digits, ++fraction;
+        }
+        if (i == s.size() && digits > 0 && digits <= 15) return static_cast<double>(m) / kPow10[fraction];
+    }
     char buf[64];
     if (s.empty() || s.size() >= sizeof buf) return std::nullopt;
     std::size_t i = 0, n = 0;
@@ -225,15 +249,34 @@ std::optional<double> strictNumber(std::string_view s, bool decimalComma) {
     return v;
 }
 
-CellValue readCell(const DatasetCell& cell, bool decimalComma) {
+inline CellValue readCell(const DatasetCell& cell, bool decimalComma) {
     if (cell.numeric) {
         if (std::isnan(cell.number)) return {};
         if (!std::isfinite(cell.number)) return {CellValue::Bad};
         return {CellValue::Number, cell.number};
     }
+    if (!decimalComma) {
+        // Most cells: digits with a point between them, read in one pass and handed on as they are written.
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                            1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const std::string_view t = cell.text;
+        std::uint64_t m = 0;
+        std::size_t i = 0, fraction = 0;
+        while (i < t.size() && isDigit(t[i])) m = m * 10 + static_cast<std::uint64_t>(t[i++] - '0');
+        const std::size_t whole = i;
+        if (whole > 0 && i + 1 < t.size() && t[i] == '.') {
+            ++i;
+            while (i < t.size() && isDigit(t[i])) m = m * 10 + static_cast<std::uint64_t>(t[i++] - '0'), ++fraction;
+        }
+        if (whole > 0 && i == t.size() && isDigit(t.back()) && whole + fraction <= 15)
+            return {CellValue::Number, static_cast<double>(m) / kPow10[fraction], true};
+    }
     const std::string_view s = trim(cell.text);
     if (s.empty()) return {};
-    if (const auto v = strictNumber(s, decimalComma)) return {CellValue::Number, *v};
+    if (const auto v = strictNumber(s, decimalComma))
+        return {CellValue::Number, *v,
+                !decimalComma && s.size() == cell.text.size() && isDigit(s.front()) && isDigit(s.back()) &&
+                    plainNumber(s)};
     for (std::string_view code : kMissingCodes)
         if (equalsFolded(s, code)) return {CellValue::Code, 0};
     if (s.front() == '<') {
@@ -421,7 +464,10 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
     std::array<double, kFieldCount> v;
     v.fill(kNone);
     double feot = kNone, fe2o3t = kNone, h2oPlus = kNone, h2oMinus = kNone, minorSum = 0;
-    std::string feotName, fe2o3tName, minors, totalText;
+    std::string_view feotName, fe2o3tName;
+    std::string minors, totalText;
+    std::array<double, kFieldCount> asRead;  // the value each plain cell gave, to pass its own text on
+    std::array<std::string_view, kFieldCount> plainText{};
     const auto refuse = [&](std::string message) {
         if (!out.refused) out.messages.clear();  // the reason first, alone
         out.refused = true;
@@ -476,6 +522,8 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
         switch (col.role) {
             case R::Field:
                 v[idx(col.field)] = x;
+                asRead[idx(col.field)] = x;
+                plainText[idx(col.field)] = c.plain ? cell.text : std::string_view();
                 break;
             case R::FeOTotal:
                 feot = x, feotName = col.header;
@@ -527,17 +575,18 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
     double& fe2o3 = v[idx(Ctl::txtF3)];
     double& feo = v[idx(Ctl::txtF2)];
     double total = kNone;
-    std::string totalName;
+    std::string_view totalName;
     if (given(feot) && given(fe2o3t) && std::abs(feot - kFe2O3AsFeO * fe2o3t) > 0.01 * feot) {
-        refuse(feotName + " " + numberText(feot) + " and " + fe2o3tName + " " + numberText(fe2o3t) +
+        refuse(std::string(feotName) + " " + numberText(feot) + " and " + std::string(fe2o3tName) + " " +
+               numberText(fe2o3t) +
                " disagree by more than 1 % (as FeO, " + numberText(kFe2O3AsFeO * fe2o3t) + ")");
         return;
     }
     if (given(feot))
-        total = feot, totalName = feotName, totalText = feotName + " " + numberText(feot);
+        total = feot, totalName = feotName, totalText = std::string(feotName) + " " + numberText(feot);
     else if (given(fe2o3t))
         total = kFe2O3AsFeO * fe2o3t, totalName = fe2o3tName,
-        totalText = fe2o3tName + " " + numberText(fe2o3t) + " (" + numberText(total) + " as FeO)";
+        totalText = std::string(fe2o3tName) + " " + numberText(fe2o3t) + " (" + numberText(total) + " as FeO)";
     FeScheme scheme = runScheme;
     if (scheme.kind == FeScheme::None)
         scheme.kind = setting == Setting::Volcanic ? FeScheme::LeMaitreVolcanic : FeScheme::LeMaitrePlutonic;
@@ -584,7 +633,7 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
             other = std::max(other, 0.0);
             (haveFeO ? fe2o3 : feo) = other;
             out.messages.push_back(std::string(haveFeO ? "Fe2O3" : "FeO") + " " + numberText(other) +
-                                   " by difference from " + totalName);
+                                   " by difference from " + std::string(totalName));
         } else {
             split(total);
             out.messages.push_back(totalText + " split by " + schemeName() + ": Fe2O3 " + numberText(fe2o3) +
@@ -618,30 +667,44 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
 
     for (std::size_t k = 0; k < kFieldCount; ++k) {
         if (std::isnan(v[k])) continue;
+        if (!plainText[k].empty() && v[k] == asRead[k]) {
+            out.input.field[k] = plainText[k];
+            continue;
+        }
         char buf[32];
         out.text[k].assign(buf, writeShortest(buf, v[k]));
         out.input.field[k] = out.text[k];
     }
 }
 
-void calculateDatasetRow(RowCalculator& calc, const DatasetRow& row, Outcome& outcome,
-                         std::vector<std::string>& messages, ValuesRecord& values) {
-    messages.assign(row.messages.begin(), row.messages.end());
+const std::vector<std::string>& calculateDatasetRow(RowCalculator& calc, const DatasetRow& row, Outcome& outcome,
+                                                    std::vector<std::string>& messages, ValuesRecord& values) {
+    constexpr std::string_view kNotice = "Values will be normalized for calculation.";
+    values.number[static_cast<std::size_t>(V::InputTotal)] = row.inputTotal;
+    values.number[static_cast<std::size_t>(V::Loi)] = row.loi;
     if (row.refused) {
         outcome = Outcome::Error;
         values.number.fill(std::numeric_limits<double>::quiet_NaN());
         values.text.fill(std::string_view());
-    } else {
-        calc.run(row.input);
-        outcome = calc.outcome();
-        for (const std::string& m : calc.messages())
-            if (!row.quietNormalisation ||
-                m.find("Values will be normalized for calculation.") == std::string::npos)
-                messages.push_back(m);
-        calc.values(values);
+        values.number[static_cast<std::size_t>(V::InputTotal)] = row.inputTotal;
+        values.number[static_cast<std::size_t>(V::Loi)] = row.loi;
+        return row.messages;
     }
+    calc.run(row.input);
+    outcome = calc.outcome();
+    calc.values(values);
     values.number[static_cast<std::size_t>(V::InputTotal)] = row.inputTotal;
     values.number[static_cast<std::size_t>(V::Loi)] = row.loi;
+    const std::vector<std::string>& own = calc.messages();
+    const auto routine = [&](const std::string& m) {
+        return row.quietNormalisation && m.find(kNotice) != std::string::npos;
+    };
+    // Most rows carry no message of the reader's and keep the calculation's as they are: no copy then.
+    if (row.messages.empty() && std::none_of(own.begin(), own.end(), routine)) return own;
+    messages.assign(row.messages.begin(), row.messages.end());
+    for (const std::string& m : own)
+        if (!routine(m)) messages.push_back(m);
+    return messages;
 }
 
 }  // namespace velmora::cli

@@ -128,15 +128,16 @@ struct DatasetRow {
     std::array<std::string, kFieldCount> text;  // the field texts `input` points to
 };
 
-// Reads one row (cells indexed by header column) into `out`. `setting` and `scheme` are the run's: rows
+// Reads one row (cells indexed by header column) into `out`; `out.input` may point into the cells' texts. `setting` and `scheme` are the run's: rows
 // without a setting column take `setting`, total-iron rows are split by `scheme`, by default Le Maitre (1976)
 // for the row's setting.
 void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> cells,
                     const DatasetOptions& options, Setting setting, const FeScheme& scheme, DatasetRow& out);
 
-// Calculates a read row: the outcome, the messages (the reader's, then the calculation's, without the routine
-// normalisation notice where the row asks so) and the values record with the input total and LOI.
-void calculateDatasetRow(RowCalculator& calc, const DatasetRow& row, Outcome& outcome,
-                         std::vector<std::string>& messages, ValuesRecord& values);
+// Calculates a read row: the outcome, the values record with the input total and LOI, and the row's messages
+// (the reader's, then the calculation's, without the routine normalisation notice where the row asks so),
+// returned as a reference to the calculator's own, the row's or `scratch`, valid until the next row.
+const std::vector<std::string>& calculateDatasetRow(RowCalculator& calc, const DatasetRow& row, Outcome& outcome,
+                                                    std::vector<std::string>& scratch, ValuesRecord& values);
 
 }  // namespace velmora::cli

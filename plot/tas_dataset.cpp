@@ -59,13 +59,13 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
         for (std::size_t i = 0; i < cells.size(); ++i) datasetCells[i].text = cells[i];
         cli::readDatasetRow(header, datasetCells, options.dataset, run.setting, scheme, row);
         Outcome outcome = Outcome::None;
-        cli::calculateDatasetRow(calc, row, outcome, messages, values);
+        const std::vector<std::string>& said = cli::calculateDatasetRow(calc, row, outcome, messages, values);
         const Classification& k = calc.calculator().state.classes;
         if (outcome != Outcome::Ok || !k.tasPoint) {
             ++(outcome == Outcome::Error ? set.failed : set.stopped);
             if (set.firstProblem.empty())
                 set.firstProblem = "row " + std::to_string(set.rows) + ": " +
-                                   (messages.empty() ? std::string("no TAS point") : messages.front());
+                                   (said.empty() ? std::string("no TAS point") : said.front());
             continue;
         }
         std::size_t g = 0;

@@ -296,7 +296,7 @@ void work(Job& job, Worker& w, std::uint16_t id) {
     ValuesRecord rec;
     std::vector<cli::DatasetCell> cells(job.header->columns.size());
     cli::DatasetRow row;
-    std::vector<std::string> messages;
+    std::vector<std::string> scratch;
     std::string joined;
     std::vector<std::string> lastMessages;
     std::int32_t lastMessagesCode = -1;
@@ -313,16 +313,19 @@ void work(Job& job, Worker& w, std::uint16_t id) {
                 cli::readDatasetRow(*job.header, cells, job.dataset, job.options->setting, job.scheme, row);
                 std::int32_t* codes = job.codes + r;
                 Outcome outcome = Outcome::Error;
+                const std::vector<std::string>* said = &scratch;
                 try {
-                    cli::calculateDatasetRow(calc, row, outcome, messages, rec);
+                    said = &cli::calculateDatasetRow(calc, row, outcome, scratch, rec);
                 } catch (const std::bad_alloc&) {
                     throw;
                 } catch (const std::exception& e) {
                     outcome = Outcome::Error;
-                    messages.assign(1, e.what());
+                    scratch.assign(1, e.what());
+                    said = &scratch;
                     rec.number.fill(kNoValue);
                     rec.text.fill(std::string_view());
                 }
+                const std::vector<std::string>& messages = *said;
                 // Most rows repeat the messages of the row before (a total off 100 %, say).
                 if (lastMessagesCode < 0 || messages != lastMessages) {
                     joined.clear();
