@@ -207,8 +207,8 @@ std::optional<double> strictNumber(std::string_view s, bool decimalComma) {
     {
         // The usual cell ("12.345"): up to 15 digits are exact in a double, and so is a power of ten up to
         // 1e22, so their quotient is the correctly rounded value (Clinger 1990), as from_chars gives it.
-        static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
-                                            1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         std::uint64_t m = 0;
         std::size_t i = 0, digits = 0, fraction = 0;
         while (i < s.size() && isDigit(s[i])) m = m * 10 + static_cast<std::uint64_t>(s[i++] - '0'), ++digits;
@@ -257,8 +257,8 @@ inline CellValue readCell(const DatasetCell& cell, bool decimalComma) {
     }
     if (!decimalComma) {
         // Most cells: digits with a point between them, read in one pass and handed on as they are written.
-        static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
-                                            1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         const std::string_view t = cell.text;
         std::uint64_t m = 0;
         std::size_t i = 0, fraction = 0;
@@ -266,7 +266,8 @@ inline CellValue readCell(const DatasetCell& cell, bool decimalComma) {
         const std::size_t whole = i;
         if (whole > 0 && i + 1 < t.size() && t[i] == '.') {
             ++i;
-            while (i < t.size() && isDigit(t[i])) m = m * 10 + static_cast<std::uint64_t>(t[i++] - '0'), ++fraction;
+            while (i < t.size() && isDigit(t[i]))
+                m = m * 10 + static_cast<std::uint64_t>(t[i++] - '0'), ++fraction;
         }
         if (whole > 0 && i == t.size() && isDigit(t.back()) && whole + fraction <= 15)
             return {CellValue::Number, static_cast<double>(m) / kPow10[fraction], true};
@@ -299,12 +300,15 @@ std::span<const ColumnSpelling> columnSpellings() {
 bool takeDatasetOption(std::string_view a, const std::function<std::string()>& value, DatasetOptions& o) {
     if (a == "--delimiter") {
         const std::string v = value();
-        if (v == "," || v == ";")
-            o.delimiter = v[0];
+        if (v == "," || v == "comma")
+            o.delimiter = ',';
+        else if (v == ";" || v == "semicolon")
+            o.delimiter = ';';
         else if (v == "tab" || v == "\t")
             o.delimiter = '\t';
         else
-            throw OptionError("--delimiter must be ',', ';' or tab, not " + quoteCell(v));
+            throw OptionError("--delimiter must be comma, semicolon or tab (or ',' or ';'), not " +
+                              quoteCell(v));
     } else if (a == "--decimal-comma") {
         o.decimalComma = true;
     } else if (a == "--loi") {
@@ -578,15 +582,16 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
     std::string_view totalName;
     if (given(feot) && given(fe2o3t) && std::abs(feot - kFe2O3AsFeO * fe2o3t) > 0.01 * feot) {
         refuse(std::string(feotName) + " " + numberText(feot) + " and " + std::string(fe2o3tName) + " " +
-               numberText(fe2o3t) +
-               " disagree by more than 1 % (as FeO, " + numberText(kFe2O3AsFeO * fe2o3t) + ")");
+               numberText(fe2o3t) + " disagree by more than 1 % (as FeO, " +
+               numberText(kFe2O3AsFeO * fe2o3t) + ")");
         return;
     }
     if (given(feot))
         total = feot, totalName = feotName, totalText = std::string(feotName) + " " + numberText(feot);
     else if (given(fe2o3t))
         total = kFe2O3AsFeO * fe2o3t, totalName = fe2o3tName,
-        totalText = std::string(fe2o3tName) + " " + numberText(fe2o3t) + " (" + numberText(total) + " as FeO)";
+        totalText =
+            std::string(fe2o3tName) + " " + numberText(fe2o3t) + " (" + numberText(total) + " as FeO)";
     FeScheme scheme = runScheme;
     if (scheme.kind == FeScheme::None)
         scheme.kind = setting == Setting::Volcanic ? FeScheme::LeMaitreVolcanic : FeScheme::LeMaitrePlutonic;
@@ -677,8 +682,9 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
     }
 }
 
-const std::vector<std::string>& calculateDatasetRow(RowCalculator& calc, const DatasetRow& row, Outcome& outcome,
-                                                    std::vector<std::string>& messages, ValuesRecord& values) {
+const std::vector<std::string>& calculateDatasetRow(RowCalculator& calc, const DatasetRow& row,
+                                                    Outcome& outcome, std::vector<std::string>& messages,
+                                                    ValuesRecord& values) {
     constexpr std::string_view kNotice = "Values will be normalized for calculation.";
     values.number[static_cast<std::size_t>(V::InputTotal)] = row.inputTotal;
     values.number[static_cast<std::size_t>(V::Loi)] = row.loi;

@@ -100,13 +100,6 @@ struct DatasetOptions {
 // false when `option` is none. Throws OptionError for a value it cannot take.
 bool takeDatasetOption(std::string_view option, const std::function<std::string()>& value, DatasetOptions& o);
 
-inline constexpr const char* kDatasetUsage =
-    "  --delimiter ,|;|tab           field separator (default: from the header line)\n"
-    "  --decimal-comma               ',' is the decimal mark of the cells\n"
-    "  --loi volatile|as-h2o         LOI left out (default) or used as H2O where no water is given\n"
-    "  --below-detection zero|half   '<x' cells read as 0 (default) or x/2\n"
-    "  --fe-resplit                  re-split every row's iron by --fe-scheme, measured splits included\n";
-
 // One cell: its text as the file writes it, or a number a caller already has (the Python module's numeric
 // columns); a missing number is NaN.
 struct DatasetCell {
@@ -128,16 +121,17 @@ struct DatasetRow {
     std::array<std::string, kFieldCount> text;  // the field texts `input` points to
 };
 
-// Reads one row (cells indexed by header column) into `out`; `out.input` may point into the cells' texts. `setting` and `scheme` are the run's: rows
-// without a setting column take `setting`, total-iron rows are split by `scheme`, by default Le Maitre (1976)
-// for the row's setting.
+// Reads one row (cells indexed by header column) into `out`; `out.input` may point into the cells' texts.
+// `setting` and `scheme` are the run's: rows without a setting column take `setting`, total-iron rows are
+// split by `scheme`, by default Le Maitre (1976) for the row's setting.
 void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> cells,
                     const DatasetOptions& options, Setting setting, const FeScheme& scheme, DatasetRow& out);
 
 // Calculates a read row: the outcome, the values record with the input total and LOI, and the row's messages
 // (the reader's, then the calculation's, without the routine normalisation notice where the row asks so),
 // returned as a reference to the calculator's own, the row's or `scratch`, valid until the next row.
-const std::vector<std::string>& calculateDatasetRow(RowCalculator& calc, const DatasetRow& row, Outcome& outcome,
-                                                    std::vector<std::string>& scratch, ValuesRecord& values);
+const std::vector<std::string>& calculateDatasetRow(RowCalculator& calc, const DatasetRow& row,
+                                                    Outcome& outcome, std::vector<std::string>& scratch,
+                                                    ValuesRecord& values);
 
 }  // namespace velmora::cli
