@@ -70,6 +70,12 @@ bool CsvReader::next(std::vector<std::string>& cells) {
         if (delimiter_ == 0) {
             // Once, from the header line as far as the first read holds it; never guessed per row.
             peek();
+            // A pipe may deliver the header line in pieces: read on until it is whole (or the buffer full).
+            while (len_ < buf_.size() && !std::memchr(buf_.data() + pos_, '\n', len_ - pos_)) {
+                const std::size_t got = std::fread(buf_.data() + len_, 1, buf_.size() - len_, in_);
+                if (got == 0) break;
+                len_ += got;
+            }
             delimiter_ = detectDelimiter(std::string_view(buf_.data() + pos_, len_ - pos_));
             stop_ = unquotedStop(delimiter_);
         }
