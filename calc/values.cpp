@@ -13,8 +13,7 @@ constexpr ValueType D = ValueType::Double, S = ValueType::Single, T = ValueType:
 }  // namespace
 
 const std::array<ValueColumn, kValueCount> kValueColumns = {{
-    {"SiO2_wt_pct", S,
-     "SiO2 of the analysis as calculated: after the Fe ratio step, normalisation and added water"},
+    {"SiO2_wt_pct", S, "SiO2 of the analysis as calculated: after the Fe ratio step, normalisation and added water"},
     {"TiO2_wt_pct", S, "TiO2, as SiO2"},
     {"Al2O3_wt_pct", S, "Al2O3, as SiO2"},
     {"Fe2O3_wt_pct", S, "Fe2O3, as SiO2"},
@@ -28,10 +27,7 @@ const std::array<ValueColumn, kValueCount> kValueColumns = {{
     {"H2O_wt_pct", S, "H2O, as SiO2 (with the water added to make up 100 %)"},
     {"CO2_wt_pct", S, "CO2, as SiO2"},
     {"total_wt_pct", S, "sum of the thirteen oxides as calculated"},
-    {"input_total_wt_pct", D,
-     "raw total of the analysis as read, before normalisation (data sets: the oxides, iron as split, minor "
-     "oxides "
-     "and LOI)"},
+    {"input_total_wt_pct", D, "raw total of the analysis as read, before normalisation (data sets)"},
     {"loi_wt_pct", D, "loss on ignition as read (data sets)"},
     {"temperature_C", S, "temperature"},
     {"pressure_bar", S, "pressure, after the automatic search for the saturation pressure"},
@@ -40,8 +36,7 @@ const std::array<ValueColumn, kValueCount> kValueColumns = {{
     {"excess_water_wt_pct", S, "water beyond saturation"},
     {"dissolved_water_wt_pct", D, "water dissolved in the melt"},
     {"saturation_water_wt_pct", D, "water soluble in the melt at the pressure"},
-    {"tas_SiO2_wt_pct", S,
-     "SiO2 of the point plotted on the TAS diagrams (the analysis as the window shows it)"},
+    {"tas_SiO2_wt_pct", S, "SiO2 of the point plotted on the TAS diagrams (the analysis as the window shows it)"},
     {"tas_alkali_wt_pct", S, "Na2O + K2O of the TAS point"},
     {"tas_field_le_bas", T, "field of the TAS point on Le Bas et al. (1986); empty outside every field"},
     {"tas_field_cox", T, "field of the TAS point on Cox, Bell & Pankhurst (1979); empty outside every field"},
@@ -72,13 +67,11 @@ const std::array<ValueColumn, kValueCount> kValueColumns = {{
     {"norm_hercynite_wt_pct", D, "hercynite (alternate norm)"},
     {"norm_mullite_wt_pct", D, "mullite (alternate norm)"},
     {"norm_iron_metal_wt_pct", D, "ferric iron as iron metal (alternate norm); empty with the standard norm"},
-    {"net_quartz_pct", D,
-     "quartz less feldspathoids, percent of the norm (negative when foids outweigh quartz)"},
+    {"net_quartz_pct", D, "quartz less feldspathoids, percent of the norm (negative when foids outweigh quartz)"},
     {"foids_pct", D, "nepheline + kaliophilite + leucite, percent of the norm"},
     {"alkali_feldspar_pct", S, "alkali feldspar share of the feldspars (Q-A-P-F), percent"},
     {"plagioclase_pct", S, "plagioclase share of the feldspars (Q-A-P-F), percent"},
-    {"olivine_pct_of_mafics", D,
-     "ultramafic rocks: olivine, percent of olivine + pyroxenes; empty otherwise"},
+    {"olivine_pct_of_mafics", D, "ultramafic rocks: olivine, percent of olivine + pyroxenes; empty otherwise"},
     {"orthopyroxene_pct_of_mafics", D, "ultramafic rocks: orthopyroxene, as olivine"},
     {"clinopyroxene_pct_of_mafics", D, "ultramafic rocks: clinopyroxene (diopside + acmite), as olivine"},
     {"shand_class", T, "Shand (1943) alumina saturation; empty exactly on a boundary"},
@@ -127,32 +120,12 @@ void fillValues(const Calculator& c, ValuesRecord& out) {
     }
     if (at(Stage::Norm)) {
         const CipwNorm& n = s.norm;
-        const double minerals[] = {n.quartz,
-                                   n.corundum,
-                                   n.orthoclase,
-                                   n.albite,
-                                   n.anorthite,
-                                   n.leucite,
-                                   n.kaliophilite,
-                                   n.nepheline,
-                                   n.diopside,
-                                   n.hypersthene,
-                                   n.acmite,
-                                   n.wollastonite,
-                                   n.olivine,
-                                   n.magnetite,
-                                   n.ilmenite,
-                                   n.hematite,
-                                   n.sphene,
-                                   n.rutile,
-                                   n.apatite,
-                                   n.calcite,
-                                   n.perovskite,
-                                   n.calciumOrthosilicate,
-                                   n.potassiumMetasilicate,
-                                   n.sodiumMetasilicate,
-                                   n.hercynite,
-                                   n.mullite};
+        const double minerals[] = {n.quartz,       n.corundum,  n.orthoclase, n.albite,      n.anorthite,
+                                   n.leucite,      n.kaliophilite, n.nepheline, n.diopside,  n.hypersthene,
+                                   n.acmite,       n.wollastonite, n.olivine,  n.magnetite,  n.ilmenite,
+                                   n.hematite,     n.sphene,    n.rutile,     n.apatite,     n.calcite,
+                                   n.perovskite,   n.calciumOrthosilicate,    n.potassiumMetasilicate,
+                                   n.sodiumMetasilicate,        n.hercynite,  n.mullite};
         std::size_t i = static_cast<std::size_t>(V::Quartz);
         for (double m : minerals) out.number[i++] = m;
         if (c.alternateNorm) {

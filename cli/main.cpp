@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "batch.h"
-#include "calc_options.h"
 #include "calculator.h"
+#include "calc_options.h"
 #include "csv_input.h"
 #include "csv_reader.h"
 #include "dataset.h"
@@ -42,9 +42,7 @@ namespace {
 
 enum class Format { Jsonl, Results, Csv, Values, ValuesJsonl };
 
-bool valuesFormat(Format f) {
-    return f == Format::Values || f == Format::ValuesJsonl;
-}
+bool valuesFormat(Format f) { return f == Format::Values || f == Format::ValuesJsonl; }
 
 int defaultJobs() {
     const unsigned n = std::thread::hardware_concurrency();
@@ -56,7 +54,7 @@ struct Options {
     DatasetOptions dataset;  // how the values formats read their input
     Format format = Format::Jsonl;
     std::string fileName;
-    std::string input;      // empty or "-": standard input
+    std::string input;  // empty or "-": standard input
     bool examples = false;  // the built-in example rocks instead of an input
     int jobs = defaultJobs();
 };
@@ -144,15 +142,9 @@ void emit(std::string& out, const Options& o, long row, std::string_view name, c
           ValuesRecord& values) {
     const Calculator& calc = rc.calculator();
     switch (o.format) {
-        case Format::Jsonl:
-            appendJsonRecord(out, row, name, calc, rc.messages());
-            break;
-        case Format::Csv:
-            appendCsvRecord(out, name, calc, rc.messages());
-            break;
-        case Format::Results:
-            out += writeResultsFile(calc.model, o.fileName, calc.locale);
-            break;
+        case Format::Jsonl: appendJsonRecord(out, row, name, calc, rc.messages()); break;
+        case Format::Csv: appendCsvRecord(out, name, calc, rc.messages()); break;
+        case Format::Results: out += writeResultsFile(calc.model, o.fileName, calc.locale); break;
         case Format::Values:
             rc.values(values);
             appendValuesCsvRecord(out, row, name, rc.outcome(), rc.messages(), values);
@@ -470,10 +462,8 @@ int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
             Batch& b = pipeline.acquire();
             more = run.fill(reader, b);
             progress.read(static_cast<std::uint64_t>(run.rows()), reader.offset());
-            if (b.count > 0)
-                pipeline.submit(b);
-            else
-                pipeline.release(b);
+            if (b.count > 0) pipeline.submit(b);
+            else pipeline.release(b);
         }
         pipeline.finish();
     }
@@ -571,8 +561,8 @@ int main(int argc, char** argv) {
         return rc;
     } catch (const CsvError& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "velmora-cli: %s: line %ld: %s\n", o.input.empty() ? "-" : o.input.c_str(),
-                     e.line, e.what());
+        std::fprintf(stderr, "velmora-cli: %s: line %ld: %s\n", o.input.empty() ? "-" : o.input.c_str(), e.line,
+                     e.what());
         return 2;
     }
 }

@@ -18,10 +18,8 @@ namespace {
 // Length of the well-formed UTF-8 sequence at s[i] (lead byte >= 0x80), or 0.
 std::size_t utf8Length(std::string_view s, std::size_t i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t extra = (c >= 0xC2 && c <= 0xDF)   ? 1
-                              : (c & 0xF0) == 0xE0       ? 2
-                              : (c >= 0xF0 && c <= 0xF4) ? 3
-                                                         : 0;
+    const std::size_t extra =
+        (c >= 0xC2 && c <= 0xDF) ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : 0;
     if (extra == 0 || i + extra >= s.size()) return 0;
     for (std::size_t k = 1; k <= extra; ++k)
         if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
@@ -87,27 +85,13 @@ void appendJsonString(std::string& out, std::string_view s) {
         out.append(s.data() + plain, i - plain);
         plain = i + 1;
         switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
             default:
                 if (c >= 0x80) {
                     appendLatin1(out, c);
@@ -173,10 +157,8 @@ void appendCsvField(std::string& out, std::string_view s) {
         ascii &= static_cast<unsigned char>(ch) < 0x80;
     }
     if (!quote) {
-        if (ascii)
-            out.append(s);
-        else
-            appendUtf8(out, s);
+        if (ascii) out.append(s);
+        else appendUtf8(out, s);
         return;
     }
     out.push_back('"');
@@ -275,8 +257,7 @@ void appendJsonRecord(std::string& out, long row, std::string_view name, const C
 void appendCsvHeader(std::string& out) {
     out += "name,status,messages";
     for (std::size_t i = 0; i < kFieldCount; ++i) (out += ',') += kControlName[i];
-    for (std::size_t i = idx(kFirstLabel); i < idx(kFirstLabel) + kLabelCount; ++i)
-        (out += ',') += kControlName[i];
+    for (std::size_t i = idx(kFirstLabel); i < idx(kFirstLabel) + kLabelCount; ++i) (out += ',') += kControlName[i];
     out += "\r\n";
 }
 
@@ -294,19 +275,17 @@ void appendCsvRecord(std::string& out, std::string_view name, const Calculator& 
     for (std::size_t i = idx(kFirstLabel); i < idx(kFirstLabel) + kLabelCount; ++i) {
         out += ',';
         const std::string& t = c.model.text[i];
-        if (!hasLineBreak(t))
-            appendCsvField(out, t);
-        else
-            appendCsvField(out, oneLine(t));
+        if (!hasLineBreak(t)) appendCsvField(out, t);
+        else appendCsvField(out, oneLine(t));
     }
     out += "\r\n";
 }
 
 namespace {
 
-// The shortest text that reads back to the same value (of its own width), in the C locale; nothing for no
-// value. A whole number keeps a ".0", so that a reader that types columns by their texts (pandas.read_csv)
-// reads every numeric column as a float.
+// The shortest text that reads back to the same value (of its own width), in the C locale; nothing for no value.
+// A whole number keeps a ".0", so that a reader that types columns by their texts (pandas.read_csv) reads
+// every numeric column as a float.
 char* writeNumber(char* p, double v, ValueType type) {
     if (!std::isfinite(v)) return p;
     char* end = type == ValueType::Double ? writeShortest(p, v) : writeShortest(p, static_cast<float>(v));
@@ -319,8 +298,8 @@ char* writeNumber(char* p, double v, ValueType type) {
     return end;
 }
 
-// The messages joined with " | ", each on one line, as one CSV field. The program's messages need quoting
-// only for what the user typed into them, so the joined text is checked once.
+// The messages joined with " | ", each on one line, as one CSV field. The program's messages need quoting only
+// for what the user typed into them, so the joined text is checked once.
 void appendMessages(std::string& out, const std::vector<std::string>& messages) {
     if (messages.empty()) return;
     thread_local std::string joined;
@@ -332,8 +311,8 @@ void appendMessages(std::string& out, const std::vector<std::string>& messages) 
     appendCsvField(out, joined);
 }
 
-// The cells of a record after the row's own: numbers written once, straight from their digits, into a block
-// that goes into the record whole between the texts (a few appends per record rather than one per cell).
+// The cells of a record after the row's own: numbers written once, straight from their digits, into a block that
+// goes into the record whole between the texts (a few appends per record rather than one per cell).
 template <class Text>
 void appendValueCells(std::string& out, const ValuesRecord& v, char separator, Text&& text,
                       const std::array<std::string, kValueCount>* keys) {
@@ -371,8 +350,7 @@ void appendValueCells(std::string& out, const ValuesRecord& v, char separator, T
 const std::array<std::string, kValueCount>& valueKeys() {
     static const std::array<std::string, kValueCount> keys = [] {
         std::array<std::string, kValueCount> k;
-        for (std::size_t i = 0; i < kValueCount; ++i)
-            k[i] = ", \"" + std::string(kValueColumns[i].name) + "\": ";
+        for (std::size_t i = 0; i < kValueCount; ++i) k[i] = ", \"" + std::string(kValueColumns[i].name) + "\": ";
         return k;
     }();
     return keys;
@@ -405,15 +383,13 @@ void appendValuesCsvRecord(std::string& out, long row, std::string_view name, Ou
         out += ',';
         appendCsvField(out, u);
     }
-    appendValueCells(
-        out, v, ',', [](std::string& o, std::string_view t) { appendCsvField(o, t); }, nullptr);
+    appendValueCells(out, v, ',', [](std::string& o, std::string_view t) { appendCsvField(o, t); }, nullptr);
     out += "\r\n";
 }
 
 void appendValuesJsonRecord(std::string& out, long row, std::string_view name, Outcome outcome,
                             const std::vector<std::string>& messages, const ValuesRecord& v,
-                            std::span<const std::string_view> userNames,
-                            std::span<const std::string_view> user) {
+                            std::span<const std::string_view> userNames, std::span<const std::string_view> user) {
     const auto& keys = valueKeys();
     appendJsonHead(out, row, name, outcome, messages);
     for (std::size_t i = 0; i < user.size() && i < userNames.size(); ++i) {
@@ -425,10 +401,8 @@ void appendValuesJsonRecord(std::string& out, long row, std::string_view name, O
     appendValueCells(
         out, v, ',',
         [](std::string& o, std::string_view t) {
-            if (t.data())
-                appendJsonString(o, t);
-            else
-                o += "null";
+            if (t.data()) appendJsonString(o, t);
+            else o += "null";
         },
         &keys);
     out += "}\n";

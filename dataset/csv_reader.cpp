@@ -123,8 +123,8 @@ void CsvReader::refuseLimits(const std::vector<std::string>& cells) const {
 bool CsvReader::readRest(std::vector<std::string>& cells) {
     recordLine_ = line_;
     recordStart_ = offset() - cells.back().size();  // a partial byte-order mark belongs to the record
-    bool quoted = false;                            // inside a quoted field
-    bool afterQuote = false;                        // a quoted field just closed
+    bool quoted = false;       // inside a quoted field
+    bool afterQuote = false;   // a quoted field just closed
     long quoteLine = line_;
     for (;;) {
         // Runs of plain bytes are copied at once; only the bytes that mean something go one by one below.

@@ -1,5 +1,4 @@
 // velmora-plot: a data set on a TAS diagram as a figure file (SVG, PDF or PNG), without a display.
-#include <QBuffer>
 #include <QByteArray>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -7,6 +6,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QBuffer>
 #include <QSvgGenerator>
 #include <cerrno>
 #include <chrono>
@@ -163,8 +163,8 @@ QSizeF figureSizeMm(const Options& o) {
     return {o.widthMm, o.widthMm * kTasFigureHeight / kTasFigureWidth};
 }
 
-// Draws the figure in memory, then replaces the target in one step once every byte is written and flushed (a
-// full disk leaves the old file as it was, and says so).
+// Draws the figure in memory, then replaces the target in one step once every byte is written and flushed (a full
+// disk leaves the old file as it was, and says so).
 bool writeFigure(const Options& o, const TasDataSet& set, QString& error) {
     QBuffer file;
     file.open(QIODevice::WriteOnly);
