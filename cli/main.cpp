@@ -121,11 +121,12 @@ Options parseArgs(int argc, char** argv) {
     return o;
 }
 
-RunOptions runOptions(const Options& o, const NumberLocale& locale) {
+// `dataset`: rows come through the data-set reader (the values formats over an input file).
+RunOptions runOptions(const Options& o, const NumberLocale& locale, bool dataset = false) {
     RunOptions r = o.run;
     r.locale = locale;
     r.texts = !valuesFormat(o.format);  // the values formats write none of the window's texts
-    if (valuesFormat(o.format)) {
+    if (dataset) {
         // The data-set reader reads the cells and splits the iron itself; the calculation gets plain numbers.
         r.locale = NumberLocale{};
         r.feScheme = FeScheme{};
@@ -303,7 +304,8 @@ public:
     // Calculates every row of the batch into its output text (on any thread).
     void calculate(Batch& b) const {
         b.out.clear();
-        if (!b.calc) b.calc = std::make_unique<RowCalculator>(runOptions(o_, locale_));
+        if (!b.calc)
+            b.calc = std::make_unique<RowCalculator>(runOptions(o_, locale_, valuesFormat(o_.format)));
         if (writeFailed()) return;  // nothing more can be written
         for (std::size_t r = 0; r < b.count; ++r) {
             CsvRow& in = b.rows[r];
