@@ -271,8 +271,11 @@ int main(int argc, char** argv) {
     std::FILE* in = stdin;
     if (o.examples) {
         examples = examplesCsv(o.data.run.setting);
-        o.data.dataset.delimiter = ',';  // the built-in examples are written with ',' and '.'
+        // The built-in examples are written with ',' and '.', and are no data set: --fe-scheme re-splits them,
+        // as velmora-cli --examples does.
+        o.data.dataset.delimiter = ',';
         o.data.dataset.decimalComma = false;
+        o.data.dataset.feResplit = true;
         in = fmemopen(examples.data(), examples.size(), "rb");
     } else if (o.input != "-") {
         in = std::fopen(o.input.c_str(), "rb");
