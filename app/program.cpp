@@ -28,7 +28,7 @@ bool isDataSetFile(const QString& path) {
     if (!in) return false;
     bool found = false;
     try {
-        cli::CsvReader reader(in);
+        cli::CsvReader reader(in, {}, 0);  // the delimiter as the header line shows it
         std::vector<std::string> header;
         found = reader.next(header) && hasOxideColumn(header);
     } catch (const std::exception&) {

@@ -3,52 +3,21 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "csv_input.h"
 #include "csv_reader.h"
-#include "oxides.h"
+#include "dataset.h"
 #include "results_file.h"
-#include "window_model.h"
 
 namespace velmora {
-
-namespace {
-
-// Where the grouping column sits among the cells, or -1 without grouping.
-long groupIndex(const std::vector<std::string>& header, const std::vector<cli::Column>& columns,
-                const TasDataSetOptions& o, std::string& groupColumn) {
-    if (!o.groupColumn.empty()) {
-        for (std::size_t i = 0; i < header.size(); ++i)
-            if (header[i] == o.groupColumn) {
-                groupColumn = header[i];
-                return static_cast<long>(i);
-            }
-        return -1;
-    }
-    if (o.groupByFirstOtherColumn)
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            if (columns[i].kind == cli::Column::Extra) {
-                groupColumn = header[i];
-                return static_cast<long>(i);
-            }
-    return -1;
-}
-
-bool isOxideColumn(const std::string& cell) {
-    try {
-        const std::vector<cli::Column> c = cli::parseHeader({cell}, 0);
-        return c.size() == 1 && c[0].kind == cli::Column::Field && idx(c[0].field) < kOxideCount;
-    } catch (const cli::CsvError&) {
-        return false;
-    }
-}
-
-}  // namespace
 
 TasNoOxideColumns::TasNoOxideColumns(long line)
     : cli::CsvError("This file has no oxide columns (SiO2, Al2O3, ...)", line) {}
 
 bool hasOxideColumn(const std::vector<std::string>& header) {
-    return std::any_of(header.begin(), header.end(), isOxideColumn);
+    try {
+        return cli::parseDatasetHeader(header, 0).anyOxide;
+    } catch (const cli::CsvError&) {
+        return true;  // refused for a column like an oxide's name: meant as a data set
+    }
 }
 
 std::size_t TasDataSet::pointCount() const {
@@ -60,55 +29,60 @@ std::size_t TasDataSet::pointCount() const {
 TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options,
                           const std::function<void(long rows)>& progress, const std::atomic<bool>* cancel) {
     TasDataSet set;
-    cli::CsvReader reader(in);
+    cli::CsvReader reader(in, {}, options.dataset.delimiter);
     std::vector<std::string> cells;
     if (!reader.next(cells)) return set;  // an empty input: an empty set
     const long headerLine = reader.recordLine();
-    const std::vector<std::string> header = cells;
-    if (!hasOxideColumn(header)) throw TasNoOxideColumns(headerLine);
+    const cli::DatasetHeader header = cli::parseDatasetHeader(cells, headerLine);
+    // Not a file of analyses at all: no column is taken as the group then.
+    if (!header.anyOxide) throw TasNoOxideColumns(headerLine);
 
-    // The grouping column is accepted beside the input columns; without one named, the first column that is
-    // no input column is (and it alone).
-    std::vector<std::string> extras;
+    // The grouping column: any of the user's columns (or name, setting); without one named, the first user
+    // column that has a name.
+    long group = -1;
     if (!options.groupColumn.empty()) {
-        if (std::find(header.begin(), header.end(), options.groupColumn) == header.end())
-            throw cli::CsvError("no column '" + options.groupColumn + "' to group by", headerLine);
-        extras.push_back(options.groupColumn);
+        group = header.find(options.groupColumn);
+        if (group < 0) throw cli::CsvError("no column '" + options.groupColumn + "' to group by", headerLine);
     } else if (options.groupByFirstOtherColumn) {
-        for (const std::string& h : header) {
-            try {
-                cli::parseHeader({h}, headerLine);
-            } catch (const cli::CsvError&) {
-                extras.push_back(h);
+        for (std::size_t i : header.user)
+            if (!header.columns[i].header.empty()) {
+                group = static_cast<long>(i);
                 break;
             }
-        }
     }
-    const std::vector<cli::Column> columns = cli::parseHeader(header, headerLine, extras);
-    const long group = groupIndex(header, columns, options, set.groupColumn);
+    if (group >= 0) set.groupColumn = header.columns[static_cast<std::size_t>(group)].header;
 
     RunOptions run = options.run;
     run.texts = false;  // only the point is wanted
+    const FeScheme scheme = run.feScheme;
+    run.feScheme = FeScheme{};  // the reader splits the iron
+    run.locale = NumberLocale{};
     RowCalculator calc(run);
-    RowInput row;
-    std::string_view name;
+    std::vector<cli::DatasetCell> datasetCells;
+    cli::DatasetRow row;
+    std::vector<std::string> messages;
+    ValuesRecord values;
     std::unordered_map<std::string, std::size_t> groupOf;
     if (group < 0) set.groups.emplace_back();
     while (reader.next(cells)) {
-        cli::checkRow(columns, cells, reader.recordLine());
+        if (cells.size() != header.columns.size())
+            throw cli::CsvError("row has " + std::to_string(cells.size()) + " cells, the header has " +
+                                    std::to_string(header.columns.size()),
+                                reader.recordLine());
         ++set.rows;
         if (cancel && cancel->load(std::memory_order_relaxed)) throw TasReadCancelled();
         if (progress && set.rows % 4096 == 0) progress(set.rows);
-        cli::toRowInput(columns, cells, row, name);
-        calc.run(row);
-        const Outcome outcome = calc.outcome();
+        datasetCells.resize(cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) datasetCells[i].text = cells[i];
+        cli::readDatasetRow(header, datasetCells, options.dataset, run.setting, scheme, row);
+        Outcome outcome = Outcome::None;
+        const std::vector<std::string>& said = cli::calculateDatasetRow(calc, row, outcome, messages, values);
         const Classification& k = calc.calculator().state.classes;
-        if (outcome == Outcome::Error) {
-            ++set.failed;
-            continue;
-        }
         if (outcome != Outcome::Ok || !k.tasPoint) {
-            ++set.stopped;
+            ++(outcome == Outcome::Error ? set.failed : set.stopped);
+            if (set.firstProblem.empty())
+                set.firstProblem = "row " + std::to_string(set.rows) + ": " +
+                                   (said.empty() ? std::string("no TAS point") : said.front());
             continue;
         }
         std::size_t g = 0;
@@ -122,7 +96,7 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options,
         }
         TasDataGroup& target = set.groups[g];
         target.points.push_back({k.tasSilica, k.tasTotalAlkali});
-        if (options.keepLabels) target.labels.push_back(mixedToUtf8(name));
+        if (options.keepLabels) target.labels.push_back(mixedToUtf8(row.name));
     }
     if (progress) progress(set.rows);
     if (group < 0 && set.groups.front().points.empty()) set.groups.clear();

@@ -11,6 +11,7 @@
 
 #include "batch.h"
 #include "csv_reader.h"
+#include "dataset.h"
 #include "tas_layout_data.h"
 
 namespace velmora {
@@ -26,7 +27,8 @@ struct TasDataSet {
     std::vector<TasDataGroup> groups;  // in the order their first row came
     long rows = 0;                     // rows read
     long stopped = 0;                  // rows whose calculation stopped with a message (no point)
-    long failed = 0;                   // rows whose calculation took its error exit (no point)
+    long failed = 0;                   // rows refused by the reader or whose calculation took its error exit
+    std::string firstProblem;          // "row N: " and the first message of the first row left out
 
     std::size_t pointCount() const;
     bool grouped() const { return !groupColumn.empty(); }
@@ -34,7 +36,9 @@ struct TasDataSet {
 
 struct TasDataSetOptions {
     RunOptions run;
-    // The column whose texts group the points ("name" and "setting" too); empty: no grouping.
+    cli::DatasetOptions dataset;  // how the cells are read
+    // The column whose texts group the points (any of the user's columns, "name" and "setting" too); empty:
+    // no grouping.
     std::string groupColumn;
     // Without a groupColumn: group by the first column that is not an input column (a suite, a locality).
     bool groupByFirstOtherColumn = false;
@@ -54,12 +58,13 @@ struct TasReadCancelled : std::exception {
 // Whether any cell of a header row names an oxide column.
 bool hasOxideColumn(const std::vector<std::string>& header);
 
-// Reads a CSV of analyses (the headless commands' input: a header row naming the oxide, condition, name and
-// setting columns) and calculates every row. Throws cli::CsvError for malformed input, or when the grouping
-// column is missing from the header (TasNoOxideColumns when no column is an oxide); no partial data set is
-// returned. Texts from the file are kept as UTF-8, bytes that are not taken as Latin-1, as velmora-cli reads
-// them. `progress` (optional) is told the rows read every few thousand rows; a set `cancel` flag ends the
-// reading with TasReadCancelled. The set's vectors hold no more room than their points need.
+// Reads a data set (a header row naming the oxide, condition, name and setting columns, in the forms
+// compilations write them, and the user's own columns) with the data-set reader and calculates every row.
+// Throws cli::CsvError for malformed input, or when the grouping column is missing from the header
+// (TasNoOxideColumns when no column is an oxide); no partial data set is returned. Texts from the file are
+// kept as UTF-8, bytes that are not taken as Latin-1, as velmora-cli reads them. `progress` (optional) is
+// told the rows read every few thousand rows; a set `cancel` flag ends the reading with TasReadCancelled. The
+// set's vectors hold no more room than their points need.
 TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options,
                           const std::function<void(long rows)>& progress = {},
                           const std::atomic<bool>* cancel = nullptr);

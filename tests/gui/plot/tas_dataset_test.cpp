@@ -224,9 +224,10 @@ void TasDataSetTest::malformedInput_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("group column missing")
         << kSuites << "locality" << false << "no column 'locality' to group by";
-    QTest::newRow("other column without grouping") << kSuites << "" << false << "unknown column 'suite'";
-    QTest::newRow("a second other column") << "SiO2,suite,locality\n50,a,b\n"
-                                           << "" << true << "unknown column 'locality'";
+    QTest::newRow("a misspelt oxide") << "SiO2,Al203,suite\n50,15,a\n"
+                                      << "" << true << "column 'Al203' resembles Al2O3";
+    QTest::newRow("one column twice") << "SiO2,SIO2 (wt%)\n50,50\n"
+                                      << "" << false << "columns 'SiO2' and 'SIO2 (wt%)' are both SiO2";
     QTest::newRow("short row") << "SiO2,Na2O\n50,3\n60\n"
                                << "" << false << "row has 1 cells, the header has 2";
 }
@@ -501,10 +502,13 @@ void TasDataSetTest::filesWithoutAPoint_data() {
                                  << "This file has no rows of analyses under its header.";
     QTest::newRow("one column a;b") << QByteArray("a;b\n1;2\n")
                                     << "This file has no oxide columns (SiO2, Al2O3, ...)";
-    QTest::newRow("one unknown column")
-        << QByteArray("foo\n1\n2\n3\n") << "This file has no oxide columns (SiO2, Al2O3, ...)";
-    QTest::newRow("three unknown columns")
-        << QByteArray("foo,bar,baz\n1,2,3\n") << "This file has no oxide columns (SiO2, Al2O3, ...)";
+    QTest::newRow("one column of the user's")
+        << QByteArray("sample\n1\n2\n3\n") << "This file has no oxide columns (SiO2, Al2O3, ...)";
+    QTest::newRow("three columns of the user's") << QByteArray("sample,locality,notes\n1,2,3\n")
+                                                 << "This file has no oxide columns (SiO2, Al2O3, ...)";
+    // A name one letter from an oxide's is taken for a misspelt oxide, and the message says which.
+    QTest::newRow("a name like an oxide's")
+        << QByteArray("foo,bar,baz\n1,2,3\n") << "column 'foo' resembles FeO";
     QTest::newRow("every row fails") << QByteArray("name,SiO2\na,\nb,\n")
                                      << "None of its rows gave a point: 0 stopped, 2 failed.";
 }
