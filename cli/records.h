@@ -31,7 +31,4 @@ void appendValuesCsvRecord(std::string& out, long row, std::string_view name, Ou
 void appendValuesJsonRecord(std::string& out, long row, std::string_view name, Outcome outcome,
                             const std::vector<std::string>& messages, const ValuesRecord& v);
 
-// Text as valid UTF-8: well-formed sequences are kept, any other byte is taken as Latin-1.
-void appendUtf8(std::string& out, std::string_view s);
-
 }  // namespace velmora::cli
