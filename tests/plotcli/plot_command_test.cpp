@@ -328,24 +328,31 @@ void PlotCommandTest::unwritableOutputLeavesNoFile() {
 
 void PlotCommandTest::fullDiskKeepsTheOldFigure_data() {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"fig.svg", "fig.pdf", "fig.png"}) QTest::newRow(name) << name;
+    QTest::addColumn<bool>("fill");
+    for (const char* name : {"fig.svg", "fig.pdf", "fig.png"}) {
+        QTest::addRow("%s, no room left", name) << name << true;
+        // The write starts and fails part way: the reason must still be the system's, not "Unknown error".
+        QTest::addRow("%s, too little room", name) << name << false;
+    }
 }
 
-// A figure that does not fit the disk is reported, and the figure already there stays as it was.
+// A figure that does not fit the disk is reported with the system's reason, and the figure already there stays
+// as it was.
 void PlotCommandTest::fullDiskKeepsTheOldFigure() {
     QFETCH(QString, name);
-    velmora::test::SmallDisk disk(64);
+    QFETCH(bool, fill);
+    velmora::test::SmallDisk disk(fill ? 64 : 32);
     if (!disk.mounted()) QSKIP("mounting a small tmpfs needs root");
     const QByteArray old(20000, 'o');
     QVERIFY(disk.put(name, old));
-    disk.fill();
+    if (fill) disk.fill();
     const Run r = run({kSuites, "--group", "suite", "--labels", "-o", disk.filePath(name)});
     QCOMPARE(r.status, 3);
     QVERIFY2(r.err.contains("No space left on device"), qPrintable(r.err));
     QFile f(disk.filePath(name));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), old);
-    QCOMPARE(QDir(disk.filePath(".")).entryList(QDir::Files).size(), 2);  // the figure and the filler
+    QCOMPARE(QDir(disk.filePath(".")).entryList(QDir::Files).size(), fill ? 2 : 1);  // the figure (and filler)
 }
 
 QTEST_GUILESS_MAIN(PlotCommandTest)
