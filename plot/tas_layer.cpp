@@ -10,6 +10,8 @@
 #include <array>
 #include <cmath>
 
+#include "utf8_text.h"
+
 namespace velmora {
 
 namespace {
@@ -27,6 +29,12 @@ constexpr double kLegendFontPx = 9.0;
 constexpr double kLabelFontPx = 7.0;
 constexpr double kCaptionFontPx = 8.0;
 constexpr qsizetype kLegendNameLength = 32;
+
+// A long name (a reference, say) would widen the legend over the diagram.
+QString shortened(QString name) {
+    if (name.size() > kLegendNameLength) name = name.left(kLegendNameLength - 1) + QChar(0x2026);
+    return name;
+}
 
 QRectF pictureFrame(TasLayout layout) {
     const TasLayoutData& d = tasLayoutData(layout);
@@ -181,7 +189,7 @@ Legend layOutLegend(const QPainter& painter, TasLayout layout, const TasDataSet&
     const std::size_t lines =
         std::max<std::size_t>(2, static_cast<std::size_t>(frameHeight * 0.5 / legend.lineHeight));
     legend.entries = legendEntries(layout, set, lines - 1);
-    legend.title = QString::fromStdString(set.groupColumn);
+    legend.title = shortened(figureText(set.groupColumn));
     const double pad = 4;
     double width = bfm.horizontalAdvance(legend.title);
     for (const TasLegendEntry& e : legend.entries)
@@ -248,6 +256,15 @@ QRectF legendBox(const QRectF& frame, const QSizeF& size, const std::vector<std:
 
 }  // namespace
 
+QString figureText(std::string_view text) {
+    QString s = QString::fromUtf8(utf8OrLatin1(text));
+    s.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF;
+    });
+    return s;
+}
+
 GroupStyle groupStyle(std::size_t i) {
     return {QColor(kPalette[i % kPalette.size()]), kShapes[i % kShapes.size()]};
 }
@@ -268,10 +285,8 @@ std::vector<TasLegendEntry> legendEntries(TasLayout layout, const TasDataSet& se
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t inside = pointsInsideFrame(layout, set.groups[i]);
         if (i < shown) {
-            QString name = set.groups[i].name.empty() ? QStringLiteral("(blank)")
-                                                      : QString::fromStdString(set.groups[i].name);
-            // A long name (a reference, say) would widen the legend over the diagram.
-            if (name.size() > kLegendNameLength) name = name.left(kLegendNameLength - 1) + QChar(0x2026);
+            const QString name = set.groups[i].name.empty() ? QStringLiteral("(blank)")
+                                                            : shortened(figureText(set.groups[i].name));
             entries.push_back({name + QStringLiteral(" (%1)").arg(inside), groupStyle(i), true});
         } else {
             ++restGroups;
@@ -318,7 +333,7 @@ void drawDataSet(QPainter& painter, const QRectF& rect, TasLayout layout, const 
                 if (!insideTasFrame(layout, p) || group.labels[i].empty()) continue;
                 const QPointF c = tasToPixel(layout, p.x, p.y, kTasPictureWidth, kTasPictureHeight);
                 painter.drawText(QPointF(c.x() + size / 2 + 1.5, c.y() + (fm.ascent() - fm.descent()) / 2),
-                                 QString::fromStdString(group.labels[i]));
+                                 figureText(group.labels[i]));
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "tas_dataset.h"
@@ -37,6 +38,11 @@ struct TasLayerOptions {
 // The marker size a set of this many points gets by default: large for a few analyses, smaller for thousands.
 double defaultMarkerSize(std::size_t points);
 
+// A text of the data set (a name, a group, the group column's name) as the figure draws it: bytes that are not
+// UTF-8 taken as Latin-1, and the characters XML 1.0 does not allow (control characters but tab and line breaks,
+// U+FFFE and U+FFFF) left out, so that an SVG file stays well-formed and every format shows the same text.
+QString figureText(std::string_view text);
+
 // One line of the legend: a group's name and the number of its points inside the frame.
 struct TasLegendEntry {
     QString text;
@@ -44,7 +50,7 @@ struct TasLegendEntry {
     bool marker = true;  // false for the closing "... more groups" line
 };
 // The legend of a grouped set; empty for an ungrouped one. Beyond maxGroups, the rest is summed up in one
-// line; names beyond 32 characters are cut short with an ellipsis.
+// line; names beyond 32 characters are cut short with an ellipsis (the legend's title too).
 std::vector<TasLegendEntry> legendEntries(TasLayout layout, const TasDataSet& set, std::size_t maxGroups);
 
 // The points of the set inside the diagram's frame (others are left out), scaled into rect like the diagram,

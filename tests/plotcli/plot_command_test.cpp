@@ -128,6 +128,8 @@ private slots:
     void pdfKeepsTextAsTextWithFontsEmbedded();
     void examplesLegendCountsMatchTheCaption();
     void labelsBesideThePoints();
+    void hostileTextsGiveWellFormedFigures_data();
+    void hostileTextsGiveWellFormedFigures();
     void exitStatuses_data();
     void exitStatuses();
     void unwritableOutputLeavesNoFile();
@@ -238,6 +240,7 @@ void PlotCommandTest::examplesLegendCountsMatchTheCaption() {
     const Run r = run({"--examples", "--group", "setting", "-o", out});
     QCOMPARE(r.status, 0);
     const Svg svg = readSvg(out);
+    QVERIFY(svg.wellFormed);
     static const QRegularExpression entry(QStringLiteral("^(volcanic|plutonic) \\((\\d+)\\)$"));
     int sum = 0, entries = 0;
     for (const QString& t : svg.texts)
@@ -261,16 +264,48 @@ void PlotCommandTest::labelsBesideThePoints() {
     const QString out = dir.filePath("labels.svg");
     QCOMPARE(run({kSuites, "--group", "suite", "--labels", "-o", out}).status, 0);
     const Svg svg = readSvg(out);
+    QVERIFY(svg.wellFormed);
     for (const char* name : {"b1", "b2", "b3", "b4"}) QVERIFY2(svg.texts.contains(name), name);
     QVERIFY(!svg.texts.contains("quartzose"));  // beyond the frame, not drawn
     // Without --group: one path of one colour, and no legend.
     QCOMPARE(run({"--examples", "-o", out}).status, 0);
     const Svg all = readSvg(out);
+    QVERIFY(all.wellFormed);
     const SvgPath* path = firstPath(all, "#0072b2");
     QVERIFY(path);
     QCOMPARE(int(path->centres.size()), all.texts.filter("n = ").value(0).section("n = ", 1).toInt());
     QVERIFY(!firstPath(all, "#e69f00"));
     QVERIFY(all.texts.filter(QRegularExpression("\\(\\d+\\)$")).isEmpty());
+}
+
+void PlotCommandTest::hostileTextsGiveWellFormedFigures_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"fig.svg", "fig.pdf", "fig.png"}) QTest::newRow(name) << name;
+}
+
+// Control characters, U+FFFE and U+FFFF, and bytes that only look like UTF-8 in a name, a group and the group
+// column's name: left out of the figure (XML 1.0 has no place for them), the rest drawn; a long column name
+// is cut short like a group's.
+void PlotCommandTest::hostileTextsGiveWellFormedFigures() {
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QFile in(dir.filePath("hostile.csv"));
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    const QByteArray column = "Suite\x01\x1b[31m\xef\xbf\xbe of a very long reference (2020) p. 1-20";
+    in.write("name," + column + ",SiO2,TiO2,Al2O3,Fe2O3,FeO,MnO,MgO,CaO,Na2O,K2O,P2O5\n");
+    in.write("b\x01one\xef\xbf\xbf,Al\x02pha\x07,50,0,15,0,10,0,10,10,3,2,0\n");
+    in.write("b\x0btwo,Be\xed\xa0\x80ta,60,0,16,0,6,0,4,6,5,3,0\n");
+    in.close();
+    const QString out = dir.filePath(name);
+    const Run r = run({in.fileName(), "--group", QString::fromUtf8(column), "--labels", "-o", out});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY(QFileInfo(out).size() > 0);
+    if (!name.endsWith(".svg")) return;
+    const Svg svg = readSvg(out);
+    QVERIFY(svg.wellFormed);
+    for (const char* text :
+         {"bone", "btwo", "Alpha (1)", "Be\u00ed\u00a0\u0080ta (1)", "Suite[31m of a very long refere\u2026"})
+        QVERIFY2(svg.texts.contains(QString::fromUtf8(text)), text);
 }
 
 void PlotCommandTest::exitStatuses_data() {
@@ -336,8 +371,8 @@ void PlotCommandTest::fullDiskKeepsTheOldFigure_data() {
     }
 }
 
-// A figure that does not fit the disk is reported with the system's reason, and the figure already there stays
-// as it was.
+// A figure that does not fit the disk is reported with the system's reason, and the figure already there
+// stays as it was.
 void PlotCommandTest::fullDiskKeepsTheOldFigure() {
     QFETCH(QString, name);
     QFETCH(bool, fill);
@@ -352,7 +387,8 @@ void PlotCommandTest::fullDiskKeepsTheOldFigure() {
     QFile f(disk.filePath(name));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), old);
-    QCOMPARE(QDir(disk.filePath(".")).entryList(QDir::Files).size(), fill ? 2 : 1);  // the figure (and filler)
+    QCOMPARE(QDir(disk.filePath(".")).entryList(QDir::Files).size(),
+             fill ? 2 : 1);  // the figure (and filler)
 }
 
 QTEST_GUILESS_MAIN(PlotCommandTest)
