@@ -94,22 +94,22 @@ Options parseArgs(int argc, char** argv) {
                 else if (v == "values-jsonl")
                     o.format = Format::ValuesJsonl;
                 else
-                    throw UsageError{"--format must be jsonl, csv, results, values or values-jsonl, not '" +
-                                     v + "'"};
+                    throw UsageError{"--format must be jsonl, csv, results, values or values-jsonl, not " +
+                                     quoteCell(v)};
             } else if (a == "--jobs") {
                 const std::string v = value();
                 char* end = nullptr;
                 errno = 0;
                 const long n = std::strtol(v.c_str(), &end, 10);
                 if (v.empty() || *end != '\0' || errno != 0 || n < 1 || n > 256)
-                    throw UsageError{"--jobs must be a whole number from 1 to 256, not '" + v + "'"};
+                    throw UsageError{"--jobs must be a whole number from 1 to 256, not " + quoteCell(v)};
                 o.jobs = static_cast<int>(n);
             } else if (a == "-h" || a == "--help") {
                 std::fputs(kUsage, stdout);
                 std::fputs(kCalculationUsage, stdout);
                 std::exit(0);
             } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-                throw UsageError{"unknown option " + std::string(a)};
+                throw UsageError{"unknown option " + quoteCell(a)};
             } else {
                 if (inputSeen) throw UsageError{"more than one input file"};
                 o.input = a;

@@ -1,4 +1,7 @@
 // velmora-plot: a data set on a TAS diagram as a figure file (SVG, PDF or PNG), without a display.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,6 +27,7 @@
 #include "csv_reader.h"
 #include "examples.h"
 #include "oxides.h"
+#include "quote.h"
 #include "tas_dataset.h"
 #include "tas_layer.h"
 
@@ -68,8 +72,8 @@ double numberIn(const std::string& option, const std::string& v, double lo, doub
     const double x = std::strtod(v.c_str(), &end);
     if (v.empty() || *end != '\0' || errno != 0 || !(x >= lo && x <= hi)) {
         char range[96];
-        std::snprintf(range, sizeof range, " must be a number from %g to %g, not '", lo, hi);
-        throw UsageError{option + range + v + "'"};
+        std::snprintf(range, sizeof range, " must be a number from %g to %g, not ", lo, hi);
+        throw UsageError{option + range + cli::quoteCell(v)};
     }
     return x;
 }
@@ -97,7 +101,7 @@ Options parseArgs(int argc, char** argv) {
                 else if (v == "cox")
                     o.layout = TasLayout::Cox;
                 else
-                    throw UsageError{"--diagram must be le-bas or cox, not '" + v + "'"};
+                    throw UsageError{"--diagram must be le-bas or cox, not " + cli::quoteCell(v)};
             } else if (a == "--group") {
                 o.data.groupColumn = value();
                 if (o.data.groupColumn.empty()) throw UsageError{"--group needs a column name"};
@@ -118,7 +122,7 @@ Options parseArgs(int argc, char** argv) {
                 std::fputs(cli::kCalculationUsage, stdout);
                 std::exit(0);
             } else if (a.size() > 1 && a[0] == '-') {
-                throw UsageError{"unknown option " + std::string(a)};
+                throw UsageError{"unknown option " + cli::quoteCell(a)};
             } else {
                 if (inputSeen) throw UsageError{"more than one input file"};
                 o.input = a;
@@ -139,7 +143,7 @@ Options parseArgs(int argc, char** argv) {
     else if (suffix == "png")
         o.format = Format::Png;
     else
-        throw UsageError{"the output file must end in .svg, .pdf or .png, not '" + o.output + "'"};
+        throw UsageError{"the output file must end in .svg, .pdf or .png, not " + cli::quoteCell(o.output)};
     if (o.format == Format::Png) {
         // A page of A0 at 600 dpi is about 20 000 pixels wide; beyond that a figure is a mistake.
         const double px = o.widthMm / 25.4 * o.dpi;
@@ -262,6 +266,12 @@ int main(int argc, char** argv) {
         o = parseArgs(argc, argv);
     } catch (const UsageError& e) {
         std::fprintf(stderr, "velmora-plot: %s\n%s", e.what.c_str(), kUsage);
+        return 2;
+    }
+    // A closed standard input must be seen before Qt starts: it opens descriptors of its own, and the first
+    // would take number 0 and be read as the input.
+    if (!o.examples && o.input == "-" && ::fcntl(STDIN_FILENO, F_GETFD) == -1) {
+        std::fprintf(stderr, "velmora-plot: -: line 1: cannot read the input: %s\n", std::strerror(errno));
         return 2;
     }
     // No display is needed: fonts and painting work on the offscreen platform.

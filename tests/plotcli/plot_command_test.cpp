@@ -24,13 +24,13 @@ struct Run {
 };
 
 // The program without a display, a platform or a runtime folder: it must choose offscreen itself.
-Run run(const QStringList& args) {
+Run run(const QStringList& args, const QString& program = kProgram) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) env.remove(v);
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     p.setProcessEnvironment(env);
-    p.start(kProgram, args);
+    p.start(program, args);
     if (!p.waitForFinished(60000)) return {};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromLocal8Bit(p.readAllStandardError())};
@@ -132,6 +132,7 @@ private slots:
     void hostileTextsGiveWellFormedFigures();
     void exitStatuses_data();
     void exitStatuses();
+    void closedStandardInput();
     void unwritableOutputLeavesNoFile();
     void fullDiskKeepsTheOldFigure_data();
     void fullDiskKeepsTheOldFigure();
@@ -327,6 +328,13 @@ void PlotCommandTest::exitStatuses_data() {
     QTest::newRow("image too large") << QStringList{kSuites, "--width", "2000", "--dpi",
                                                     "2400",  "-o",      "x.png"}
                                      << 2 << "over 20000 pixels";
+    // Option values in messages as cells are: escaped, at most 40 characters.
+    QTest::newRow("escaped option value")
+        << QStringList{kSuites, "--diagram", "\x1b]0;title\x07" + QString(100, 'x'), "-o", "x.svg"} << 2
+        << "not '\\x1b]0;title\\x07" + QString(30, 'x') + "\u2026'";
+    QTest::newRow("escaped group column")
+        << QStringList{kSuites, "--group", "\x1b[2J" + QString(100, 'y'), "-o", "x.svg"} << 2
+        << "no column '\\x1b[2J" + QString(36, 'y') + "\u2026' to group by";
     QTest::newRow("calculation option")
         << QStringList{kSuites, "--fe-scheme", "bogus", "-o", "x.svg"} << 2 << "--fe-scheme must be";
 }
@@ -342,6 +350,15 @@ void PlotCommandTest::exitStatuses() {
     const Run r = run(args);
     QCOMPARE(r.status, status);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A closed standard input is reported as such (Qt's own descriptors must not stand in for it).
+void PlotCommandTest::closedStandardInput() {
+    QTemporaryDir dir;
+    const Run r = run({"-c", "exec \"$0\" - -o \"$1\" <&-", kProgram, dir.filePath("x.svg")}, "/bin/sh");
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains("cannot read the input: Bad file descriptor"), qPrintable(r.err));
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
