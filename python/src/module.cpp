@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -87,6 +90,9 @@ public:
         npFloat32_ = np.attr("float32");
         npFloating_ = np.attr("floating");
         npBool_ = np.attr("bool_");
+        npTimes_ = py::make_tuple(np.attr("datetime64"), np.attr("timedelta64"));
+        numbersReal_ = py::module_::import("numbers").attr("Real");
+        decimal_ = py::module_::import("decimal").attr("Decimal");
     }
 
     bool read(PyObject* o, std::string& out) {
@@ -123,17 +129,30 @@ public:
             out.assign(PyBytes_AS_STRING(o), static_cast<std::size_t>(PyBytes_GET_SIZE(o)));
             return true;
         }
-        // Integers of any size, numpy integers, decimals and anything else: their own text.
-        out = py::str(o).cast<std::string>();
-        return true;
+        // Integers of any size, numpy integers, fractions and decimals: their own text. Anything else (a date,
+        // a list, a dict, an object) has no text a user would type for a number: refused, not guessed at.
+        if (PyObject_IsInstance(o, npTimes_.ptr()) != 1 &&
+            (PyLong_Check(o) || PyObject_IsInstance(o, numbersReal_.ptr()) == 1 ||
+             PyObject_IsInstance(o, decimal_.ptr()) == 1)) {
+            out = py::str(o).cast<std::string>();
+            return true;
+        }
+        if (PyErr_Occurred()) throw py::error_already_set();
+        throw UnreadableCell{Py_TYPE(o)->tp_name};
     }
+
+    // A cell that is neither a number nor a text.
+    struct UnreadableCell {
+        std::string type;
+    };
 
 private:
     py::tuple missing_;
-    py::object npFloat32_, npFloating_, npBool_;
+    py::object npFloat32_, npFloating_, npBool_, npTimes_, numbersReal_, decimal_;
 };
 
-InputColumn readColumn(std::size_t field, const py::array& a, std::size_t n, CellReader& reader) {
+InputColumn readColumn(const std::string& name, std::size_t field, const py::array& a, std::size_t n,
+                       CellReader& reader) {
     InputColumn c;
     c.field = field;
     if (a.ndim() != 1 || static_cast<std::size_t>(a.shape(0)) != n)
@@ -169,7 +188,14 @@ InputColumn readColumn(std::size_t field, const py::array& a, std::size_t n, Cel
         std::string cell;
         for (std::size_t r = 0; r < n; ++r) {
             PyObject* o = *static_cast<PyObject* const*>(a.data(static_cast<py::ssize_t>(r)));
-            if (!reader.read(o, cell)) {
+            bool value;
+            try {
+                value = reader.read(o, cell);
+            } catch (const CellReader::UnreadableCell& e) {
+                throw py::type_error("column '" + name + "', row " + std::to_string(r) + ": a cell of type " +
+                                     e.type + " is neither a number nor a text");
+            }
+            if (!value) {
                 c.start[r] = -1;
                 c.size[r] = 0;
                 continue;
@@ -180,8 +206,8 @@ InputColumn readColumn(std::size_t field, const py::array& a, std::size_t n, Cel
             c.chars += cell;
         }
     } else {
-        throw py::value_error("a column of dtype " + py::str(a.dtype()).cast<std::string>() +
-                              " cannot be read (numbers, booleans or objects)");
+        throw py::type_error("column '" + name + "': a column of dtype " + py::str(a.dtype()).cast<std::string>() +
+                             " cannot be read (numbers, booleans or objects)");
     }
     return c;
 }
@@ -256,6 +282,7 @@ struct Job {
     std::int32_t* codes = nullptr;  // (text columns, n); -1 for no text
     std::vector<std::uint16_t> chunkWorker;
     std::atomic<std::size_t> nextChunk{0};
+    std::atomic<bool> stop{false};  // set on Ctrl-C: workers take no further chunk
 };
 
 struct Worker {
@@ -278,6 +305,7 @@ void work(Job& job, Worker& w, std::uint16_t id) {
     const std::int32_t statusError = w.tables[0].code(statusText(Outcome::Error));
     try {
         for (;;) {
+            if (job.stop.load(std::memory_order_relaxed)) break;
             const std::size_t chunk = job.nextChunk.fetch_add(1, std::memory_order_relaxed);
             if (chunk >= chunks) break;
             job.chunkWorker[chunk] = id;
@@ -357,6 +385,39 @@ void work(Job& job, Worker& w, std::uint16_t id) {
     }
 }
 
+// Runs the workers with the GIL released while this thread waits for them in short slices, taking the GIL
+// back after each to let Python run its signal handlers: Ctrl-C stops the run within a slice and a chunk, every
+// worker joined. False when a handler raised (its exception is set).
+bool runWorkers(Job& job, std::vector<Worker>& workers) {
+    std::mutex m;
+    std::condition_variable done;
+    std::size_t running = workers.size();
+    bool interrupted = false;
+    py::gil_scoped_release release;
+    std::vector<std::thread> pool;
+    pool.reserve(workers.size());
+    for (std::size_t t = 0; t < workers.size(); ++t)
+        pool.emplace_back([&, t] {
+            work(job, workers[t], static_cast<std::uint16_t>(t));
+            const std::lock_guard lock(m);
+            if (--running == 0) done.notify_all();
+        });
+    for (;;) {
+        {
+            std::unique_lock lock(m);
+            if (done.wait_for(lock, std::chrono::milliseconds(50), [&] { return running == 0; })) break;
+        }
+        const py::gil_scoped_acquire gil;
+        if (PyErr_CheckSignals() != 0) {
+            interrupted = true;
+            job.stop.store(true, std::memory_order_relaxed);
+            break;
+        }
+    }
+    for (std::thread& t : pool) t.join();
+    return !interrupted;
+}
+
 RunOptions runOptions(const std::string& setting, bool addWater, bool autoPressure, bool adjustFe,
                       bool alternateNorm, bool feSeparation, const std::optional<std::string>& feRatio,
                       const std::string& feScheme) {
@@ -402,7 +463,7 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
         if (field > kFieldCount) throw py::value_error("unknown column '" + name + "'");
         const py::array a = py::array::ensure(value);
         if (!a) throw py::value_error("column '" + name + "' is not an array");
-        columns.push_back(readColumn(field, a, n, reader));
+        columns.push_back(readColumn(name, field, a, n, reader));
     }
 
     const TextLayout& lay = layout();
@@ -420,15 +481,7 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
     const std::size_t threads =
         std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(jobs), chunks));
     std::vector<Worker> workers(threads);
-    {
-        py::gil_scoped_release release;
-        std::vector<std::thread> pool;
-        pool.reserve(threads - 1);
-        for (std::size_t t = 1; t < threads; ++t)
-            pool.emplace_back(work, std::ref(job), std::ref(workers[t]), static_cast<std::uint16_t>(t));
-        work(job, workers[0], 0);
-        for (std::thread& t : pool) t.join();
-    }
+    if (!runWorkers(job, workers)) throw py::error_already_set();  // KeyboardInterrupt, say
     for (const Worker& w : workers)
         if (w.failure) std::rethrow_exception(w.failure);
 
@@ -502,7 +555,11 @@ PYBIND11_MODULE(_velmora, m) {
     m.def("field_text", [](const py::handle& cell) -> std::optional<std::string> {
         CellReader reader{py::tuple()};
         std::string text;
-        if (!reader.read(cell.ptr(), text)) return std::nullopt;
+        try {
+            if (!reader.read(cell.ptr(), text)) return std::nullopt;
+        } catch (const CellReader::UnreadableCell& e) {
+            throw py::type_error("a cell of type " + e.type + " is neither a number nor a text");
+        }
         return text;
     });
     m.def("check_fe_scheme", [](const std::string& scheme) {

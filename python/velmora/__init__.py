@@ -4,7 +4,9 @@
 input columns ``name``, ``SiO2`` ... ``CO2``, ``T``, ``P``, ``crystals``, ``size`` and ``setting``, and returns
 the values record of every row: ``name``, ``status`` ("ok", "stopped", "error"), ``messages`` (every message
 of the row, joined with " | ") and the columns of ``VALUE_COLUMNS``, index preserved. Each cell is read as the
-window reads what a user types: a text as it is, a number as its shortest text, NaN or None as an empty field.
+window reads what a user types: a text as it is, a number as its shortest text, NaN or None as an empty field;
+a cell that is neither (a date, a list, a dict) raises TypeError naming its column and row (counted from 0).
+Ctrl-C stops a calculation within moments with KeyboardInterrupt.
 
 ``velmora.dask.calculate(ddf, **options)`` does the same over a dask DataFrame, partition by partition.
 """
@@ -130,8 +132,8 @@ def _array(values) -> np.ndarray:
         return arr.astype(np.int64, copy=False)
     if kind == "u":
         return arr.astype(np.uint64, copy=False)
-    if kind in "bO":
-        return arr
+    if kind in "bOmM":
+        return arr  # dates and durations are refused by the calculation, with the column's name
     return arr.astype(object)
 
 

@@ -3,6 +3,12 @@
 from __future__ import annotations
 
 import concurrent.futures
+import datetime
+import os
+import signal
+import subprocess
+import sys
+import time
 from decimal import Decimal
 
 import numpy as np
@@ -290,3 +296,76 @@ def test_threads_calculate_side_by_side():
         together = list(pool.map(lambda f: velmora.calculate(f, jobs=2), frames))
     for a, b in zip(alone, together):
         pd.testing.assert_frame_equal(a, b)
+
+
+@pytest.mark.parametrize(
+    "cell,type_name",
+    [
+        (pd.Timestamp("2020-01-01"), "Timestamp"),
+        (np.datetime64("2020-01-01"), "numpy.datetime64"),
+        (datetime.date(2020, 1, 1), "datetime.date"),
+        (datetime.timedelta(days=1), "datetime.timedelta"),
+        ([50.0], "list"),
+        ({"SiO2": 50.0}, "dict"),
+        (object(), "object"),
+        (complex(50, 1), "complex"),
+    ],
+)
+def test_cells_neither_number_nor_text_raise(cell, type_name):
+    column = pd.Series([50.0, 48.0, cell, 47.0], dtype=object)
+    with pytest.raises(TypeError, match=rf"column 'SiO2', row 2: a cell of type {type_name} is neither"):
+        velmora.calculate({"SiO2": column, "MgO": [8.0] * 4})
+
+
+def test_date_columns_raise():
+    dates = pd.Series(pd.date_range("2020-01-01", periods=3))
+    for column in (dates, dates.dt.tz_localize("UTC"), dates - dates[0]):
+        with pytest.raises(TypeError, match="column 'MgO'"):
+            velmora.calculate({"SiO2": [50.0] * 3, "MgO": column})
+
+
+# Runs a long calculation and tells how it ended, with the threads of the process before and after.
+_INTERRUPTED_RUN = """
+import os, sys
+import numpy as np, pandas as pd
+import velmora
+
+frame = pd.read_csv(sys.argv[1])
+frame = frame.iloc[np.arange(int(sys.argv[2])) % len(frame)].reset_index(drop=True)
+threads = lambda: len(os.listdir("/proc/self/task"))
+before = threads()
+print("calculating", flush=True)
+try:
+    velmora.calculate(frame, jobs=2)
+    print("completed", flush=True)
+except KeyboardInterrupt:
+    after = threads()
+    again = velmora.calculate(frame.iloc[:3], jobs=2)  # nothing is left in a state that stops the next run
+    print("interrupted", before, after, (again.status == "ok").all(), flush=True)
+"""
+
+
+def test_ctrl_c_stops_a_calculation():
+    # 400 000 rows: seconds of work on one core, so that the signal comes while the workers run.
+    child = subprocess.Popen(
+        [sys.executable, "-c", _INTERRUPTED_RUN, str(DATA / "examples.csv"), "400000"],
+        stdout=subprocess.PIPE,
+        text=True,
+    )
+    try:
+        assert child.stdout.readline() == "calculating\n"
+        tasks = f"/proc/{child.pid}/task"
+        base = len(os.listdir(tasks))
+        # The workers have started when the process has more threads than before the call.
+        while len(os.listdir(tasks)) <= base and child.poll() is None:
+            time.sleep(0.01)
+        child.send_signal(signal.SIGINT)
+        out, _ = child.communicate(timeout=120)
+    finally:
+        child.kill()
+    if out.startswith("completed"):
+        pytest.skip("the calculation ended before the signal came")
+    words = out.split()
+    assert words[0] == "interrupted", out
+    assert words[1] == words[2], f"threads before and after: {words[1:3]}"  # every worker has ended
+    assert words[3] == "True", out
