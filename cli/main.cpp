@@ -196,17 +196,33 @@ struct Batch {
     std::vector<CsvRow> rows;  // the first `count` are in use; the rest keep their storage for reuse
     std::size_t count = 0;
     std::string out;
-    // Reused for every batch this one carries, whichever worker calculates it.
+};
+
+// The calculator of one worker thread, reused for every batch it calculates (one per worker, not per batch of
+// the pool).
+struct WorkerCalculator {
+    const void* run = nullptr;  // the run it was made for
     std::unique_ptr<RowCalculator> calc;
     ValuesRecord values;
 };
 
-// Up to this many rows, or this many bytes of cells, go into one batch.
-constexpr std::size_t kBatchRows = 256;
-constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
-// Storage kept for reuse beyond this is given back, so that a few very long cells leave no lasting mark.
+// What one batch may take: up to `rows` rows or `bytes` bytes of cells; output storage beyond `keepOut` is given
+// back after the batch is written, so that a few very long cells leave no lasting mark.
+struct BatchLimits {
+    std::size_t rows, bytes, keepOut;
+};
+// The batches in flight share one budget, so that memory stays bounded as --jobs grows (a pool of 514 batches
+// at --jobs 256): each batch gets its part, between a floor that keeps batches worth handing to a thread and
+// the ceiling one worker needs.
+BatchLimits batchLimits(std::size_t batches) {
+    constexpr std::size_t kFlightRows = 4096, kFlightBytes = std::size_t{1} << 24, kFlightOut = std::size_t{1} << 26;
+    batches = std::max<std::size_t>(batches, 1);
+    return {std::clamp<std::size_t>(kFlightRows / batches, 8, 256),
+            std::clamp<std::size_t>(kFlightBytes / batches, std::size_t{1} << 16, std::size_t{1} << 20),
+            std::clamp<std::size_t>(kFlightOut / batches, std::size_t{1} << 16, std::size_t{1} << 22)};
+}
+// Cell storage kept for reuse beyond this is given back.
 constexpr std::size_t kKeepCell = std::size_t{1} << 12;
-constexpr std::size_t kKeepOut = std::size_t{1} << 22;
 
 // The progress line on standard error: shown only when it is a terminal, once a few thousand rows are done.
 class Progress {
@@ -269,18 +285,23 @@ private:
 
 class CsvRun {
 public:
-    CsvRun(const Options& o, const NumberLocale& locale, std::vector<Column> columns, Progress& progress)
-        : o_(o), locale_(locale), columns_(std::move(columns)), progress_(progress) {}
+    CsvRun(const Options& o, const NumberLocale& locale, std::vector<Column> columns, Progress& progress,
+           BatchLimits limits)
+        : o_(o), locale_(locale), columns_(std::move(columns)), progress_(progress), limits_(limits) {}
 
     // Calculates every row of the batch into its output text (on any thread).
     void calculate(Batch& b) const {
         b.out.clear();
-        if (!b.calc) b.calc = std::make_unique<RowCalculator>(runOptions(o_, locale_));
+        thread_local WorkerCalculator w;
+        if (w.run != this || !w.calc) {
+            w.calc = std::make_unique<RowCalculator>(runOptions(o_, locale_));
+            w.run = this;
+        }
         if (writeFailed()) return;  // nothing more can be written
         for (std::size_t r = 0; r < b.count; ++r) {
             CsvRow& in = b.rows[r];
             try {
-                calculateRow(in, b);
+                calculateRow(in, b, w);
             } catch (const std::exception& e) {
                 fail(in.row, e.what());
             }
@@ -293,7 +314,7 @@ public:
     void write(Batch& b) {
         if (!writeFailed() && !writeOut(b.out, &writeError_))
             writeFailed_.store(true, std::memory_order_release);
-        if (b.out.capacity() > kKeepOut) std::string().swap(b.out);
+        if (b.out.capacity() > limits_.keepOut) std::string().swap(b.out);
         progress_.written(b.count);
     }
 
@@ -301,7 +322,7 @@ public:
     bool fill(CsvReader& reader, Batch& b) {
         b.count = 0;
         std::size_t bytes = 0;
-        while (b.count < kBatchRows && bytes < kBatchBytes) {
+        while (b.count < limits_.rows && bytes < limits_.bytes) {
             if (b.rows.size() == b.count) b.rows.emplace_back();
             CsvRow& in = b.rows[b.count];
             try {
@@ -329,12 +350,12 @@ public:
     mutable std::optional<std::pair<long, std::string>> failure;
 
 private:
-    void calculateRow(const CsvRow& in, Batch& b) const {
+    void calculateRow(const CsvRow& in, Batch& b, WorkerCalculator& w) const {
         RowInput row;
         std::string_view name;
         toRowInput(columns_, in.cells, row, name);
-        b.calc->run(row);
-        emit(b.out, o_, in.row, name, *b.calc, b.values);
+        w.calc->run(row);
+        emit(b.out, o_, in.row, name, *w.calc, w.values);
     }
 
     void fail(long row, const char* what) const {
@@ -346,6 +367,7 @@ private:
     const NumberLocale& locale_;
     const std::vector<Column> columns_;
     Progress& progress_;
+    const BatchLimits limits_;
     long rows_ = 0;
     std::atomic<bool> writeFailed_{false};
     int writeError_ = 0;  // set by the writing thread before writeFailed_
@@ -373,7 +395,8 @@ int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
     if (!hasHeader) return 0;  // an empty input: nothing to calculate
 
     Progress progress(isatty(STDERR_FILENO) == 1, inputSize(in));
-    CsvRun run(o, locale, std::move(columns), progress);
+    const std::size_t batches = o.jobs <= 1 ? 1 : OrderedPipeline<Batch>::poolSize(o.jobs);
+    CsvRun run(o, locale, std::move(columns), progress, batchLimits(batches));
     if (o.jobs <= 1) {
         Batch b;
         for (bool more = true; more && !run.writeFailed();) {
