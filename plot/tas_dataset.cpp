@@ -40,6 +40,20 @@ std::size_t TasDataSet::pointCount() const {
 }
 
 TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
+    std::vector<TasDataGroup> kept;
+    TasDataSet set = readTasDataSet(in, options, [&](std::size_t g, const TasXY& p, std::string_view name) {
+        if (g >= kept.size()) kept.resize(g + 1);
+        kept[g].points.push_back(p);
+        if (options.keepLabels) kept[g].labels.emplace_back(name);
+    });
+    for (std::size_t g = 0; g < kept.size() && g < set.groups.size(); ++g) {
+        set.groups[g].points = std::move(kept[g].points);
+        set.groups[g].labels = std::move(kept[g].labels);
+    }
+    return set;
+}
+
+TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const TasPointSink& sink) {
     TasDataSet set;
     cli::CsvReader reader(in);
     std::vector<std::string> cells;
@@ -73,6 +87,7 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
     RowInput row;
     std::string_view name;
     std::unordered_map<std::string, std::size_t> groupOf;
+    std::size_t points = 0;
     if (group < 0) set.groups.emplace_back();
     while (reader.next(cells)) {
         cli::checkRow(columns, cells, reader.recordLine());
@@ -96,11 +111,10 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
             if (added) set.groups.push_back({key, {}, {}});
             g = it->second;
         }
-        TasDataGroup& target = set.groups[g];
-        target.points.push_back({k.tasSilica, k.tasTotalAlkali});
-        if (options.keepLabels) target.labels.emplace_back(name);
+        ++points;
+        sink(g, {k.tasSilica, k.tasTotalAlkali}, options.keepLabels ? name : std::string_view());
     }
-    if (group < 0 && set.groups.front().points.empty()) set.groups.clear();
+    if (group < 0 && points == 0) set.groups.clear();
     return set;
 }
 

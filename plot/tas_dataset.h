@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch.h"
@@ -42,6 +44,13 @@ struct TasDataSetOptions {
 // setting columns) and calculates every row. Throws cli::CsvError for malformed input, or when the grouping
 // column is missing from the header; no partial data set is returned.
 TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options);
+
+// Each point as its row is calculated: the index of its group in the set's groups, the point, and the row's
+// name (empty unless the options keep labels).
+using TasPointSink = std::function<void(std::size_t group, const TasXY& point, std::string_view name)>;
+// The same reading with the points given to `sink` and not kept: the set returned has its groups (no points)
+// and its row counts, and memory does not grow with the rows.
+TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const TasPointSink& sink);
 
 // Whether a point falls inside the diagram's frame (edges included); how many of a group's points do.
 bool insideTasFrame(TasLayout layout, const TasXY& p);

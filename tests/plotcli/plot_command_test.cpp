@@ -128,6 +128,7 @@ private slots:
     void pdfKeepsTextAsTextWithFontsEmbedded();
     void examplesLegendCountsMatchTheCaption();
     void labelsBesideThePoints();
+    void markersOncePerPositionInPathsOfAThousand();
     void hostileTextsGiveWellFormedFigures_data();
     void hostileTextsGiveWellFormedFigures();
     void exitStatuses_data();
@@ -277,6 +278,54 @@ void PlotCommandTest::labelsBesideThePoints() {
     QCOMPARE(int(path->centres.size()), all.texts.filter("n = ").value(0).section("n = ", 1).toInt());
     QVERIFY(!firstPath(all, "#e69f00"));
     QVERIFY(all.texts.filter(QRegularExpression("\\(\\d+\\)$")).isEmpty());
+}
+
+// 3000 rows of one analysis and 1500 of a grid of distinct points: the SVG file draws the repeated marker
+// once and the grid's markers in paths of at most 1000, while the legend and the caption count every point.
+// The PNG of the same rows shows the grid's colour at each of its points.
+void PlotCommandTest::markersOncePerPositionInPathsOfAThousand() {
+    QTemporaryDir dir;
+    QFile in(dir.filePath("many.csv"));
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write("name,suite,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\n");
+    for (int i = 0; i < 3000; ++i) in.write("a,Same,50,15,10,10,10,3,2\n");
+    for (int i = 0; i < 1500; ++i)
+        in.write(QStringLiteral("g,Grid,%1,15,10,10,10,%2,1\n")
+                     .arg(45 + (i % 50) * 0.5)
+                     .arg(1 + (i / 50) * 0.25)
+                     .toUtf8());
+    in.close();
+    const QString out = dir.filePath("many.svg");
+    QCOMPARE(run({in.fileName(), "--group", "suite", "-o", out}).status, 0);
+    const Svg svg = readSvg(out);
+    QVERIFY(svg.wellFormed);
+    QVERIFY2(svg.texts.contains("Same (3000)") && svg.texts.contains("Grid (1500)"),
+             qPrintable(svg.texts.join('|')));
+    QVERIFY(svg.texts.filter("n = ").value(0).endsWith("n = 4500"));
+    std::map<QString, std::vector<std::size_t>>
+        subpaths;  // per colour, of each path (the legend's sample last)
+    for (const SvgPath& p : svg.paths) subpaths[p.fill].push_back(p.centres.size());
+    QCOMPARE(subpaths["#0072b2"], (std::vector<std::size_t>{1, 1}));
+    QCOMPARE(subpaths["#e69f00"], (std::vector<std::size_t>{1000, 500, 1}));
+
+    const QString png = dir.filePath("many.png");
+    QCOMPARE(run({in.fileName(), "--group", "suite", "--width", "148.1667", "--dpi", "96", "--marker-size",
+                  "4", "-o", png})
+                 .status,
+             0);
+    const QImage image(png);
+    std::size_t seen = 0;
+    for (const SvgPath& p : svg.paths) {
+        // The grid's markers (the legend's sample comes last).
+        if (p.fill != "#e69f00" || ++seen > 2) continue;
+        for (const QPointF& c : p.centres) {
+            // The marker's colour (its fill or its darker outline: a copy sits on whole pixels).
+            const QColor got = image.pixelColor(int(c.x()), int(c.y())), want(0xe69f00);
+            QVERIFY2(std::abs(got.hsvHue() - want.hsvHue()) < 8 && got.hsvSaturation() > 220,
+                     qPrintable(got.name()));
+        }
+    }
+    QCOMPARE(seen, std::size_t(3));
 }
 
 void PlotCommandTest::hostileTextsGiveWellFormedFigures_data() {
