@@ -206,8 +206,8 @@ struct WorkerCalculator {
     ValuesRecord values;
 };
 
-// What one batch may take: up to `rows` rows or `bytes` bytes of cells; output storage beyond `keepOut` is given
-// back after the batch is written, so that a few very long cells leave no lasting mark.
+// What one batch may take: up to `rows` rows or `bytes` bytes of cells; output storage beyond `keepOut` is
+// given back after the batch is written, so that a few very long cells leave no lasting mark.
 struct BatchLimits {
     std::size_t rows, bytes, keepOut;
 };
@@ -215,7 +215,8 @@ struct BatchLimits {
 // at --jobs 256): each batch gets its part, between a floor that keeps batches worth handing to a thread and
 // the ceiling one worker needs.
 BatchLimits batchLimits(std::size_t batches) {
-    constexpr std::size_t kFlightRows = 4096, kFlightBytes = std::size_t{1} << 24, kFlightOut = std::size_t{1} << 26;
+    constexpr std::size_t kFlightRows = 4096, kFlightBytes = std::size_t{1} << 24,
+                          kFlightOut = std::size_t{1} << 26;
     batches = std::max<std::size_t>(batches, 1);
     return {std::clamp<std::size_t>(kFlightRows / batches, 8, 256),
             std::clamp<std::size_t>(kFlightBytes / batches, std::size_t{1} << 16, std::size_t{1} << 20),

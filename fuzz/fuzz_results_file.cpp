@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (wholeError != pieceError || whole.text != pieces.text) std::abort();
 
     const std::string written = velmora::writeResultsFile(whole, text);
-    if (!velmora::fuzz::strictUtf8(written) || std::count(written.begin(), written.end(), '\n') != 46) std::abort();
+    if (!velmora::fuzz::strictUtf8(written) || std::count(written.begin(), written.end(), '\n') != 46)
+        std::abort();
     velmora::WindowModel again;
     if (read(again, [&](velmora::WindowModel& m) { velmora::readResultsFile(written, m); })) std::abort();
     return 0;

@@ -66,7 +66,8 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const
     std::vector<std::string> extras;
     if (!options.groupColumn.empty()) {
         if (std::find(header.begin(), header.end(), options.groupColumn) == header.end())
-            throw cli::CsvError("no column " + cli::quoteCell(options.groupColumn) + " to group by", headerLine);
+            throw cli::CsvError("no column " + cli::quoteCell(options.groupColumn) + " to group by",
+                                headerLine);
         extras.push_back(options.groupColumn);
     } else if (options.groupByFirstOtherColumn) {
         for (const std::string& h : header) {

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -9,7 +10,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QBuffer>
 #include <QSvgGenerator>
 #include <cerrno>
 #include <chrono>
@@ -176,9 +176,10 @@ QSizeF figureSizeMm(const Options& o) {
     return {o.widthMm, o.widthMm * kTasFigureHeight / kTasFigureWidth};
 }
 
-// The figure drawn while the data set is read (a point as its row is calculated), then written over the target
-// in one step once every byte is written and flushed (a full disk leaves the old file as it was, and says so).
-// An image's memory does not grow with the rows; an SVG or PDF file's grows with the distinct marker positions.
+// The figure drawn while the data set is read (a point as its row is calculated), then written over the
+// target in one step once every byte is written and flushed (a full disk leaves the old file as it was, and
+// says so). An image's memory does not grow with the rows; an SVG or PDF file's grows with the distinct
+// marker positions.
 class Figure {
 public:
     explicit Figure(const Options& o) : o_(o) {

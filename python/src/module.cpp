@@ -129,8 +129,9 @@ public:
             out.assign(PyBytes_AS_STRING(o), static_cast<std::size_t>(PyBytes_GET_SIZE(o)));
             return true;
         }
-        // Integers of any size, numpy integers, fractions and decimals: their own text. Anything else (a date,
-        // a list, a dict, an object) has no text a user would type for a number: refused, not guessed at.
+        // Integers of any size, numpy integers, fractions and decimals: their own text. Anything else (a
+        // date, a list, a dict, an object) has no text a user would type for a number: refused, not guessed
+        // at.
         if (PyObject_IsInstance(o, npTimes_.ptr()) != 1 &&
             (PyLong_Check(o) || PyObject_IsInstance(o, numbersReal_.ptr()) == 1 ||
              PyObject_IsInstance(o, decimal_.ptr()) == 1)) {
@@ -206,7 +207,8 @@ InputColumn readColumn(const std::string& name, std::size_t field, const py::arr
             c.chars += cell;
         }
     } else {
-        throw py::type_error("column '" + name + "': a column of dtype " + py::str(a.dtype()).cast<std::string>() +
+        throw py::type_error("column '" + name + "': a column of dtype " +
+                             py::str(a.dtype()).cast<std::string>() +
                              " cannot be read (numbers, booleans or objects)");
     }
     return c;
@@ -386,8 +388,8 @@ void work(Job& job, Worker& w, std::uint16_t id) {
 }
 
 // Runs the workers with the GIL released while this thread waits for them in short slices, taking the GIL
-// back after each to let Python run its signal handlers: Ctrl-C stops the run within a slice and a chunk, every
-// worker joined. False when a handler raised (its exception is set).
+// back after each to let Python run its signal handlers: Ctrl-C stops the run within a slice and a chunk,
+// every worker joined. False when a handler raised (its exception is set).
 bool runWorkers(Job& job, std::vector<Worker>& workers) {
     std::mutex m;
     std::condition_variable done;
