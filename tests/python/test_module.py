@@ -334,7 +334,7 @@ frame = pd.read_csv(sys.argv[1])
 frame = frame.iloc[np.arange(int(sys.argv[2])) % len(frame)].reset_index(drop=True)
 threads = lambda: len(os.listdir("/proc/self/task"))
 before = threads()
-print("calculating", flush=True)
+print("calculating", before, flush=True)
 try:
     velmora.calculate(frame, jobs=2)
     print("completed", flush=True)
@@ -353,11 +353,10 @@ def test_ctrl_c_stops_a_calculation():
         text=True,
     )
     try:
-        assert child.stdout.readline() == "calculating\n"
-        tasks = f"/proc/{child.pid}/task"
-        base = len(os.listdir(tasks))
+        started = child.stdout.readline().split()
+        assert started[0] == "calculating", started
         # The workers have started when the process has more threads than before the call.
-        while len(os.listdir(tasks)) <= base and child.poll() is None:
+        while len(os.listdir(f"/proc/{child.pid}/task")) <= int(started[1]) and child.poll() is None:
             time.sleep(0.01)
         child.send_signal(signal.SIGINT)
         out, _ = child.communicate(timeout=120)
