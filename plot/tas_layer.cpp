@@ -329,6 +329,7 @@ struct TasPointLayer::Impl {
     QPainter& painter;
     TasLayout layout;
     TasLayerOptions options;
+    bool open = true;  // the painter's state saved, until finish()
     Mode mode = Mode::Paths;
     double size = 0;  // the marker size, once known
     std::vector<std::size_t> insideOf;
@@ -465,7 +466,9 @@ TasPointLayer::TasPointLayer(QPainter& painter, const QRectF& rect, TasLayout la
     if (options.markerSize > 0) d.size = options.markerSize;
 }
 
-TasPointLayer::~TasPointLayer() = default;
+TasPointLayer::~TasPointLayer() {
+    if (d_->open) d_->painter.restore();  // left unfinished (no points, or a read that failed)
+}
 
 std::size_t TasPointLayer::inside() const {
     return d_->inside;
@@ -522,6 +525,7 @@ void TasPointLayer::finish(const TasDataSet& set) {
         drawLegend(painter, legend, legendBox(frame, legend.size, d.density));
     }
     painter.restore();
+    d.open = false;
 }
 
 void drawDataSet(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet& set,
@@ -570,15 +574,16 @@ TasFigurePainter::TasFigurePainter(QPainter& painter, const QRectF& rect, TasLay
     layer_ = std::make_unique<TasPointLayer>(painter, picture, layout, options);
 }
 
-TasFigurePainter::~TasFigurePainter() = default;
+TasFigurePainter::~TasFigurePainter() {
+    if (!layer_) return;
+    layer_.reset();  // left unfinished (a read that failed): the painter as it was
+    painter_.restore();
+}
 
 void TasFigurePainter::finish(const TasDataSet& set) {
     QPainter& painter = painter_;
     const std::size_t inside = layer_->inside();
-    if (!set.groups.empty())
-        layer_->finish(set);
-    else
-        painter.restore();  // the layer's own state
+    if (!set.groups.empty()) layer_->finish(set);
     layer_.reset();
     painter.translate(rect_.topLeft());
     painter.scale(rect_.width() / kTasFigureWidth, rect_.height() / kTasFigureHeight);

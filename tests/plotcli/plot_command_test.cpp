@@ -399,6 +399,7 @@ void PlotCommandTest::exitStatuses() {
     const Run r = run(args);
     QCOMPARE(r.status, status);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY2(!r.err.contains("QPainter"), qPrintable(r.err));  // a figure begun is ended cleanly
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
