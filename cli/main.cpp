@@ -28,6 +28,7 @@
 #include "calc_options.h"
 #include "csv_input.h"
 #include "csv_reader.h"
+#include "dataset.h"
 #include "examples.h"
 #include "help_text.h"
 #include "pipeline.h"
@@ -50,6 +51,7 @@ int defaultJobs() {
 
 struct Options {
     RunOptions run;
+    DatasetOptions dataset;  // how the values formats read their input
     Format format = Format::Jsonl;
     std::string fileName;
     std::string input;  // empty or "-": standard input
@@ -69,7 +71,8 @@ Options parseArgs(int argc, char** argv) {
         while (args.next()) {
             const std::string_view a = args.argument();
             const auto value = [&] { return args.value(); };
-            const bool taken = takeCalculationOption(a, value, o.run);
+            const bool taken =
+                takeCalculationOption(a, value, o.run) || takeDatasetOption(a, value, o.dataset);
             if (taken) {
             } else if (a == "--examples")
                 o.examples = true;
@@ -118,10 +121,16 @@ Options parseArgs(int argc, char** argv) {
     return o;
 }
 
-RunOptions runOptions(const Options& o, const NumberLocale& locale) {
+// `dataset`: rows come through the data-set reader (the values formats over an input file).
+RunOptions runOptions(const Options& o, const NumberLocale& locale, bool dataset = false) {
     RunOptions r = o.run;
     r.locale = locale;
     r.texts = !valuesFormat(o.format);  // the values formats write none of the window's texts
+    if (dataset) {
+        // The data-set reader reads the cells and splits the iron itself; the calculation gets plain numbers.
+        r.locale = NumberLocale{};
+        r.feScheme = FeScheme{};
+    }
     return r;
 }
 
@@ -200,6 +209,11 @@ struct WorkerCalculator {
     const void* run = nullptr;  // the run it was made for
     std::unique_ptr<RowCalculator> calc;
     ValuesRecord values;
+    // The values formats' row reading, reused likewise.
+    std::vector<DatasetCell> cells;
+    DatasetRow dataset;
+    std::vector<std::string> messages;
+    std::vector<std::string_view> user;
 };
 
 // What one batch may take: up to `rows` rows or `bytes` bytes of cells; output storage beyond `keepOut` is
@@ -282,16 +296,35 @@ private:
 
 class CsvRun {
 public:
-    CsvRun(const Options& o, const NumberLocale& locale, std::vector<Column> columns, Progress& progress,
-           BatchLimits limits)
-        : o_(o), locale_(locale), columns_(std::move(columns)), progress_(progress), limits_(limits) {}
+    CsvRun(const Options& o, const NumberLocale& locale, std::vector<Column> columns, DatasetHeader dataset,
+           Progress& progress, BatchLimits limits)
+        : o_(o),
+          locale_(locale),
+          columns_(std::move(columns)),
+          dataset_(std::move(dataset)),
+          progress_(progress),
+          limits_(limits) {
+        for (std::size_t i : dataset_.user) {
+            const std::string& name = dataset_.columns[i].header;
+            userNames_.push_back(name);
+            // A JSON object names each key once: a repeated name (empty header cells) goes out once.
+            if (std::find(jsonNames_.begin(), jsonNames_.end(), name) == jsonNames_.end()) {
+                jsonNames_.push_back(name);
+                jsonUser_.push_back(i);
+            }
+        }
+    }
+
+    const std::vector<std::string_view>& userNames() const { return userNames_; }
+    // Rows the calculation finished (status ok).
+    long calculated() const { return calculated_.load(std::memory_order_relaxed); }
 
     // Calculates every row of the batch into its output text (on any thread).
     void calculate(Batch& b) const {
         b.out.clear();
         thread_local WorkerCalculator w;
         if (w.run != this || !w.calc) {
-            w.calc = std::make_unique<RowCalculator>(runOptions(o_, locale_));
+            w.calc = std::make_unique<RowCalculator>(runOptions(o_, locale_, valuesFormat(o_.format)));
             w.run = this;
         }
         if (writeFailed()) return;  // nothing more can be written
@@ -324,7 +357,10 @@ public:
             CsvRow& in = b.rows[b.count];
             try {
                 if (!reader.next(in.cells)) return false;
-                checkRow(columns_, in.cells, reader.recordLine());
+                if (valuesFormat(o_.format))
+                    checkCellCount(in.cells, reader.recordLine());
+                else
+                    checkRow(columns_, in.cells, reader.recordLine());
             } catch (const CsvError& e) {
                 error = e;
                 return false;
@@ -347,7 +383,33 @@ public:
     mutable std::optional<std::pair<long, std::string>> failure;
 
 private:
+    void checkCellCount(const std::vector<std::string>& cells, long line) const {
+        if (cells.size() != dataset_.columns.size())
+            throw CsvError("row has " + std::to_string(cells.size()) + " cells, the header has " +
+                               std::to_string(dataset_.columns.size()),
+                           line);
+    }
+
     void calculateRow(const CsvRow& in, Batch& b, WorkerCalculator& w) const {
+        if (valuesFormat(o_.format)) {
+            w.cells.resize(in.cells.size());
+            for (std::size_t i = 0; i < in.cells.size(); ++i) w.cells[i].text = in.cells[i];
+            readDatasetRow(dataset_, w.cells, o_.dataset, o_.run.setting, o_.run.feScheme, w.dataset);
+            Outcome outcome = Outcome::None;
+            const std::vector<std::string>& messages =
+                calculateDatasetRow(*w.calc, w.dataset, outcome, w.messages, w.values);
+            if (outcome == Outcome::Ok) calculated_.fetch_add(1, std::memory_order_relaxed);
+            w.user.clear();
+            if (o_.format == Format::Values) {
+                for (std::size_t i : dataset_.user) w.user.push_back(in.cells[i]);
+                appendValuesCsvRecord(b.out, in.row, w.dataset.name, outcome, messages, w.values, w.user);
+            } else {
+                for (std::size_t i : jsonUser_) w.user.push_back(in.cells[i]);
+                appendValuesJsonRecord(b.out, in.row, w.dataset.name, outcome, w.messages, w.values,
+                                       jsonNames_, w.user);
+            }
+            return;
+        }
         RowInput row;
         std::string_view name;
         toRowInput(columns_, in.cells, row, name);
@@ -363,6 +425,10 @@ private:
     const Options& o_;
     const NumberLocale& locale_;
     const std::vector<Column> columns_;
+    const DatasetHeader dataset_;  // the values formats' columns
+    std::vector<std::string_view> userNames_, jsonNames_;
+    std::vector<std::size_t> jsonUser_;
+    mutable std::atomic<long> calculated_{0};
     Progress& progress_;
     const BatchLimits limits_;
     long rows_ = 0;
@@ -378,22 +444,34 @@ std::uint64_t inputSize(std::FILE* in) {
 }
 
 // Exit status 0 (every row processed), 2 (malformed input: the rows before it are written), 3 (the output
-// could not be written, or a row failed unexpectedly).
+// could not be written, or a row failed unexpectedly), 4 (values formats: rows were read but none could be
+// calculated).
 int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
-    CsvReader reader(in);
+    // The values formats read a data set as compilations come; the others read cells as the window's typing.
+    const bool dataset = valuesFormat(o.format);
+    CsvReader reader(in, {}, dataset ? o.dataset.delimiter : ',');
     std::vector<std::string> header;
     const bool hasHeader = reader.next(header);
     std::vector<Column> columns;
-    if (hasHeader) columns = parseHeader(header, reader.recordLine());
+    DatasetHeader datasetHeader;
+    if (hasHeader && dataset)
+        datasetHeader = parseDatasetHeader(header, reader.recordLine());
+    else if (hasHeader)
+        columns = parseHeader(header, reader.recordLine());
+    std::vector<std::string_view> userNames;
+    for (std::size_t i : datasetHeader.user) userNames.push_back(datasetHeader.columns[i].header);
     std::string head;
-    appendHeader(head, o.format);
+    if (o.format == Format::Values)
+        appendValuesCsvHeader(head, userNames);
+    else
+        appendHeader(head, o.format);
     int error = 0;
     if (!writeOut(head, &error)) return reportWriteFailure(error);
     if (!hasHeader) return 0;  // an empty input: nothing to calculate
 
     Progress progress(isatty(STDERR_FILENO) == 1, inputSize(in));
     const std::size_t batches = o.jobs <= 1 ? 1 : OrderedPipeline<Batch>::poolSize(o.jobs);
-    CsvRun run(o, locale, std::move(columns), progress, batchLimits(batches));
+    CsvRun run(o, locale, std::move(columns), std::move(datasetHeader), progress, batchLimits(batches));
     if (o.jobs <= 1) {
         Batch b;
         for (bool more = true; more && !run.writeFailed();) {
@@ -422,6 +500,12 @@ int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
         return 3;
     }
     if (run.error) throw *run.error;
+    if (dataset && run.rows() > 0 && run.calculated() == 0) {
+        std::fprintf(stderr,
+                     "velmora-cli: none of the %ld rows could be calculated (their messages say why)\n",
+                     run.rows());
+        return 4;
+    }
     return 0;
 }
 
