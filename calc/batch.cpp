@@ -2,10 +2,14 @@
 
 #include <utility>
 
+#include "tas_fields.h"
+
 namespace velmora {
 
 RowCalculator::RowCalculator(RunOptions options)
-    : options_(std::move(options)), ui_(options_.feRatio), calc_(ui_, options_.alternateNorm, options_.locale) {
+    : options_(std::move(options)),
+      ui_(options_.feRatio),
+      calc_(ui_, options_.alternateNorm, options_.locale) {
     calc_.texts = options_.texts;
     calc_.ClearAll();
     calc_.model.chkAdd = options_.addWater;
@@ -16,17 +20,43 @@ RowCalculator::RowCalculator(RunOptions options)
 }
 
 void RowCalculator::run(const RowInput& row) {
+    calculate(row, nullptr);
+    if (options_.feScheme.kind != FeScheme::Middlemost) return;
+    // Middlemost's ratio comes from the TAS field of the typed analysis; the point the record places is that
+    // of the analysis as calculated, whose iron the ratio itself re-split. Where the two fall in different
+    // fields (a point next to a boundary), the row is calculated again with the ratio of the record's field,
+    // so that a record never names one field and carries the iron of another.
+    for (int attempt = 0; attempt < 3 && calc_.outcome == Outcome::Ok; ++attempt) {
+        const std::optional<TasPoint> p = tasPointOf(calc_.state, options_.tasBasis);
+        if (!p) return;
+        const TasField* placed = tasFieldAt(TasLayout::LeBas, p->silica, p->alkali);
+        if (placed == usedField_) return;
+        calculate(row, &placed);
+    }
+}
+
+void RowCalculator::calculate(const RowInput& row, const TasField* const* field) {
     ui_.shown.clear();
     // Back to the start-up window; assignment reuses each text's storage.
     // Without texts only the input fields are read.
     if (options_.texts) calc_.model = startUp_;
     calc_.tas = TasPointList{};
     for (std::size_t i = 0; i < kFieldCount; ++i) {
-        if (row.field[i]) calc_.model.text[i].assign(row.field[i]->data(), row.field[i]->size());
-        else if (!options_.texts) calc_.model.text[i] = startUp_.text[i];
+        if (row.field[i])
+            calc_.model.text[i].assign(row.field[i]->data(), row.field[i]->size());
+        else if (!options_.texts)
+            calc_.model.text[i] = startUp_.text[i];
     }
     calc_.model.optPlut = row.setting.value_or(options_.setting) == Setting::Plutonic;
-    applyFeScheme(options_.feScheme, calc_.model, options_.locale);
+    if (options_.feScheme.kind == FeScheme::Middlemost) {
+        std::array<double, kOxideCount> wt{};
+        for (std::size_t i = 0; i < kOxideCount; ++i)
+            wt[i] = NumberFromText(calc_.model[oxideField(static_cast<OxideId>(i))], options_.locale);
+        usedField_ = field ? *field : middlemostField(wt, options_.tasBasis);
+        applyFeScheme(options_.feScheme, calc_.model, options_.locale, options_.tasBasis, &usedField_);
+    } else {
+        applyFeScheme(options_.feScheme, calc_.model, options_.locale, options_.tasBasis);
+    }
     calc_.Calculate();
 }
 
@@ -45,14 +75,20 @@ std::optional<Setting> parseSetting(std::string_view text) {
     return std::nullopt;
 }
 
-std::string_view settingName(Setting s) { return s == Setting::Plutonic ? "plutonic" : "volcanic"; }
+std::string_view settingName(Setting s) {
+    return s == Setting::Plutonic ? "plutonic" : "volcanic";
+}
 
 std::string_view statusText(Outcome o) {
     switch (o) {
-        case Outcome::Ok: return "ok";
-        case Outcome::Stopped: return "stopped";
-        case Outcome::Error: return "error";
-        case Outcome::None: break;
+        case Outcome::Ok:
+            return "ok";
+        case Outcome::Stopped:
+            return "stopped";
+        case Outcome::Error:
+            return "error";
+        case Outcome::None:
+            break;
     }
     return "stopped";
 }

@@ -84,7 +84,8 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
             ++set.failed;
             continue;
         }
-        if (outcome != Outcome::Ok || !k.tasPoint) {
+        const std::optional<TasPoint> point = tasPointOf(calc.calculator().state, run.tasBasis);
+        if (outcome != Outcome::Ok || !k.tasPoint || !point) {
             ++set.stopped;
             continue;
         }
@@ -96,16 +97,23 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
             g = it->second;
         }
         TasDataGroup& target = set.groups[g];
-        target.points.push_back({k.tasSilica, k.tasTotalAlkali});
+        target.points.push_back({point->silica, point->alkali});
         if (options.keepLabels) target.labels.emplace_back(name);
     }
     if (group < 0 && set.groups.front().points.empty()) set.groups.clear();
+    set.basis = run.tasBasis;
     return set;
 }
 
 bool insideTasFrame(TasLayout layout, const TasXY& p) {
     const TasLayoutData& d = tasLayoutData(layout);
     return p.x >= d.sio2.min && p.x <= d.sio2.max && p.y >= d.alkali.min && p.y <= d.alkali.max;
+}
+
+std::size_t pointsBeyondFrame(TasLayout layout, const TasDataSet& set) {
+    std::size_t n = 0;
+    for (const TasDataGroup& g : set.groups) n += g.points.size() - pointsInsideFrame(layout, g);
+    return n;
 }
 
 std::size_t pointsInsideFrame(TasLayout layout, const TasDataGroup& group) {

@@ -330,10 +330,37 @@ void drawDataSet(QPainter& painter, const QRectF& rect, TasLayout layout, const 
     painter.restore();
 }
 
+QString tasBasisNote(TasLayout layout, const TasDataSet& set) {
+    QString note = set.basis == TasBasis::AsAnalysed ? QStringLiteral("Points as analysed")
+                                                     : QStringLiteral("Points volatile-free");
+    const std::size_t beyond = pointsBeyondFrame(layout, set);
+    if (beyond > 0) note += QStringLiteral(", %1 beyond the frame").arg(beyond);
+    return note;
+}
+
 void draw(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet* set,
           const std::vector<TasMark>& marks) {
     drawDiagram(painter, rect, layout);
-    if (set) drawDataSet(painter, rect, layout, *set, {});
+    if (set) {
+        drawDataSet(painter, rect, layout, *set, {});
+        // The layer's own caption, in the frame's lower right corner: the basis of the points and those
+        // beyond.
+        if (!set->groups.empty()) {
+            painter.save();
+            pictureTransform(painter, rect);
+            painter.setRenderHint(QPainter::TextAntialiasing, true);
+            const QFont font = tasPictureFont(painter, kCaptionFontPx, false);
+            const QFontMetricsF fm(font, painter.device());
+            const QString note = tasBasisNote(layout, *set);
+            const QRectF frame = pictureFrame(layout);
+            painter.setFont(font);
+            painter.setPen(kCaptionText);
+            painter.drawText(
+                QPointF(frame.right() - 3 - fm.horizontalAdvance(note), frame.bottom() - 3 - fm.descent()),
+                note);
+            painter.restore();
+        }
+    }
     drawMarks(painter, rect, marks);
 }
 
@@ -360,9 +387,15 @@ void drawFigure(QPainter& painter, const QRectF& rect, TasLayout layout, const T
     painter.translate(rect.topLeft());
     painter.scale(rect.width() / kTasFigureWidth, scaleY);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    const QFont font = tasPictureFont(painter, kCaptionFontPx, false);
+    const QString caption = tasCitation(layout) + QStringLiteral(". ") + tasBasisNote(layout, set) +
+                            QStringLiteral(". n = %1").arg(inside);
+    // A long caption (points beyond the frame) is set a little smaller rather than cut at the figure's edges.
+    QFont font = tasPictureFont(painter, kCaptionFontPx, false);
+    for (double px = kCaptionFontPx; px > 5; px -= 0.5) {
+        font = tasPictureFont(painter, px, false);
+        if (QFontMetricsF(font, painter.device()).horizontalAdvance(caption) <= kTasFigureWidth - 8) break;
+    }
     const QFontMetricsF fm(font, painter.device());
-    const QString caption = tasCitation(layout) + QStringLiteral(". n = %1").arg(inside);
     painter.setFont(font);
     painter.setPen(kCaptionText);
     painter.drawText(QPointF((kTasFigureWidth - fm.horizontalAdvance(caption)) / 2,

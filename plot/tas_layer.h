@@ -61,6 +61,9 @@ inline constexpr int kTasCaptionHeight = 22;
 inline constexpr int kTasFigureWidth = kTasPictureWidth;
 inline constexpr int kTasFigureHeight = kTasPictureHeight + kTasCaptionHeight;
 QString tasCitation(TasLayout layout);
+// "Points volatile-free" (or "Points as analysed"), with the number of points beyond the frame when there are
+// any.
+QString tasBasisNote(TasLayout layout, const TasDataSet& set);
 void drawFigure(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet& set,
                 const TasLayerOptions& options);
 

@@ -359,7 +359,7 @@ void work(Job& job, Worker& w, std::uint16_t id) {
 
 RunOptions runOptions(const std::string& setting, bool addWater, bool autoPressure, bool adjustFe,
                       bool alternateNorm, bool feSeparation, const std::optional<std::string>& feRatio,
-                      const std::string& feScheme) {
+                      const std::string& feScheme, const std::string& tasBasis = "volatile-free") {
     RunOptions o;
     const std::optional<Setting> s = parseSetting(setting);
     if (!s) throw py::value_error("setting must be 'plutonic' or 'volcanic', not '" + setting + "'");
@@ -377,6 +377,10 @@ RunOptions runOptions(const std::string& setting, bool addWater, bool autoPressu
             "'ratio=R' (R from 0 to 1) or 'none', not '" +
             feScheme + "'");
     o.feScheme = *scheme;
+    const std::optional<TasBasis> basis = parseTasBasis(tasBasis);
+    if (!basis)
+        throw py::value_error("tas_basis must be 'volatile-free' or 'as-analysed', not '" + tasBasis + "'");
+    o.tasBasis = *basis;
     o.texts = false;
     return o;
 }
@@ -386,9 +390,9 @@ RunOptions runOptions(const std::string& setting, bool addWater, bool autoPressu
 py::tuple calculate(const py::dict& data, std::size_t n, const std::string& setting, bool addWater,
                     bool autoPressure, bool adjustFe, bool alternateNorm, bool feSeparation,
                     const std::optional<std::string>& feRatio, const std::string& feScheme, int jobs,
-                    const py::tuple& missing) {
-    const RunOptions options =
-        runOptions(setting, addWater, autoPressure, adjustFe, alternateNorm, feSeparation, feRatio, feScheme);
+                    const py::tuple& missing, const std::string& tasBasis) {
+    const RunOptions options = runOptions(setting, addWater, autoPressure, adjustFe, alternateNorm,
+                                          feSeparation, feRatio, feScheme, tasBasis);
     if (jobs < 1 || jobs > 256) throw py::value_error("jobs must be a whole number from 1 to 256");
 
     CellReader reader(missing);
@@ -488,7 +492,8 @@ PYBIND11_MODULE(_velmora, m) {
     m.doc() = "The Velmora calculation over columns of analyses (use the velmora package).";
     m.def("calculate", &calculate, py::arg("data"), py::arg("rows"), py::arg("setting"), py::arg("add_water"),
           py::arg("auto_pressure"), py::arg("adjust_fe"), py::arg("alternate_norm"), py::arg("fe_separation"),
-          py::arg("fe_ratio"), py::arg("fe_scheme"), py::arg("jobs"), py::arg("missing"));
+          py::arg("fe_ratio"), py::arg("fe_scheme"), py::arg("jobs"), py::arg("missing"),
+          py::arg("tas_basis") = "volatile-free");
     m.def("value_columns", &valueColumns);
     m.def("field_columns", [] {
         py::list out;
@@ -507,6 +512,9 @@ PYBIND11_MODULE(_velmora, m) {
     });
     m.def("check_fe_scheme", [](const std::string& scheme) {
         runOptions("plutonic", false, false, false, false, false, std::nullopt, scheme);
+    });
+    m.def("check_tas_basis", [](const std::string& basis) {
+        runOptions("plutonic", false, false, false, false, false, std::nullopt, "none", basis);
     });
     // The conversion of the values kept as 32-bit floats, for the tests.
     m.def("_singles_as_decimal", &singlesAsDecimal);

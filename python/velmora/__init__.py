@@ -41,7 +41,7 @@ VALUE_COLUMNS: tuple[tuple[str, str, str], ...] = tuple(_velmora.value_columns()
 RESULT_COLUMNS: tuple[str, ...] = ("name", "status", "messages") + tuple(c[0] for c in VALUE_COLUMNS)
 
 _BOOLEAN_OPTIONS = ("add_water", "auto_pressure", "adjust_fe", "alternate_norm", "fe_separation")
-_OPTIONS = ("setting",) + _BOOLEAN_OPTIONS + ("fe_ratio", "fe_scheme", "jobs")
+_OPTIONS = ("setting",) + _BOOLEAN_OPTIONS + ("fe_ratio", "fe_scheme", "tas_basis", "jobs")
 # Cells that mean "no value" besides None and NaN.
 _MISSING = (pd.NA, pd.NaT)
 
@@ -53,7 +53,9 @@ def check_options(options: Mapping[str, Any], default_jobs: int | None = None) -
     plutonic), ``add_water``, ``auto_pressure``, ``adjust_fe``, ``alternate_norm``, ``fe_separation`` (with
     ``alternate_norm``) as booleans, ``fe_ratio`` (the answer to the Fe2O3/(Fe2O3+FeO) question: None for the
     proposed ratio, a number or a text, "" to cancel), ``fe_scheme`` ("le-maitre-volcanic",
-    "le-maitre-plutonic", "middlemost", "ratio=R" or "none") and ``jobs`` (worker threads, 1 to 256; default
+    "le-maitre-plutonic", "middlemost", "ratio=R" or "none"), ``tas_basis`` ("volatile-free", the default: the
+    TAS point, fields and ``iugs_name`` of the analysis recalculated to 100 % without H2O and CO2, as the IUGS
+    places it; "as-analysed": the window's point) and ``jobs`` (worker threads, 1 to 256; default
     every core).
     """
     unknown = [k for k in options if k not in _OPTIONS]
@@ -84,6 +86,13 @@ def check_options(options: Mapping[str, Any], default_jobs: int | None = None) -
         raise ValueError(f"fe_scheme must be a text such as 'middlemost', not {scheme!r}")
     _velmora.check_fe_scheme(scheme)
     out["fe_scheme"] = scheme
+    basis = options.get("tas_basis")
+    if basis is None:
+        basis = "volatile-free"
+    if not isinstance(basis, str):
+        raise ValueError(f"tas_basis must be 'volatile-free' or 'as-analysed', not {basis!r}")
+    _velmora.check_tas_basis(basis)
+    out["tas_basis"] = basis
     jobs = options.get("jobs", default_jobs)
     if jobs is None:
         jobs = _velmora.default_jobs()
@@ -184,6 +193,7 @@ def calculate(data, **options) -> pd.DataFrame:
         opts["fe_scheme"],
         opts["jobs"],
         _MISSING,
+        opts["tas_basis"],
     )
     return _frame(block, texts, names, index)
 
