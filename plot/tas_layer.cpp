@@ -169,7 +169,8 @@ struct Legend {
     double markerSize = 0;
 };
 
-Legend layOutLegend(const QPainter& painter, TasLayout layout, const TasDataSet& set, double frameHeight) {
+Legend layOutLegend(const QPainter& painter, TasLayout layout, const TasDataSet& set, double frameHeight,
+                    const QString& note) {
     Legend legend;
     const QFont font = tasPictureFont(painter, kLegendFontPx, false);
     const QFont bold = tasPictureFont(painter, kLegendFontPx, true);
@@ -180,13 +181,16 @@ Legend layOutLegend(const QPainter& painter, TasLayout layout, const TasDataSet&
     // At most half the frame's height, so that a legend never hides most of the diagram.
     const std::size_t lines =
         std::max<std::size_t>(2, static_cast<std::size_t>(frameHeight * 0.5 / legend.lineHeight));
-    legend.entries = legendEntries(layout, set, lines - 1);
+    legend.entries = legendEntries(layout, set, note.isEmpty() ? lines - 1 : lines - 2);
+    if (!note.isEmpty()) legend.entries.push_back({note, {}, false});
     legend.title = QString::fromStdString(set.groupColumn);
     const double pad = 4;
     double width = bfm.horizontalAdvance(legend.title);
     for (const TasLegendEntry& e : legend.entries)
-        width = std::max(width, legend.markerSize + 5 + fm.horizontalAdvance(e.text));
-    legend.size = QSizeF(width + 2 * pad, (legend.entries.size() + 1) * legend.lineHeight + 2 * pad - 2);
+        width = std::max(width, (e.marker ? legend.markerSize + 5 : 0) + fm.horizontalAdvance(e.text));
+    const std::size_t titleLines = legend.title.isEmpty() ? 0 : 1;
+    legend.size =
+        QSizeF(width + 2 * pad, (legend.entries.size() + titleLines) * legend.lineHeight + 2 * pad - 2);
     return legend;
 }
 
@@ -201,9 +205,11 @@ void drawLegend(QPainter& painter, const Legend& legend, const QRectF& box) {
     double y = box.top() + pad;
     auto baseline = [&](double top) { return top + (legend.lineHeight + fm.ascent() - fm.descent()) / 2; };
     painter.setPen(Qt::black);
-    painter.setFont(bold);
-    painter.drawText(QPointF(box.left() + pad, baseline(y)), legend.title);
-    y += legend.lineHeight;
+    if (!legend.title.isEmpty()) {
+        painter.setFont(bold);
+        painter.drawText(QPointF(box.left() + pad, baseline(y)), legend.title);
+        y += legend.lineHeight;
+    }
     for (const TasLegendEntry& e : legend.entries) {
         const double textLeft = box.left() + pad + legend.markerSize + 5;
         if (e.marker) {
@@ -323,8 +329,9 @@ void drawDataSet(QPainter& painter, const QRectF& rect, TasLayout layout, const 
         }
     }
 
-    if (options.legend && set.grouped()) {
-        const Legend legend = layOutLegend(painter, layout, set, frame.height());
+    if (options.legend && (set.grouped() || options.basisNote)) {
+        const Legend legend = layOutLegend(painter, layout, set, frame.height(),
+                                           options.basisNote ? tasBasisNote(layout, set) : QString());
         drawLegend(painter, legend, legendBox(frame, legend.size, at));
     }
     painter.restore();
@@ -341,26 +348,7 @@ QString tasBasisNote(TasLayout layout, const TasDataSet& set) {
 void draw(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet* set,
           const std::vector<TasMark>& marks) {
     drawDiagram(painter, rect, layout);
-    if (set) {
-        drawDataSet(painter, rect, layout, *set, {});
-        // The layer's own caption, in the frame's lower right corner: the basis of the points and those
-        // beyond.
-        if (!set->groups.empty()) {
-            painter.save();
-            pictureTransform(painter, rect);
-            painter.setRenderHint(QPainter::TextAntialiasing, true);
-            const QFont font = tasPictureFont(painter, kCaptionFontPx, false);
-            const QFontMetricsF fm(font, painter.device());
-            const QString note = tasBasisNote(layout, *set);
-            const QRectF frame = pictureFrame(layout);
-            painter.setFont(font);
-            painter.setPen(kCaptionText);
-            painter.drawText(
-                QPointF(frame.right() - 3 - fm.horizontalAdvance(note), frame.bottom() - 3 - fm.descent()),
-                note);
-            painter.restore();
-        }
-    }
+    if (set) drawDataSet(painter, rect, layout, *set, kWindowLayer);
     drawMarks(painter, rect, marks);
 }
 

@@ -31,8 +31,14 @@ GroupStyle groupStyle(std::size_t i);
 struct TasLayerOptions {
     double markerSize = 0;  // marker diameter in pixels of the 560 x 432 picture; 0: by the number of points
     bool labels = false;    // each point's name beside it (when the set kept them)
-    bool legend = true;     // only a grouped set has one
+    bool legend = true;     // only a grouped set has one, unless it carries the basis note
+    // The basis of the points and the number beyond the frame as the legend's last line (the window's layer,
+    // which has no caption of its own).
+    bool basisNote = false;
 };
+
+// The window's data-set layer: it has no caption of its own, so its legend carries the basis note.
+inline constexpr TasLayerOptions kWindowLayer = {0, false, true, true};
 
 // The marker size a set of this many points gets by default: large for a few analyses, smaller for thousands.
 double defaultMarkerSize(std::size_t points);

@@ -257,6 +257,12 @@ void TasDataSetTest::legendCountsAndOverflow() {
     // Counts are of the points drawn: quartzose (Beta) lies beyond the frame.
     std::vector<TasLegendEntry> entries = legendEntries(TasLayout::LeBas, set, 10);
     QCOMPARE(entries.size(), std::size_t(3));
+    // The window's layer and the figure's caption: the basis and the points beyond the frame.
+    QCOMPARE(tasBasisNote(TasLayout::LeBas, set), QString("Points volatile-free, 1 beyond the frame"));
+    TasDataSet inside = set;
+    inside.groups[1].points.pop_back();
+    inside.basis = TasBasis::AsAnalysed;
+    QCOMPARE(tasBasisNote(TasLayout::LeBas, inside), QString("Points as analysed"));
     QCOMPARE(entries[0].text, QString("Alpha (2)"));
     QCOMPARE(entries[1].text, QString("Beta (1)"));
     QCOMPARE(entries[2].text, QString("Gamma (1)"));
