@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace velmora {
@@ -100,6 +101,14 @@ TEST(TasFields, VerticesAndBoundaries) {
         {L, 60, -0.001, ""},
         {L, 60, 100.001, ""},
         {L, -0.001, 5, ""},
+        // far from the diagrams' scale, still exact
+        {L, 77, 1e-30, "rhyolite"},  // just above the dacite / rhyolite line's end
+        {L, 76.9999, 1e-30, "dacite"},
+        {L, 1e-30, 1e-30, "foidite"},
+        {L, 41, 1e-38, "picro-basalt"},
+        {L, 1e30, 5, ""},
+        {L, 60, std::numeric_limits<double>::infinity(), ""},
+        {L, std::numeric_limits<double>::quiet_NaN(), 5, ""},
         // Cox, Bell & Pankhurst (1979)
         {C, 48.3, 3.9, "Basalts"},
         {C, 52, 3, "Basaltic Andesites"},  // on basalts / basaltic andesites
