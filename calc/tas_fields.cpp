@@ -170,22 +170,104 @@ int compareY(const Decimal& y, const Vertex& v) {
 struct Edge {
     Vertex low, high;  // upwards
     Line line;         // positive on the left of low -> high
+    // The same in doubles, for the test that decides all but the points next to the edge.
+    double lowY = 0, highY = 0, l0 = 0, l1 = 0, l2 = 0;
 };
 
-using Region = std::vector<Edge>;
+// A point as a double, how far that double may lie from the decimal value it is reported with, and that
+// decimal, read only when the double cannot decide.
+class Point {
+public:
+    template <typename T>
+    Point(T x, T y) : x_(x), y_(y) {
+        // The shortest text of a float (double) reads back to it: the two differ by at most half its last
+        // place.
+        constexpr double rel = sizeof(T) == sizeof(float) ? 0x1p-23 : 0x1p-52;
+        constexpr double tiny = sizeof(T) == sizeof(float) ? 1e-44 : 1e-320;
+        ex_ = std::fabs(x_) * rel + tiny;
+        ey_ = std::fabs(y_) * rel + tiny;
+        finite_ = std::isfinite(x) && std::isfinite(y);
+        if constexpr (sizeof(T) == sizeof(float)) {
+            read_ = [](double v) { return decimalOf(static_cast<float>(v)); };
+        } else {
+            read_ = [](double v) { return decimalOf(v); };
+        }
+    }
+    bool finite() const { return finite_; }
+    double x() const { return x_; }
+    double y() const { return y_; }
+    double ex() const { return ex_; }
+    double ey() const { return ey_; }
+    const Decimal& dx() {
+        if (!readX_) dx_ = read_(x_), readX_ = true;
+        return dx_;
+    }
+    const Decimal& dy() {
+        if (!readY_) dy_ = read_(y_), readY_ = true;
+        return dy_;
+    }
+
+private:
+    double x_, y_, ex_ = 0, ey_ = 0;
+    bool finite_ = false, readX_ = false, readY_ = false;
+    Decimal dx_, dy_;
+    Decimal (*read_)(double) = nullptr;
+};
+
+// The sign of (point's y) - (vertex's y), decided in doubles where the margin allows.
+int compareY(Point& p, double vy, const Vertex& v) {
+    const double d = p.y() - vy, bound = 2 * (p.ey() + 1e-15 * std::fabs(vy));
+    if (d > bound) return 1;
+    if (d < -bound) return -1;
+    return compareY(p.dy(), v);
+}
+
+int sideOf(Point& p, const Edge& e) {
+    const double a = e.l0 * p.x(), b = e.l1 * p.y();
+    const double s = a + b + e.l2;
+    const double bound = 2 * (std::fabs(e.l0) * p.ex() + std::fabs(e.l1) * p.ey() +
+                              1e-14 * (std::fabs(a) + std::fabs(b) + std::fabs(e.l2)));
+    if (s > bound) return 1;
+    if (s < -bound) return -1;
+    const Decimal &x = p.dx(), &y = p.dy();
+    return signOfSum({Term{e.line.l0 * x.m, x.e}, Term{e.line.l1 * y.m, y.e}, Term{e.line.l2, 0}}, 3);
+}
+
+struct Region {
+    std::vector<Edge> edges;
+    // The polygon's bounds, in doubles: a point clearly beyond them is outside without a look at the edges.
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool empty() const { return edges.empty(); }
+};
 
 Region regionOf(const std::vector<Vertex>& polygon) {
     Region r;
     const std::size_t n = polygon.size();
+    r.minX = r.minY = 1e300;
+    r.maxX = r.maxY = -1e300;
+    for (const Vertex& v : polygon) {
+        const double x = static_cast<double>(v.x) / static_cast<double>(v.w);
+        const double y = static_cast<double>(v.y) / static_cast<double>(v.w);
+        r.minX = std::min(r.minX, x);
+        r.maxX = std::max(r.maxX, x);
+        r.minY = std::min(r.minY, y);
+        r.maxY = std::max(r.maxY, y);
+    }
     for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
         Vertex a = polygon[j], b = polygon[i];
         // y / w compared across the two vertices: a.y b.w against b.y a.w
         const Int ay = a.y * b.w, by = b.y * a.w;
         if (ay == by) continue;  // horizontal: never crossed by the ray
         if (ay > by) std::swap(a, b);
-        r.push_back({a, b, through(a, b)});
+        Edge e{a, b, through(a, b)};
+        e.lowY = static_cast<double>(a.y) / static_cast<double>(a.w);
+        e.highY = static_cast<double>(b.y) / static_cast<double>(b.w);
+        e.l0 = static_cast<double>(e.line.l0);
+        e.l1 = static_cast<double>(e.line.l1);
+        e.l2 = static_cast<double>(e.line.l2);
+        r.edges.push_back(e);
     }
-    for (const Edge& e : r)
+    for (const Edge& e : r.edges)
         for (Int c : {e.line.l0, e.line.l1, e.line.l2, e.low.y, e.low.w, e.high.y, e.high.w})
             if (absInt(c) > pow10(18)) throw std::logic_error("TAS field coefficients out of range");
     return r;
@@ -195,13 +277,16 @@ Region regionOf(const std::vector<Vertex>& polygon) {
 // half-open span [low, high) and the point lies strictly to its low-silica side; taken together this is the
 // test of the point moved by an infinitesimal step towards higher silica and then an even smaller one
 // upwards, so a point on a shared edge or vertex lands in exactly one of the fields that meet there.
-bool inside(const Region& region, const Decimal& x, const Decimal& y) {
+bool inside(const Region& region, Point& p) {
+    const double mx = 2 * p.ex() + 1e-12 * std::fabs(region.maxX),
+                 my = 2 * p.ey() + 1e-12 * std::fabs(region.maxY);
+    if (p.x() < region.minX - mx - 1e-12 * std::fabs(region.minX) || p.x() > region.maxX + mx ||
+        p.y() < region.minY - my - 1e-12 * std::fabs(region.minY) || p.y() > region.maxY + my)
+        return false;
     bool in = false;
-    for (const Edge& e : region) {
-        if (compareY(y, e.low) < 0 || compareY(y, e.high) >= 0) continue;
-        const int side =
-            signOfSum({Term{e.line.l0 * x.m, x.e}, Term{e.line.l1 * y.m, y.e}, Term{e.line.l2, 0}}, 3);
-        if (side > 0) in = !in;  // the edge passes on the high-silica side of the point
+    for (const Edge& e : region.edges) {
+        if (compareY(p, e.lowY, e.low) < 0 || compareY(p, e.highY, e.high) >= 0) continue;
+        if (sideOf(p, e) > 0) in = !in;  // the edge passes on the high-silica side of the point
     }
     return in;
 }
@@ -263,35 +348,46 @@ const Regions& regions() {
 }
 
 // Within the composition limits: 0 <= SiO2 <= 100 and 0 <= Na2O + K2O <= 100.
-bool withinLimits(const Decimal& x, const Decimal& y) {
-    return x.m >= 0 && y.m >= 0 && signOfSum({Term{x.m, x.e}, Term{-100, 0}, Term{0, 0}}, 2) <= 0 &&
-           signOfSum({Term{y.m, y.e}, Term{-100, 0}, Term{0, 0}}, 2) <= 0;
+bool withinLimits(Point& p) {
+    if (!p.finite() || p.x() < 0 || p.y() < 0) return false;  // a decimal and its double share their sign
+    auto atMost100 = [](double v, double err, auto decimal) {
+        if (v < 100 - 2 * err) return true;
+        if (v > 100 + 2 * err) return false;
+        const Decimal& d = decimal();
+        return d.ok && signOfSum({Term{d.m, d.e}, Term{-100, 0}, Term{0, 0}}, 2) <= 0;
+    };
+    return atMost100(p.x(), p.ex(), [&]() -> const Decimal& { return p.dx(); }) &&
+           atMost100(p.y(), p.ey(), [&]() -> const Decimal& { return p.dy(); });
 }
 
-const TasField* fieldAt(TasLayout layout, const Decimal& x, const Decimal& y) {
-    if (!x.ok || !y.ok || !withinLimits(x, y)) return nullptr;
-    const std::vector<Region>& rs = layout == TasLayout::Cox ? regions().cox : regions().leBas;
+const std::vector<Region>& regionsOf(TasLayout layout) {
+    return layout == TasLayout::Cox ? regions().cox : regions().leBas;
+}
+
+const TasField* fieldAt(TasLayout layout, Point p) {
+    if (!withinLimits(p)) return nullptr;
+    const std::vector<Region>& rs = regionsOf(layout);
     const std::vector<TasField>& fields = tasLayoutData(layout).fields;
     for (std::size_t i = 0; i < rs.size(); ++i)
-        if (!rs[i].empty() && inside(rs[i], x, y)) return &fields[i];
+        if (!rs[i].empty() && inside(rs[i], p)) return &fields[i];
     return nullptr;
 }
 
 }  // namespace
 
 const TasField* tasFieldAt(TasLayout layout, float silica, float totalAlkali) {
-    return fieldAt(layout, decimalOf(silica), decimalOf(totalAlkali));
+    return fieldAt(layout, Point(silica, totalAlkali));
 }
 
 const TasField* tasFieldAt(TasLayout layout, double silica, double totalAlkali) {
-    return fieldAt(layout, decimalOf(silica), decimalOf(totalAlkali));
+    return fieldAt(layout, Point(silica, totalAlkali));
 }
 
 bool tasFieldContains(TasLayout layout, std::size_t index, double silica, double totalAlkali) {
-    const Decimal x = decimalOf(silica), y = decimalOf(totalAlkali);
-    const std::vector<Region>& rs = layout == TasLayout::Cox ? regions().cox : regions().leBas;
-    if (!x.ok || !y.ok || !withinLimits(x, y) || index >= rs.size() || rs[index].empty()) return false;
-    return inside(rs[index], x, y);
+    Point p(silica, totalAlkali);
+    const std::vector<Region>& rs = regionsOf(layout);
+    if (!withinLimits(p) || index >= rs.size() || rs[index].empty()) return false;
+    return inside(rs[index], p);
 }
 
 }  // namespace velmora
