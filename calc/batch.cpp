@@ -25,14 +25,23 @@ void RowCalculator::run(const RowInput& row) {
     // Middlemost's ratio comes from the TAS field of the typed analysis; the point the record places is that
     // of the analysis as calculated, whose iron the ratio itself re-split. Where the two fall in different
     // fields (a point next to a boundary), the row is calculated again with the ratio of the record's field,
-    // so that a record never names one field and carries the iron of another.
-    for (int attempt = 0; attempt < 3 && calc_.outcome == Outcome::Ok; ++attempt) {
+    // so that the record does not name one field and carry the iron of another.
+    const TasField* typed = usedField_;
+    auto placed = [this]() -> std::optional<const TasField*> {
+        if (calc_.outcome != Outcome::Ok) return std::nullopt;
         const std::optional<TasPoint> p = tasPointOf(calc_.state, options_.tasBasis);
-        if (!p) return;
-        const TasField* placed = tasFieldAt(TasLayout::LeBas, p->silica, p->alkali);
-        if (placed == usedField_) return;
-        calculate(row, &placed);
-    }
+        if (!p) return std::nullopt;
+        return tasFieldAt(TasLayout::LeBas, p->silica, p->alkali);
+    };
+    std::optional<const TasField*> f = placed();
+    if (!f || *f == usedField_) return;
+    calculate(row, &*f);
+    f = placed();
+    if (!f || *f == usedField_) return;
+    // Within a sliver along a boundary as wide as the shift the re-split iron gives the point, neither
+    // field's ratio puts the point in its own field: no iron agrees with the field there. The row keeps the
+    // ratio of the analysis as typed, as Middlemost's procedure has it.
+    calculate(row, &typed);
 }
 
 void RowCalculator::calculate(const RowInput& row, const TasField* const* field) {
