@@ -51,7 +51,6 @@ inline constexpr const char* kCalculationUsage =
     "  --add-water --auto-pressure --adjust-fe --alternate-norm --fe-separation\n"
     "  --fe-ratio TEXT               answer to the Fe2O3/(Fe2O3+FeO) question (--fe-ratio= cancels it)\n"
     "  --fe-scheme SCHEME            le-maitre-volcanic, le-maitre-plutonic, middlemost, ratio=R, none\n"
-    "  --tas-basis BASIS             TAS point of the values and figures: volatile-free (default), "
-    "as-analysed\n";
+    "  --tas-basis BASIS             TAS point: volatile-free (default) or as-analysed (the window's)\n";
 
 }  // namespace velmora::cli
