@@ -56,15 +56,18 @@ const std::array<ValueColumn, kValueCount> kValueColumns = {{
     {"dissolved_water_wt_pct", D, "water dissolved in the melt"},
     {"saturation_water_wt_pct", D, "water soluble in the melt at the pressure"},
     {"tas_SiO2_wt_pct", S,
-     "SiO2 of the TAS point: the analysis as calculated, recalculated to 100 % without H2O and CO2 (the window's "
-     "point with --tas-basis as-analysed)"},
+     "SiO2 of the TAS point: the analysis as calculated, recalculated to 100 % without H2O and CO2 "
+     "(the window's point with --tas-basis as-analysed)"},
     {"tas_alkali_wt_pct", S, "Na2O + K2O of the TAS point, on the same basis"},
-    {"window_tas_SiO2_wt_pct", S, "SiO2 of the point the window plots (the analysis as calculated, volatiles in)"},
+    {"window_tas_SiO2_wt_pct", S,
+     "SiO2 of the point the window plots (the analysis as calculated, volatiles in)"},
     {"window_tas_alkali_wt_pct", S, "Na2O + K2O of the window's point"},
-    {"tas_field_le_bas", T, "field of the TAS point on Le Bas et al. (1986); empty beyond the composition limits"},
+    {"tas_field_le_bas", T,
+     "field of the TAS point on Le Bas et al. (1986); empty beyond the composition limits"},
     {"tas_field_cox", T, "field of the TAS point on Cox, Bell & Pankhurst (1979); empty outside every field"},
     {"iugs_name", T,
-     "volcanic root name of Le Maitre et al. (2002) within the Le Bas field, or the high-Mg rock of Le Bas (2000)"},
+     "volcanic root name of Le Maitre et al. (2002) within the Le Bas field, or a high-Mg rock of "
+     "Le Bas (2000)"},
     {"norm_quartz_wt_pct", D, "CIPW norm: quartz"},
     {"norm_corundum_wt_pct", D, "corundum"},
     {"norm_orthoclase_wt_pct", D, "orthoclase"},
