@@ -7,9 +7,7 @@
 namespace velmora {
 
 RowCalculator::RowCalculator(RunOptions options)
-    : options_(std::move(options)),
-      ui_(options_.feRatio),
-      calc_(ui_, options_.alternateNorm, options_.locale) {
+    : options_(std::move(options)), ui_(options_.feRatio), calc_(ui_, options_.alternateNorm, options_.locale) {
     calc_.texts = options_.texts;
     calc_.ClearAll();
     calc_.model.chkAdd = options_.addWater;
@@ -51,10 +49,8 @@ void RowCalculator::calculate(const RowInput& row, const TasField* const* field)
     if (options_.texts) calc_.model = startUp_;
     calc_.tas = TasPointList{};
     for (std::size_t i = 0; i < kFieldCount; ++i) {
-        if (row.field[i])
-            calc_.model.text[i].assign(row.field[i]->data(), row.field[i]->size());
-        else if (!options_.texts)
-            calc_.model.text[i] = startUp_.text[i];
+        if (row.field[i]) calc_.model.text[i].assign(row.field[i]->data(), row.field[i]->size());
+        else if (!options_.texts) calc_.model.text[i] = startUp_.text[i];
     }
     calc_.model.optPlut = row.setting.value_or(options_.setting) == Setting::Plutonic;
     if (options_.feScheme.kind == FeScheme::Middlemost) {
@@ -84,20 +80,14 @@ std::optional<Setting> parseSetting(std::string_view text) {
     return std::nullopt;
 }
 
-std::string_view settingName(Setting s) {
-    return s == Setting::Plutonic ? "plutonic" : "volcanic";
-}
+std::string_view settingName(Setting s) { return s == Setting::Plutonic ? "plutonic" : "volcanic"; }
 
 std::string_view statusText(Outcome o) {
     switch (o) {
-        case Outcome::Ok:
-            return "ok";
-        case Outcome::Stopped:
-            return "stopped";
-        case Outcome::Error:
-            return "error";
-        case Outcome::None:
-            break;
+        case Outcome::Ok: return "ok";
+        case Outcome::Stopped: return "stopped";
+        case Outcome::Error: return "error";
+        case Outcome::None: break;
     }
     return "stopped";
 }

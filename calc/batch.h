@@ -1,6 +1,6 @@
-// Analyses one after another as the headless front ends run them: every row on a window as it stands right
-// after start-up, the run's options on its check boxes, the dialogs answered from a script. One RowCalculator
-// is reused for every row of a worker, so that a data set costs no more than its calculations.
+// Analyses one after another as the headless front ends run them: every row on a window as it stands right after
+// start-up, the run's options on its check boxes, the dialogs answered from a script. One RowCalculator is reused
+// for every row of a worker, so that a data set costs no more than its calculations.
 #pragma once
 
 #include <array>

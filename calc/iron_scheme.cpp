@@ -59,17 +59,10 @@ double schemeFerrousShare(const FeScheme& scheme, const std::array<double, kOxid
     const double alkali = wt[Na2O] + wt[K2O];
     double r = 0;
     switch (scheme.kind) {
-        case FeScheme::None:
-            return 0;
-        case FeScheme::LeMaitreVolcanic:
-            r = 0.93 - 0.0042 * wt[SiO2] - 0.022 * alkali;
-            break;
-        case FeScheme::LeMaitrePlutonic:
-            r = 0.88 - 0.0016 * wt[SiO2] - 0.027 * alkali;
-            break;
-        case FeScheme::Ratio:
-            r = 1 - scheme.ratio;
-            break;
+        case FeScheme::None: return 0;
+        case FeScheme::LeMaitreVolcanic: r = 0.93 - 0.0042 * wt[SiO2] - 0.022 * alkali; break;
+        case FeScheme::LeMaitrePlutonic: r = 0.88 - 0.0016 * wt[SiO2] - 0.027 * alkali; break;
+        case FeScheme::Ratio: r = 1 - scheme.ratio; break;
         case FeScheme::Middlemost: {
             // The TAS field of the point the record places (by default the analysis free of volatiles,
             // recalculated to 100 %), and its Na2O + K2O.

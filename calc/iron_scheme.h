@@ -1,19 +1,16 @@
-// The iron oxidation schemes of the field, for data sets whose analyses give iron in one form or in a ratio
-// of their own: each re-splits the analysis's total iron between Fe2O3 and FeO and conserves it (as FeO, FeOT
-// = FeO + 0.8998 x Fe2O3, 0.8998 = 2 x 71.844 / 159.688).
+// The iron oxidation schemes of the field, for data sets whose analyses give iron in one form or in a ratio of
+// their own: each re-splits the analysis's total iron between Fe2O3 and FeO and conserves it (as FeO,
+// FeOT = FeO + 0.8998 x Fe2O3, 0.8998 = 2 x 71.844 / 159.688).
 //
-// - Le Maitre (1976), Contrib. Mineral. Petrol. 56: 181-189: FeO / (FeO + Fe2O3) by mass from SiO2 and Na2O +
-// K2O,
-//   volcanic 0.93 - 0.0042 SiO2 - 0.022 (Na2O + K2O), plutonic 0.88 - 0.0016 SiO2 - 0.027 (Na2O + K2O), at
-//   least 0.
-// - Middlemost (1989), Chem. Geol. 77: 19-26: Fe2O3 / FeO by the Le Bas et al. (1986) TAS field of the
-// analysis
-//   recalculated to 100 % free of volatiles: the point and field the values record places (on its TAS basis),
-//   so that the record's field and its iron never disagree.
+// - Le Maitre (1976), Contrib. Mineral. Petrol. 56: 181-189: FeO / (FeO + Fe2O3) by mass from SiO2 and Na2O + K2O,
+//   volcanic 0.93 - 0.0042 SiO2 - 0.022 (Na2O + K2O), plutonic 0.88 - 0.0016 SiO2 - 0.027 (Na2O + K2O), at least 0.
+// - Middlemost (1989), Chem. Geol. 77: 19-26: Fe2O3 / FeO by the Le Bas et al. (1986) TAS field of the analysis
+//   recalculated to 100 % free of volatiles: the point and field the values record places (on its TAS
+//   basis), so that the record's field and its iron agree (RowCalculator recalculates a row whose re-split
+//   iron moved its point into another field).
 // - A fixed Fe2O3 / (Fe2O3 + FeO) by mass.
 //
-// Unlike the window's "Adjust Fe Ratio" step, which splits the sum of the two oxide weights, these conserve
-// iron.
+// Unlike the window's "Adjust Fe Ratio" step, which splits the sum of the two oxide weights, these conserve iron.
 #pragma once
 
 #include <array>

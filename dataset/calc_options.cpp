@@ -48,10 +48,8 @@ bool takeCalculationOption(std::string_view a, const std::function<std::string()
         const std::string v = value();
         const std::optional<FeScheme> s = parseFeScheme(v);
         if (!s)
-            throw OptionError(
-                "--fe-scheme must be le-maitre-volcanic, le-maitre-plutonic, middlemost, "
-                "ratio=R (0 to 1) or none, not " +
-                quoteCell(v));
+            throw OptionError("--fe-scheme must be le-maitre-volcanic, le-maitre-plutonic, middlemost, "
+                              "ratio=R (0 to 1) or none, not " + quoteCell(v));
         run.feScheme = *s;
     } else if (a == "--tas-basis") {
         const std::string v = value();
