@@ -48,6 +48,8 @@ const std::array<ValueColumn, kValueCount> kValueColumns = {{
     {"H2O_wt_pct", S, "H2O, as SiO2 (with the water added to make up 100 %)"},
     {"CO2_wt_pct", S, "CO2, as SiO2"},
     {"total_wt_pct", S, "sum of the thirteen oxides as calculated"},
+    {"input_total_wt_pct", D, "raw total of the analysis as read, before normalisation (data sets)"},
+    {"loi_wt_pct", D, "loss on ignition as read (data sets)"},
     {"temperature_C", S, "temperature"},
     {"pressure_bar", S, "pressure, after the automatic search for the saturation pressure"},
     {"crystal_fraction", S, "crystal content, volume fraction 0-1"},

@@ -26,7 +26,7 @@ struct ValueColumn {
 
 // Column indices of the record, in output order.
 enum class V : std::size_t {
-    SiO2, TiO2, Al2O3, Fe2O3, FeO, MnO, MgO, CaO, Na2O, K2O, P2O5, H2O, CO2, Total,
+    SiO2, TiO2, Al2O3, Fe2O3, FeO, MnO, MgO, CaO, Na2O, K2O, P2O5, H2O, CO2, Total, InputTotal, Loi,
     TemperatureC, PressureBar, CrystalFraction, GrainSizeMm,
     ExcessWater, DissolvedWater, SaturationWater,
     TasSilica, TasAlkali, WindowTasSilica, WindowTasAlkali, TasFieldLeBas, TasFieldCox, IugsName,

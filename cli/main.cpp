@@ -28,6 +28,7 @@
 #include "calc_options.h"
 #include "csv_input.h"
 #include "csv_reader.h"
+#include "dataset.h"
 #include "examples.h"
 #include "help_text.h"
 #include "pipeline.h"
@@ -50,6 +51,7 @@ int defaultJobs() {
 
 struct Options {
     RunOptions run;
+    DatasetOptions dataset;  // how the values formats read their input
     Format format = Format::Jsonl;
     std::string fileName;
     std::string input;  // empty or "-": standard input
@@ -69,7 +71,8 @@ Options parseArgs(int argc, char** argv) {
         while (args.next()) {
             const std::string_view a = args.argument();
             const auto value = [&] { return args.value(); };
-            const bool taken = takeCalculationOption(a, value, o.run);
+            const bool taken =
+                takeCalculationOption(a, value, o.run) || takeDatasetOption(a, value, o.dataset);
             if (taken) {
             } else if (a == "--examples")
                 o.examples = true;
@@ -118,10 +121,16 @@ Options parseArgs(int argc, char** argv) {
     return o;
 }
 
-RunOptions runOptions(const Options& o, const NumberLocale& locale) {
+// `dataset`: rows come through the data-set reader (the values formats over an input file).
+RunOptions runOptions(const Options& o, const NumberLocale& locale, bool dataset = false) {
     RunOptions r = o.run;
     r.locale = locale;
     r.texts = !valuesFormat(o.format);  // the values formats write none of the window's texts
+    if (dataset) {
+        // The data-set reader reads the cells and splits the iron itself; the calculation gets plain numbers.
+        r.locale = NumberLocale{};
+        r.feScheme = FeScheme{};
+    }
     return r;
 }
 
@@ -195,6 +204,11 @@ struct Batch {
     // Reused for every batch this one carries, whichever worker calculates it.
     std::unique_ptr<RowCalculator> calc;
     ValuesRecord values;
+    // The values formats' row reading, reused likewise.
+    std::vector<DatasetCell> cells;
+    DatasetRow dataset;
+    std::vector<std::string> messages;
+    std::vector<std::string_view> user;
 };
 
 // Up to this many rows, or this many bytes of cells, go into one batch.
@@ -265,13 +279,33 @@ private:
 
 class CsvRun {
 public:
-    CsvRun(const Options& o, const NumberLocale& locale, std::vector<Column> columns, Progress& progress)
-        : o_(o), locale_(locale), columns_(std::move(columns)), progress_(progress) {}
+    CsvRun(const Options& o, const NumberLocale& locale, std::vector<Column> columns, DatasetHeader dataset,
+           Progress& progress)
+        : o_(o),
+          locale_(locale),
+          columns_(std::move(columns)),
+          dataset_(std::move(dataset)),
+          progress_(progress) {
+        for (std::size_t i : dataset_.user) {
+            const std::string& name = dataset_.columns[i].header;
+            userNames_.push_back(name);
+            // A JSON object names each key once: a repeated name (empty header cells) goes out once.
+            if (std::find(jsonNames_.begin(), jsonNames_.end(), name) == jsonNames_.end()) {
+                jsonNames_.push_back(name);
+                jsonUser_.push_back(i);
+            }
+        }
+    }
+
+    const std::vector<std::string_view>& userNames() const { return userNames_; }
+    // Rows the calculation finished (status ok).
+    long calculated() const { return calculated_.load(std::memory_order_relaxed); }
 
     // Calculates every row of the batch into its output text (on any thread).
     void calculate(Batch& b) const {
         b.out.clear();
-        if (!b.calc) b.calc = std::make_unique<RowCalculator>(runOptions(o_, locale_));
+        if (!b.calc)
+            b.calc = std::make_unique<RowCalculator>(runOptions(o_, locale_, valuesFormat(o_.format)));
         if (writeFailed()) return;  // nothing more can be written
         for (std::size_t r = 0; r < b.count; ++r) {
             CsvRow& in = b.rows[r];
@@ -302,7 +336,10 @@ public:
             CsvRow& in = b.rows[b.count];
             try {
                 if (!reader.next(in.cells)) return false;
-                checkRow(columns_, in.cells, reader.recordLine());
+                if (valuesFormat(o_.format))
+                    checkCellCount(in.cells, reader.recordLine());
+                else
+                    checkRow(columns_, in.cells, reader.recordLine());
             } catch (const CsvError& e) {
                 error = e;
                 return false;
@@ -325,7 +362,33 @@ public:
     mutable std::optional<std::pair<long, std::string>> failure;
 
 private:
+    void checkCellCount(const std::vector<std::string>& cells, long line) const {
+        if (cells.size() != dataset_.columns.size())
+            throw CsvError("row has " + std::to_string(cells.size()) + " cells, the header has " +
+                               std::to_string(dataset_.columns.size()),
+                           line);
+    }
+
     void calculateRow(const CsvRow& in, Batch& b) const {
+        if (valuesFormat(o_.format)) {
+            b.cells.resize(in.cells.size());
+            for (std::size_t i = 0; i < in.cells.size(); ++i) b.cells[i].text = in.cells[i];
+            readDatasetRow(dataset_, b.cells, o_.dataset, o_.run.setting, o_.run.feScheme, b.dataset);
+            Outcome outcome = Outcome::None;
+            const std::vector<std::string>& messages =
+                calculateDatasetRow(*b.calc, b.dataset, outcome, b.messages, b.values);
+            if (outcome == Outcome::Ok) calculated_.fetch_add(1, std::memory_order_relaxed);
+            b.user.clear();
+            if (o_.format == Format::Values) {
+                for (std::size_t i : dataset_.user) b.user.push_back(in.cells[i]);
+                appendValuesCsvRecord(b.out, in.row, b.dataset.name, outcome, messages, b.values, b.user);
+            } else {
+                for (std::size_t i : jsonUser_) b.user.push_back(in.cells[i]);
+                appendValuesJsonRecord(b.out, in.row, b.dataset.name, outcome, b.messages, b.values,
+                                       jsonNames_, b.user);
+            }
+            return;
+        }
         RowInput row;
         std::string_view name;
         toRowInput(columns_, in.cells, row, name);
@@ -341,6 +404,10 @@ private:
     const Options& o_;
     const NumberLocale& locale_;
     const std::vector<Column> columns_;
+    const DatasetHeader dataset_;  // the values formats' columns
+    std::vector<std::string_view> userNames_, jsonNames_;
+    std::vector<std::size_t> jsonUser_;
+    mutable std::atomic<long> calculated_{0};
     Progress& progress_;
     long rows_ = 0;
     std::atomic<bool> writeFailed_{false};
@@ -355,21 +422,33 @@ std::uint64_t inputSize(std::FILE* in) {
 }
 
 // Exit status 0 (every row processed), 2 (malformed input: the rows before it are written), 3 (the output
-// could not be written, or a row failed unexpectedly).
+// could not be written, or a row failed unexpectedly), 4 (values formats: rows were read but none could be
+// calculated).
 int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
-    CsvReader reader(in);
+    // The values formats read a data set as compilations come; the others read cells as the window's typing.
+    const bool dataset = valuesFormat(o.format);
+    CsvReader reader(in, {}, dataset ? o.dataset.delimiter : ',');
     std::vector<std::string> header;
     const bool hasHeader = reader.next(header);
     std::vector<Column> columns;
-    if (hasHeader) columns = parseHeader(header, reader.recordLine());
+    DatasetHeader datasetHeader;
+    if (hasHeader && dataset)
+        datasetHeader = parseDatasetHeader(header, reader.recordLine());
+    else if (hasHeader)
+        columns = parseHeader(header, reader.recordLine());
+    std::vector<std::string_view> userNames;
+    for (std::size_t i : datasetHeader.user) userNames.push_back(datasetHeader.columns[i].header);
     std::string head;
-    appendHeader(head, o.format);
+    if (o.format == Format::Values)
+        appendValuesCsvHeader(head, userNames);
+    else
+        appendHeader(head, o.format);
     int error = 0;
     if (!writeOut(head, &error)) return reportWriteFailure(error);
     if (!hasHeader) return 0;  // an empty input: nothing to calculate
 
     Progress progress(isatty(STDERR_FILENO) == 1, inputSize(in));
-    CsvRun run(o, locale, std::move(columns), progress);
+    CsvRun run(o, locale, std::move(columns), std::move(datasetHeader), progress);
     if (o.jobs <= 1) {
         Batch b;
         for (bool more = true; more && !run.writeFailed();) {
@@ -398,6 +477,12 @@ int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
         return 3;
     }
     if (run.error) throw *run.error;
+    if (dataset && run.rows() > 0 && run.calculated() == 0) {
+        std::fprintf(stderr,
+                     "velmora-cli: none of the %ld rows could be calculated (their messages say why)\n",
+                     run.rows());
+        return 4;
+    }
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "records.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -283,9 +284,18 @@ void appendCsvRecord(std::string& out, std::string_view name, const Calculator& 
 namespace {
 
 // The shortest text that reads back to the same value (of its own width), in the C locale; nothing for no value.
+// A whole number keeps a ".0", so that a reader that types columns by their texts (pandas.read_csv) reads
+// every numeric column as a float.
 char* writeNumber(char* p, double v, ValueType type) {
     if (!std::isfinite(v)) return p;
-    return type == ValueType::Double ? writeShortest(p, v) : writeShortest(p, static_cast<float>(v));
+    char* end = type == ValueType::Double ? writeShortest(p, v) : writeShortest(p, static_cast<float>(v));
+    // Only a whole number can be written without a point or an exponent.
+    if (std::abs(v) < 1e15 && static_cast<double>(static_cast<std::int64_t>(v)) == v &&
+        std::find_if(p, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    return end;
 }
 
 // The messages joined with " | ", each on one line, as one CSV field. The program's messages need quoting only
@@ -348,14 +358,19 @@ const std::array<std::string, kValueCount>& valueKeys() {
 
 }  // namespace
 
-void appendValuesCsvHeader(std::string& out) {
+void appendValuesCsvHeader(std::string& out, std::span<const std::string_view> user) {
     out += "row,name,status,messages";
+    for (std::string_view u : user) {
+        out += ',';
+        appendCsvField(out, u);
+    }
     for (const ValueColumn& col : kValueColumns) (out += ',') += col.name;
     out += "\r\n";
 }
 
 void appendValuesCsvRecord(std::string& out, long row, std::string_view name, Outcome outcome,
-                           const std::vector<std::string>& messages, const ValuesRecord& v) {
+                           const std::vector<std::string>& messages, const ValuesRecord& v,
+                           std::span<const std::string_view> user) {
     char digits[24];
     out.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
     out += ',';
@@ -364,14 +379,25 @@ void appendValuesCsvRecord(std::string& out, long row, std::string_view name, Ou
     out += statusText(outcome);
     out += ',';
     appendMessages(out, messages);
+    for (std::string_view u : user) {
+        out += ',';
+        appendCsvField(out, u);
+    }
     appendValueCells(out, v, ',', [](std::string& o, std::string_view t) { appendCsvField(o, t); }, nullptr);
     out += "\r\n";
 }
 
 void appendValuesJsonRecord(std::string& out, long row, std::string_view name, Outcome outcome,
-                            const std::vector<std::string>& messages, const ValuesRecord& v) {
+                            const std::vector<std::string>& messages, const ValuesRecord& v,
+                            std::span<const std::string_view> userNames, std::span<const std::string_view> user) {
     const auto& keys = valueKeys();
     appendJsonHead(out, row, name, outcome, messages);
+    for (std::size_t i = 0; i < user.size() && i < userNames.size(); ++i) {
+        out += ", ";
+        appendJsonString(out, userNames[i]);
+        out += ": ";
+        appendJsonString(out, user[i]);
+    }
     appendValueCells(
         out, v, ',',
         [](std::string& o, std::string_view t) {

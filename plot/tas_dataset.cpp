@@ -3,34 +3,10 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "csv_input.h"
 #include "csv_reader.h"
+#include "dataset.h"
 
 namespace velmora {
-
-namespace {
-
-// Where the grouping column sits among the cells, or -1 without grouping.
-long groupIndex(const std::vector<std::string>& header, const std::vector<cli::Column>& columns,
-                const TasDataSetOptions& o, std::string& groupColumn) {
-    if (!o.groupColumn.empty()) {
-        for (std::size_t i = 0; i < header.size(); ++i)
-            if (header[i] == o.groupColumn) {
-                groupColumn = header[i];
-                return static_cast<long>(i);
-            }
-        return -1;
-    }
-    if (o.groupByFirstOtherColumn)
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            if (columns[i].kind == cli::Column::Extra) {
-                groupColumn = header[i];
-                return static_cast<long>(i);
-            }
-    return -1;
-}
-
-}  // namespace
 
 std::size_t TasDataSet::pointCount() const {
     std::size_t n = 0;
@@ -40,53 +16,57 @@ std::size_t TasDataSet::pointCount() const {
 
 TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
     TasDataSet set;
-    cli::CsvReader reader(in);
+    cli::CsvReader reader(in, {}, options.dataset.delimiter);
     std::vector<std::string> cells;
     if (!reader.next(cells)) return set;  // an empty input: an empty set
     const long headerLine = reader.recordLine();
-    const std::vector<std::string> header = cells;
+    const cli::DatasetHeader header = cli::parseDatasetHeader(cells, headerLine);
 
-    // The grouping column is accepted beside the input columns; without one named, the first column that is
-    // no input column is (and it alone).
-    std::vector<std::string> extras;
+    // The grouping column: any of the user's columns (or name, setting); without one named, the first user
+    // column that has a name.
+    long group = -1;
     if (!options.groupColumn.empty()) {
-        if (std::find(header.begin(), header.end(), options.groupColumn) == header.end())
-            throw cli::CsvError("no column '" + options.groupColumn + "' to group by", headerLine);
-        extras.push_back(options.groupColumn);
+        group = header.find(options.groupColumn);
+        if (group < 0) throw cli::CsvError("no column '" + options.groupColumn + "' to group by", headerLine);
     } else if (options.groupByFirstOtherColumn) {
-        for (const std::string& h : header) {
-            try {
-                cli::parseHeader({h}, headerLine);
-            } catch (const cli::CsvError&) {
-                extras.push_back(h);
+        for (std::size_t i : header.user)
+            if (!header.columns[i].header.empty()) {
+                group = static_cast<long>(i);
                 break;
             }
-        }
     }
-    const std::vector<cli::Column> columns = cli::parseHeader(header, headerLine, extras);
-    const long group = groupIndex(header, columns, options, set.groupColumn);
+    if (group >= 0) set.groupColumn = header.columns[static_cast<std::size_t>(group)].header;
 
     RunOptions run = options.run;
     run.texts = false;  // only the point is wanted
+    const FeScheme scheme = run.feScheme;
+    run.feScheme = FeScheme{};  // the reader splits the iron
+    run.locale = NumberLocale{};
     RowCalculator calc(run);
-    RowInput row;
-    std::string_view name;
+    std::vector<cli::DatasetCell> datasetCells;
+    cli::DatasetRow row;
+    std::vector<std::string> messages;
+    ValuesRecord values;
     std::unordered_map<std::string, std::size_t> groupOf;
     if (group < 0) set.groups.emplace_back();
     while (reader.next(cells)) {
-        cli::checkRow(columns, cells, reader.recordLine());
+        if (cells.size() != header.columns.size())
+            throw cli::CsvError("row has " + std::to_string(cells.size()) + " cells, the header has " +
+                                    std::to_string(header.columns.size()),
+                                reader.recordLine());
         ++set.rows;
-        cli::toRowInput(columns, cells, row, name);
-        calc.run(row);
-        const Outcome outcome = calc.outcome();
+        datasetCells.resize(cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) datasetCells[i].text = cells[i];
+        cli::readDatasetRow(header, datasetCells, options.dataset, run.setting, scheme, row);
+        Outcome outcome = Outcome::None;
+        const std::vector<std::string>& said = cli::calculateDatasetRow(calc, row, outcome, messages, values);
         const Classification& k = calc.calculator().state.classes;
-        if (outcome == Outcome::Error) {
-            ++set.failed;
-            continue;
-        }
         const std::optional<TasPoint> point = tasPointOf(calc.calculator().state, run.tasBasis);
         if (outcome != Outcome::Ok || !k.tasPoint || !point) {
-            ++set.stopped;
+            ++(outcome == Outcome::Error ? set.failed : set.stopped);
+            if (set.firstProblem.empty())
+                set.firstProblem = "row " + std::to_string(set.rows) + ": " +
+                                   (said.empty() ? std::string("no TAS point") : said.front());
             continue;
         }
         std::size_t g = 0;
@@ -98,7 +78,7 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
         }
         TasDataGroup& target = set.groups[g];
         target.points.push_back({point->silica, point->alkali});
-        if (options.keepLabels) target.labels.emplace_back(name);
+        if (options.keepLabels) target.labels.emplace_back(row.name);
     }
     if (group < 0 && set.groups.front().points.empty()) set.groups.clear();
     set.basis = run.tasBasis;

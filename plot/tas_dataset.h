@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch.h"
+#include "dataset.h"
 #include "tas_layout_data.h"
 
 namespace velmora {
@@ -24,7 +25,8 @@ struct TasDataSet {
     std::vector<TasDataGroup> groups;         // in the order their first row came
     long rows = 0;                            // rows read
     long stopped = 0;                         // rows whose calculation stopped with a message (no point)
-    long failed = 0;                          // rows whose calculation took its error exit (no point)
+    long failed = 0;                          // rows refused by the reader or whose calculation took its error exit
+    std::string firstProblem;                 // "row N: " and the first message of the first row left out
     TasBasis basis = TasBasis::VolatileFree;  // the basis of the points
 
     std::size_t pointCount() const;
@@ -33,16 +35,19 @@ struct TasDataSet {
 
 struct TasDataSetOptions {
     RunOptions run;
-    // The column whose texts group the points ("name" and "setting" too); empty: no grouping.
+    cli::DatasetOptions dataset;  // how the cells are read
+    // The column whose texts group the points (any of the user's columns, "name" and "setting" too); empty:
+    // no grouping.
     std::string groupColumn;
     // Without a groupColumn: group by the first column that is not an input column (a suite, a locality).
     bool groupByFirstOtherColumn = false;
     bool keepLabels = false;  // keep each row's name for a label beside its point
 };
 
-// Reads a CSV of analyses (the headless commands' input: a header row naming the oxide, condition, name and
-// setting columns) and calculates every row. Throws cli::CsvError for malformed input, or when the grouping
-// column is missing from the header; no partial data set is returned.
+// Reads a data set (a header row naming the oxide, condition, name and setting columns, in the forms
+// compilations write them, and the user's own columns) with the data-set reader and calculates every row.
+// Throws cli::CsvError for malformed input, or when the grouping column is missing from the header; no
+// partial data set is returned.
 TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options);
 
 // Whether a point falls inside the diagram's frame (edges included); how many of a group's points do.

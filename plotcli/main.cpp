@@ -76,7 +76,8 @@ Options parseArgs(int argc, char** argv) {
         while (args.next()) {
             const std::string_view a = args.argument();
             const auto value = [&] { return args.value(); };
-            const bool taken = cli::takeCalculationOption(a, value, o.data.run);
+            const bool taken = cli::takeCalculationOption(a, value, o.data.run) ||
+                               cli::takeDatasetOption(a, value, o.data.dataset);
             if (taken) {
             } else if (a == "-o" || a == "--output") {
                 o.output = value();
@@ -270,6 +271,11 @@ int main(int argc, char** argv) {
     std::FILE* in = stdin;
     if (o.examples) {
         examples = examplesCsv(o.data.run.setting);
+        // The built-in examples are written with ',' and '.', and are no data set: --fe-scheme re-splits them,
+        // as velmora-cli --examples does.
+        o.data.dataset.delimiter = ',';
+        o.data.dataset.decimalComma = false;
+        o.data.dataset.feResplit = true;
         in = fmemopen(examples.data(), examples.size(), "rb");
     } else if (o.input != "-") {
         in = std::fopen(o.input.c_str(), "rb");
@@ -290,8 +296,14 @@ int main(int argc, char** argv) {
     if (in != stdin) std::fclose(in);
 
     if (set.stopped + set.failed > 0)
-        std::fprintf(stderr, "velmora-plot: %ld of %ld rows left out: %ld stopped, %ld failed\n",
-                     set.stopped + set.failed, set.rows, set.stopped, set.failed);
+        std::fprintf(stderr, "velmora-plot: %ld of %ld rows left out: %ld stopped, %ld failed (%s)\n",
+                     set.stopped + set.failed, set.rows, set.stopped, set.failed, set.firstProblem.c_str());
+    if (set.rows > 0 && set.pointCount() == 0) {
+        // A figure of empty diagrams would pass for a result.
+        std::fprintf(stderr, "velmora-plot: none of the %ld rows could be calculated; no figure written\n",
+                     set.rows);
+        return 4;
+    }
     std::size_t inside = 0;
     for (const TasDataGroup& g : set.groups) inside += pointsInsideFrame(o.layout, g);
     if (inside < set.pointCount())

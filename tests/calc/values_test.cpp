@@ -223,8 +223,9 @@ TEST(Values, EmptyWhereTheCalculationStopped) {
     calc.values(v);
     for (std::size_t i = 0; i < kValueCount; ++i) {
         const V col = static_cast<V>(i);
+        // The raw total and LOI come from the data-set reader, not from the calculation.
         const bool absent = col == V::IronMetal || col == V::OlivineOfMafics || col == V::OrthopyroxeneOfMafics ||
-                            col == V::ClinopyroxeneOfMafics;
+                            col == V::ClinopyroxeneOfMafics || col == V::InputTotal || col == V::Loi;
         if (kValueColumns[i].type == ValueType::Text)
             EXPECT_NE(v.text[i].data(), nullptr) << kValueColumns[i].name;
         else

@@ -30,7 +30,7 @@ def rocks(generated):
 
 def test_cluster_gives_the_single_process_frame(rocks):
     want = velmora.calculate(rocks, jobs=1)
-    assert want["messages"].str.startswith("setting must be").sum() == len(rocks.index[::1009])
+    assert want["messages"].str.contains("setting must be").sum() == len(rocks.index[::1009])
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None) as cluster:
         with distributed.Client(cluster) as client:
             ddf = dd.from_pandas(rocks, npartitions=8)
@@ -54,7 +54,7 @@ def test_bad_input_raises_before_computing(rocks):
     ddf = dd.from_pandas(rocks.head(100), npartitions=2)
     with pytest.raises(ValueError, match="unknown option"):
         velmora.dask.calculate(ddf, add_waters=True)
-    with pytest.raises(ValueError, match="no input column"):
+    with pytest.raises(ValueError, match="no analysis column"):
         velmora.dask.calculate(ddf[["name"]])
     with pytest.raises(TypeError):
         velmora.dask.calculate(rocks)

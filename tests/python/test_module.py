@@ -13,9 +13,16 @@ import velmora
 from conftest import CASES, DATA, assert_same, cli_values, read_texts
 
 
-@pytest.mark.parametrize("path", [DATA / "examples.csv", CASES / "junk.csv", CASES / "messages.csv"],
-                         ids=["examples", "junk", "messages"])
-@pytest.mark.parametrize("read", ["texts", "pandas"])
+SAME_AS_COMMAND = [
+    (DATA / "examples.csv", "texts"),
+    (CASES / "junk.csv", "texts"),
+    (CASES / "messages.csv", "texts"),
+    # pandas reads "NaN" and "NA" cells as no value before the module sees them, so only clean files this way.
+    (DATA / "examples.csv", "pandas"),
+]
+
+
+@pytest.mark.parametrize("path,read", SAME_AS_COMMAND, ids=["examples", "junk", "messages", "examples-pandas"])
 def test_same_as_command(path, read):
     # Cells as texts are what the command reads; cells as pandas parses them (numbers as floats) read the same.
     frame = read_texts(path) if read == "texts" else pd.read_csv(path, encoding_errors="surrogateescape")
@@ -139,10 +146,11 @@ def test_column_types_read_as_their_texts(kind):
 def test_index_and_rows_line_up():
     frame = pd.read_csv(DATA / "examples.csv")
     frame.index = [f"r{i}" for i in range(len(frame))][::-1]
-    frame["other"] = np.arange(len(frame))  # other columns are left alone
+    frame["other"] = np.arange(len(frame))  # the user's own columns go through after the messages
     result = velmora.calculate(frame)
     assert result.index.equals(frame.index)
-    assert list(result.columns) == list(velmora.RESULT_COLUMNS)
+    assert list(result.columns) == list(velmora.RESULT_COLUMNS[:3]) + ["other"] + list(velmora.RESULT_COLUMNS[3:])
+    assert (result["other"] == frame["other"]).all()
     shuffled = frame.sample(frac=1, random_state=3)
     pd.testing.assert_frame_equal(velmora.calculate(shuffled), result.loc[shuffled.index])
 
@@ -225,9 +233,10 @@ def test_bad_options_raise(options, message):
 @pytest.mark.parametrize(
     "data,message",
     [
-        (pd.DataFrame(), "no input column"),
-        (pd.DataFrame({"sample": [1, 2]}), "no input column"),
-        (pd.DataFrame({"name": ["a"], "setting": ["volcanic"], "sio2": [50]}), "no input column"),
+        (pd.DataFrame(), "no analysis column"),
+        (pd.DataFrame({"sample": [1, 2]}), "no analysis column.*accepted names: SiO2"),
+        (pd.DataFrame({"name": ["a"], "setting": ["volcanic"], "SiO2 ppm": [50]}), "no analysis column"),
+        (pd.DataFrame({"Al203": [15.0], "SiO2": [50.0]}), "column 'Al203' resembles Al2O3"),
         (pd.DataFrame([[50, 51]], columns=["SiO2", "SiO2"]), "repeated column 'SiO2'"),
         ({"SiO2": [50, 51], "MgO": [8]}, "same length"),
     ],
@@ -248,7 +257,7 @@ def test_calculate_one():
             "setting": "volcanic", "notes": "left alone"}
     one = velmora.calculate_one(rock, add_water=True)
     frame = velmora.calculate(pd.DataFrame([rock]), add_water=True)
-    assert list(one) == list(velmora.RESULT_COLUMNS)
+    assert list(one) == list(velmora.RESULT_COLUMNS[:3]) + ["notes"] + list(velmora.RESULT_COLUMNS[3:])
     for column, value in one.items():
         want = frame.loc[0, column]
         if value is None:

@@ -183,9 +183,10 @@ void TasDataSetTest::malformedInput_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("group column missing")
         << kSuites << "locality" << false << "no column 'locality' to group by";
-    QTest::newRow("other column without grouping") << kSuites << "" << false << "unknown column 'suite'";
-    QTest::newRow("a second other column") << "SiO2,suite,locality\n50,a,b\n"
-                                           << "" << true << "unknown column 'locality'";
+    QTest::newRow("a misspelt oxide") << "SiO2,Al203,suite\n50,15,a\n"
+                                      << "" << true << "column 'Al203' resembles Al2O3";
+    QTest::newRow("one column twice") << "SiO2,SIO2 (wt%)\n50,50\n"
+                                      << "" << false << "columns 'SiO2' and 'SIO2 (wt%)' are both SiO2";
     QTest::newRow("short row") << "SiO2,Na2O\n50,3\n60\n"
                                << "" << false << "row has 1 cells, the header has 2";
 }
