@@ -77,7 +77,8 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const
         Outcome outcome = Outcome::None;
         const std::vector<std::string>& said = cli::calculateDatasetRow(calc, row, outcome, messages, values);
         const Classification& k = calc.calculator().state.classes;
-        if (outcome != Outcome::Ok || !k.tasPoint) {
+        const std::optional<TasPoint> point = tasPointOf(calc.calculator().state, run.tasBasis);
+        if (outcome != Outcome::Ok || !k.tasPoint || !point) {
             ++(outcome == Outcome::Error ? set.failed : set.stopped);
             if (set.firstProblem.empty())
                 set.firstProblem = "row " + std::to_string(set.rows) + ": " +
@@ -92,15 +93,22 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const
             g = it->second;
         }
         ++points;
-        sink(g, {k.tasSilica, k.tasTotalAlkali}, options.keepLabels ? std::string_view(row.name) : std::string_view());
+        sink(g, {point->silica, point->alkali}, options.keepLabels ? std::string_view(row.name) : std::string_view());
     }
     if (group < 0 && points == 0) set.groups.clear();
+    set.basis = run.tasBasis;
     return set;
 }
 
 bool insideTasFrame(TasLayout layout, const TasXY& p) {
     const TasLayoutData& d = tasLayoutData(layout);
     return p.x >= d.sio2.min && p.x <= d.sio2.max && p.y >= d.alkali.min && p.y <= d.alkali.max;
+}
+
+std::size_t pointsBeyondFrame(TasLayout layout, const TasDataSet& set) {
+    std::size_t n = 0;
+    for (const TasDataGroup& g : set.groups) n += g.points.size() - pointsInsideFrame(layout, g);
+    return n;
 }
 
 std::size_t pointsInsideFrame(TasLayout layout, const TasDataGroup& group) {

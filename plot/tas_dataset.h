@@ -1,5 +1,6 @@
 // A whole data set as TAS points: every row of an input CSV calculated as the window calculates one analysis,
-// and its point (the prepared SiO2 and Na2O + K2O, as the window plots them) kept, grouped by one column.
+// and its point kept, grouped by one column. The point is the values record's: the analysis recalculated to
+// 100 % free of H2O and CO2 as the IUGS places it (or, on request, the window's own point).
 #pragma once
 
 #include <cstddef>
@@ -22,12 +23,13 @@ struct TasDataGroup {
 };
 
 struct TasDataSet {
-    std::string groupColumn;           // empty: one group for every row
-    std::vector<TasDataGroup> groups;  // in the order their first row came
-    long rows = 0;                     // rows read
-    long stopped = 0;                  // rows whose calculation stopped with a message (no point)
-    long failed = 0;                   // rows refused by the reader or whose calculation took its error exit
-    std::string firstProblem;          // "row N: " and the first message of the first row left out
+    std::string groupColumn;                  // empty: one group for every row
+    std::vector<TasDataGroup> groups;         // in the order their first row came
+    long rows = 0;                            // rows read
+    long stopped = 0;                         // rows whose calculation stopped with a message (no point)
+    long failed = 0;                          // rows refused by the reader or whose calculation took its error exit
+    std::string firstProblem;                 // "row N: " and the first message of the first row left out
+    TasBasis basis = TasBasis::VolatileFree;  // the basis of the points
 
     std::size_t pointCount() const;
     bool grouped() const { return !groupColumn.empty(); }
@@ -60,5 +62,7 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const
 // Whether a point falls inside the diagram's frame (edges included); how many of a group's points do.
 bool insideTasFrame(TasLayout layout, const TasXY& p);
 std::size_t pointsInsideFrame(TasLayout layout, const TasDataGroup& group);
+// The points of the whole set beyond the diagram's frame (they keep their fields, but are not drawn).
+std::size_t pointsBeyondFrame(TasLayout layout, const TasDataSet& set);
 
 }  // namespace velmora

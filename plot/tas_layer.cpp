@@ -160,7 +160,7 @@ struct Legend {
 };
 
 Legend layOutLegend(const QPainter& painter, const TasDataSet& set, const std::vector<std::size_t>& inside,
-                    double frameHeight) {
+                    double frameHeight, const QString& note) {
     Legend legend;
     const QFont font = tasPictureFont(painter, kLegendFontPx, false);
     const QFont bold = tasPictureFont(painter, kLegendFontPx, true);
@@ -171,13 +171,16 @@ Legend layOutLegend(const QPainter& painter, const TasDataSet& set, const std::v
     // At most half the frame's height, so that a legend never hides most of the diagram.
     const std::size_t lines =
         std::max<std::size_t>(2, static_cast<std::size_t>(frameHeight * 0.5 / legend.lineHeight));
-    legend.entries = legendEntries(set, inside, lines - 1);
+    legend.entries = legendEntries(set, inside, note.isEmpty() ? lines - 1 : lines - 2);
+    if (!note.isEmpty()) legend.entries.push_back({note, {}, false});
     legend.title = shortened(figureText(set.groupColumn));
     const double pad = 4;
     double width = bfm.horizontalAdvance(legend.title);
     for (const TasLegendEntry& e : legend.entries)
-        width = std::max(width, legend.markerSize + 5 + fm.horizontalAdvance(e.text));
-    legend.size = QSizeF(width + 2 * pad, (legend.entries.size() + 1) * legend.lineHeight + 2 * pad - 2);
+        width = std::max(width, (e.marker ? legend.markerSize + 5 : 0) + fm.horizontalAdvance(e.text));
+    const std::size_t titleLines = legend.title.isEmpty() ? 0 : 1;
+    legend.size =
+        QSizeF(width + 2 * pad, (legend.entries.size() + titleLines) * legend.lineHeight + 2 * pad - 2);
     return legend;
 }
 
@@ -192,9 +195,11 @@ void drawLegend(QPainter& painter, const Legend& legend, const QRectF& box) {
     double y = box.top() + pad;
     auto baseline = [&](double top) { return top + (legend.lineHeight + fm.ascent() - fm.descent()) / 2; };
     painter.setPen(Qt::black);
-    painter.setFont(bold);
-    painter.drawText(QPointF(box.left() + pad, baseline(y)), legend.title);
-    y += legend.lineHeight;
+    if (!legend.title.isEmpty()) {
+        painter.setFont(bold);
+        painter.drawText(QPointF(box.left() + pad, baseline(y)), legend.title);
+        y += legend.lineHeight;
+    }
     for (const TasLegendEntry& e : legend.entries) {
         const double textLeft = box.left() + pad + legend.markerSize + 5;
         if (e.marker) {
@@ -333,7 +338,7 @@ struct TasPointLayer::Impl {
     Mode mode = Mode::Paths;
     double size = 0;  // the marker size, once known
     std::vector<std::size_t> insideOf;
-    std::size_t inside = 0;
+    std::size_t inside = 0, beyond = 0;
     Density density;
     QTransform toDevice;  // picture pixels to device pixels
     // Sprites: the world transforms of the picture and of the device's own pixels, and which is set.
@@ -470,13 +475,16 @@ TasPointLayer::~TasPointLayer() {
     if (d_->open) d_->painter.restore();  // left unfinished (no points, or a read that failed)
 }
 
-std::size_t TasPointLayer::inside() const {
-    return d_->inside;
-}
+std::size_t TasPointLayer::inside() const { return d_->inside; }
+
+std::size_t TasPointLayer::beyond() const { return d_->beyond; }
 
 void TasPointLayer::add(std::size_t group, const TasXY& point, std::string_view label) {
     Impl& d = *d_;
-    if (!insideTasFrame(d.layout, point)) return;
+    if (!insideTasFrame(d.layout, point)) {
+        ++d.beyond;
+        return;
+    }
     const QPointF p = tasToPixel(d.layout, point.x, point.y, kTasPictureWidth, kTasPictureHeight);
     if (group >= d.insideOf.size()) d.insideOf.resize(group + 1);
     ++d.insideOf[group];
@@ -519,9 +527,10 @@ void TasPointLayer::finish(const TasDataSet& set) {
                 figureText(l.text));
     }
 
-    if (d.options.legend && set.grouped()) {
+    if (d.options.legend && (set.grouped() || d.options.basisNote)) {
         const QRectF frame = pictureFrame(d.layout);
-        const Legend legend = layOutLegend(painter, set, d.insideOf, frame.height());
+        const Legend legend = layOutLegend(painter, set, d.insideOf, frame.height(),
+                                           d.options.basisNote ? tasBasisNote(set, d.beyond) : QString());
         drawLegend(painter, legend, legendBox(frame, legend.size, d.density));
     }
     painter.restore();
@@ -547,10 +556,21 @@ void drawDataSet(QPainter& painter, const QRectF& rect, TasLayout layout, const 
     layer.finish(set);
 }
 
+QString tasBasisNote(TasLayout layout, const TasDataSet& set) {
+    return tasBasisNote(set, pointsBeyondFrame(layout, set));
+}
+
+QString tasBasisNote(const TasDataSet& set, std::size_t beyond) {
+    QString note = set.basis == TasBasis::AsAnalysed ? QStringLiteral("Points as analysed")
+                                                     : QStringLiteral("Points volatile-free");
+    if (beyond > 0) note += QStringLiteral(", %1 beyond the frame").arg(beyond);
+    return note;
+}
+
 void draw(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet* set,
           const std::vector<TasMark>& marks) {
     drawDiagram(painter, rect, layout);
-    if (set) drawDataSet(painter, rect, layout, *set, {});
+    if (set) drawDataSet(painter, rect, layout, *set, kWindowLayer);
     drawMarks(painter, rect, marks);
 }
 
@@ -582,15 +602,21 @@ TasFigurePainter::~TasFigurePainter() {
 
 void TasFigurePainter::finish(const TasDataSet& set) {
     QPainter& painter = painter_;
-    const std::size_t inside = layer_->inside();
+    const std::size_t inside = layer_->inside(), beyond = layer_->beyond();
     if (!set.groups.empty()) layer_->finish(set);
     layer_.reset();
     painter.translate(rect_.topLeft());
     painter.scale(rect_.width() / kTasFigureWidth, rect_.height() / kTasFigureHeight);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    const QFont font = tasPictureFont(painter, kCaptionFontPx, false);
+    const QString caption = tasCitation(layout_) + QStringLiteral(". ") + tasBasisNote(set, beyond) +
+                            QStringLiteral(". n = %1").arg(inside);
+    // A long caption (points beyond the frame) is set a little smaller rather than cut at the figure's edges.
+    QFont font = tasPictureFont(painter, kCaptionFontPx, false);
+    for (double px = kCaptionFontPx; px > 5; px -= 0.5) {
+        font = tasPictureFont(painter, px, false);
+        if (QFontMetricsF(font, painter.device()).horizontalAdvance(caption) <= kTasFigureWidth - 8) break;
+    }
     const QFontMetricsF fm(font, painter.device());
-    const QString caption = tasCitation(layout_) + QStringLiteral(". n = %1").arg(inside);
     painter.setFont(font);
     painter.setPen(kCaptionText);
     painter.drawText(QPointF((kTasFigureWidth - fm.horizontalAdvance(caption)) / 2,

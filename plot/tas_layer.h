@@ -33,8 +33,14 @@ GroupStyle groupStyle(std::size_t i);
 struct TasLayerOptions {
     double markerSize = 0;  // marker diameter in pixels of the 560 x 432 picture; 0: by the number of points
     bool labels = false;    // each point's name beside it (when the set kept them)
-    bool legend = true;     // only a grouped set has one
+    bool legend = true;     // only a grouped set has one, unless it carries the basis note
+    // The basis of the points and the number beyond the frame as the legend's last line (the window's layer,
+    // which has no caption of its own).
+    bool basisNote = false;
 };
+
+// The window's data-set layer: it has no caption of its own, so its legend carries the basis note.
+inline constexpr TasLayerOptions kWindowLayer = {0, false, true, true};
 
 // The marker size a set of this many points gets by default: large for a few analyses, smaller for thousands.
 double defaultMarkerSize(std::size_t points);
@@ -77,6 +83,7 @@ public:
     // The set gives the legend its groups' names and the column's name.
     void finish(const TasDataSet& set);
     std::size_t inside() const;  // points inside the frame so far
+    std::size_t beyond() const;  // points beyond it so far
 
 private:
     struct Impl;
@@ -97,6 +104,11 @@ inline constexpr int kTasCaptionHeight = 22;
 inline constexpr int kTasFigureWidth = kTasPictureWidth;
 inline constexpr int kTasFigureHeight = kTasPictureHeight + kTasCaptionHeight;
 QString tasCitation(TasLayout layout);
+// "Points volatile-free" (or "Points as analysed"), with the number of points beyond the frame when there are
+// any.
+QString tasBasisNote(TasLayout layout, const TasDataSet& set);
+// The same with the number of points beyond the frame given (a set read without keeping its points).
+QString tasBasisNote(const TasDataSet& set, std::size_t beyond);
 void drawFigure(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet& set,
                 const TasLayerOptions& options);
 // The same figure drawn while its data set is read: the diagram at once, the points as they come, the legend

@@ -443,7 +443,7 @@ bool runWorkers(Job& job, std::vector<Worker>& workers, const py::object& progre
 
 RunOptions runOptions(const std::string& setting, bool addWater, bool autoPressure, bool adjustFe,
                       bool alternateNorm, bool feSeparation, const std::optional<std::string>& feRatio,
-                      const std::string& feScheme) {
+                      const std::string& feScheme, const std::string& tasBasis = "volatile-free") {
     RunOptions o;
     const std::optional<Setting> s = parseSetting(setting);
     if (!s) throw py::value_error("setting must be 'plutonic' or 'volcanic', not '" + setting + "'");
@@ -461,6 +461,10 @@ RunOptions runOptions(const std::string& setting, bool addWater, bool autoPressu
             "'ratio=R' (R from 0 to 1) or 'none', not '" +
             feScheme + "'");
     o.feScheme = *scheme;
+    const std::optional<TasBasis> basis = parseTasBasis(tasBasis);
+    if (!basis)
+        throw py::value_error("tas_basis must be 'volatile-free' or 'as-analysed', not '" + tasBasis + "'");
+    o.tasBasis = *basis;
     o.texts = false;
     return o;
 }
@@ -509,9 +513,9 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
                     bool autoPressure, bool adjustFe, bool alternateNorm, bool feSeparation,
                     const std::optional<std::string>& feRatio, const std::string& feScheme, int jobs,
                     const py::tuple& missing, const std::string& loi, const std::string& belowDetection,
-                    bool decimalComma, bool feResplit, const py::object& progress) {
-    RunOptions options =
-        runOptions(setting, addWater, autoPressure, adjustFe, alternateNorm, feSeparation, feRatio, feScheme);
+                    bool decimalComma, bool feResplit, const py::object& progress, const std::string& tasBasis) {
+    RunOptions options = runOptions(setting, addWater, autoPressure, adjustFe, alternateNorm, feSeparation,
+                                    feRatio, feScheme, tasBasis);
     if (jobs < 1 || jobs > 256) throw py::value_error("jobs must be a whole number from 1 to 256");
 
     CellReader reader(missing);
@@ -615,7 +619,8 @@ PYBIND11_MODULE(_velmora, m) {
     m.def("calculate", &calculate, py::arg("data"), py::arg("rows"), py::arg("setting"), py::arg("add_water"),
           py::arg("auto_pressure"), py::arg("adjust_fe"), py::arg("alternate_norm"), py::arg("fe_separation"),
           py::arg("fe_ratio"), py::arg("fe_scheme"), py::arg("jobs"), py::arg("missing"), py::arg("loi"),
-          py::arg("below_detection"), py::arg("decimal_comma"), py::arg("fe_resplit"), py::arg("progress"));
+          py::arg("below_detection"), py::arg("decimal_comma"), py::arg("fe_resplit"), py::arg("progress"),
+          py::arg("tas_basis") = "volatile-free");
     m.def("recognise", &recognise);
     m.def("accepted_columns", [] { return velmora::cli::acceptedColumnNames(); });
     m.def("value_columns", &valueColumns);
@@ -641,6 +646,9 @@ PYBIND11_MODULE(_velmora, m) {
     });
     m.def("check_fe_scheme", [](const std::string& scheme) {
         runOptions("plutonic", false, false, false, false, false, std::nullopt, scheme);
+    });
+    m.def("check_tas_basis", [](const std::string& basis) {
+        runOptions("plutonic", false, false, false, false, false, std::nullopt, "none", basis);
     });
     // The conversion of the values kept as 32-bit floats, for the tests.
     m.def("_singles_as_decimal", &singlesAsDecimal);

@@ -57,7 +57,12 @@ RESULT_COLUMNS: tuple[str, ...] = ("name", "status", "messages") + tuple(c[0] fo
 
 _BOOLEAN_OPTIONS = ("add_water", "auto_pressure", "adjust_fe", "alternate_norm", "fe_separation")
 _DATASET_BOOLEANS = ("decimal_comma", "fe_resplit", "progress")
-_OPTIONS = ("setting",) + _BOOLEAN_OPTIONS + ("fe_ratio", "fe_scheme", "jobs", "loi", "below_detection") + _DATASET_BOOLEANS
+_OPTIONS = (
+    ("setting",)
+    + _BOOLEAN_OPTIONS
+    + ("fe_ratio", "fe_scheme", "tas_basis", "jobs", "loi", "below_detection")
+    + _DATASET_BOOLEANS
+)
 # Frames of at least this many rows show a progress bar when asked.
 _PROGRESS_ROWS = 10_000
 # Cells that mean "no value" besides None and NaN.
@@ -73,7 +78,9 @@ def check_options(options: Mapping[str, Any], default_jobs: int | None = None) -
     proposed ratio, a number or a text, "" to cancel), ``fe_scheme`` ("le-maitre-volcanic",
     "le-maitre-plutonic", "middlemost", "ratio=R" or "none": the scheme for rows that give total iron only;
     Le Maitre (1976) for the row's setting by default), ``fe_resplit`` (re-split every row's iron by
-    ``fe_scheme``), ``loi`` ("volatile", the default, or "as-h2o": LOI as the water of rows that give none),
+    ``fe_scheme``), ``tas_basis`` ("volatile-free", the default: the TAS point, fields and ``iugs_name`` of the
+    analysis recalculated to 100 % without H2O and CO2, as the IUGS places it; "as-analysed": the window's
+    point), ``loi`` ("volatile", the default, or "as-h2o": LOI as the water of rows that give none),
     ``below_detection`` ("zero" or "half": what "<x" reads as), ``decimal_comma`` (text cells use "," as the
     decimal mark), ``progress`` (a progress bar on standard error for long frames) and ``jobs`` (worker
     threads, 1 to 256; default every core).
@@ -106,6 +113,13 @@ def check_options(options: Mapping[str, Any], default_jobs: int | None = None) -
         raise ValueError(f"fe_scheme must be a text such as 'middlemost', not {scheme!r}")
     _velmora.check_fe_scheme(scheme)
     out["fe_scheme"] = scheme
+    basis = options.get("tas_basis")
+    if basis is None:
+        basis = "volatile-free"
+    if not isinstance(basis, str):
+        raise ValueError(f"tas_basis must be 'volatile-free' or 'as-analysed', not {basis!r}")
+    _velmora.check_tas_basis(basis)
+    out["tas_basis"] = basis
     jobs = options.get("jobs", default_jobs)
     if jobs is None:
         jobs = _velmora.default_jobs()
@@ -230,6 +244,7 @@ def calculate(data, **options) -> pd.DataFrame:
             opts["decimal_comma"],
             opts["fe_resplit"],
             progress,
+            opts["tas_basis"],
         )
     finally:
         if progress is not None:

@@ -189,7 +189,7 @@ void PlotCommandTest::pointsLandWhereTheAxesSay() {
     QVERIFY(svg.texts.contains("suite"));
     QVERIFY(svg.texts.contains("SiO") && !svg.texts.filter("wt%").isEmpty());  // the axis titles, with units
     const QString caption = svg.texts.filter("n = ").value(0);
-    QVERIFY2(caption.endsWith("n = 4"), qPrintable(caption));
+    QVERIFY2(caption.endsWith("Points volatile-free, 1 beyond the frame. n = 4"), qPrintable(caption));
     QVERIFY(caption.contains(cox ? "Cox, Bell & Pankhurst (1979)"
                                  : "Le Bas, Le Maitre, Streckeisen & Zanettin (1986)"));
 }

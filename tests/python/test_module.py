@@ -48,6 +48,9 @@ OPTIONS = [
     ({"fe_scheme": "middlemost"}, ["--fe-scheme", "middlemost"]),
     ({"fe_scheme": "le-maitre-volcanic", "add_water": True}, ["--fe-scheme", "le-maitre-volcanic", "--add-water"]),
     ({"fe_scheme": "ratio=0.2", "setting": "VOLCANIC"}, ["--fe-scheme", "ratio=0.2", "--setting", "volcanic"]),
+    ({"tas_basis": "as-analysed"}, ["--tas-basis", "as-analysed"]),
+    ({"tas_basis": "volatile-free", "fe_scheme": "middlemost"},
+     ["--tas-basis", "volatile-free", "--fe-scheme", "middlemost"]),
 ]
 
 
@@ -215,6 +218,9 @@ def test_stopped_rows_give_status_and_messages():
         ({"fe_scheme": "le-maitre"}, "fe_scheme must be"),
         ({"fe_scheme": "ratio=1.5"}, "fe_scheme must be"),
         ({"fe_scheme": 3}, "fe_scheme must be"),
+        ({"tas_basis": "anhydrous"}, "tas_basis must be 'volatile-free' or 'as-analysed'"),
+        ({"tas_basis": None, "fe_ratio": True}, "fe_ratio must be"),
+        ({"tas_basis": 1}, "tas_basis must be"),
         ({"fe_ratio": True}, "fe_ratio must be"),
         ({"fe_ratio": float("nan")}, "fe_ratio must be"),
         ({"jobs": 0}, "jobs must be a whole number from 1 to 256"),
@@ -384,3 +390,16 @@ def test_ctrl_c_stops_a_calculation():
     assert words[1] == words[2], f"threads before and after: {words[1:3]}"  # every worker has ended
     assert words[3] == "True", out
     assert err.endswith("\n"), err[-200:]  # the progress bar's line is ended
+
+
+def test_tas_point_volatile_free_by_default():
+    wet = {"SiO2": [47.0], "TiO2": [1.5], "Al2O3": [14.0], "Fe2O3": [3.0], "FeO": [7.0], "MgO": [6.0],
+           "CaO": [9.0], "Na2O": [3.0], "K2O": [1.0], "H2O": [6.0], "CO2": [2.5], "setting": ["volcanic"]}
+    free = velmora.calculate(wet).iloc[0]
+    window = velmora.calculate(wet, tas_basis="as-analysed").iloc[0]
+    oxides = ["SiO2", "TiO2", "Al2O3", "Fe2O3", "FeO", "MnO", "MgO", "CaO", "Na2O", "K2O", "P2O5"]
+    anhydrous = sum(free[f"{ox}_wt_pct"] for ox in oxides)
+    assert free.tas_SiO2_wt_pct == pytest.approx(100 * free.SiO2_wt_pct / anhydrous, rel=1e-6)
+    assert free.window_tas_SiO2_wt_pct == window.tas_SiO2_wt_pct == window.window_tas_SiO2_wt_pct
+    assert free.tas_SiO2_wt_pct > free.window_tas_SiO2_wt_pct
+    assert isinstance(free.iugs_name, str) and free.iugs_name
