@@ -40,10 +40,6 @@ using ByteSource = std::function<std::size_t(char* buffer, std::size_t size)>;
 void readResultsFile(const ByteSource& source, WindowModel& model);
 void readResultsFile(std::string_view fileText, WindowModel& model);
 
-// Text as valid UTF-8: well-formed UTF-8 sequences kept, every other byte taken as Latin-1 (the rule every
-// reader of the program's files follows).
-std::string mixedToUtf8(std::string_view s);
-
 // Whether a file's first line (its line end removed or not) is the one Save writes: "VELMORA Results: "
 // and the name. Open reads no other file.
 bool isResultsFileFirstLine(std::string_view line);

@@ -5,7 +5,8 @@
 
 #include "csv_reader.h"
 #include "dataset.h"
-#include "results_file.h"
+#include "quote.h"
+#include "utf8_text.h"
 
 namespace velmora {
 
@@ -28,6 +29,29 @@ std::size_t TasDataSet::pointCount() const {
 
 TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options,
                           const std::function<void(long rows)>& progress, const std::atomic<bool>* cancel) {
+    std::vector<TasDataGroup> kept;
+    TasDataSet set = readTasDataSet(
+        in, options,
+        [&](std::size_t g, const TasXY& p, std::string_view name) {
+            if (g >= kept.size()) kept.resize(g + 1);
+            kept[g].points.push_back(p);
+            if (options.keepLabels) kept[g].labels.emplace_back(name);
+        },
+        progress, cancel);
+    for (std::size_t g = 0; g < kept.size() && g < set.groups.size(); ++g) {
+        set.groups[g].points = std::move(kept[g].points);
+        set.groups[g].labels = std::move(kept[g].labels);
+        // Vectors grown by doubling may hold twice the room their points need: a set of a million rows
+        // stays the size of its points.
+        set.groups[g].points.shrink_to_fit();
+        set.groups[g].labels.shrink_to_fit();
+    }
+    set.groups.shrink_to_fit();
+    return set;
+}
+
+TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const TasPointSink& sink,
+                          const std::function<void(long rows)>& progress, const std::atomic<bool>* cancel) {
     TasDataSet set;
     cli::CsvReader reader(in, {}, options.dataset.delimiter);
     std::vector<std::string> cells;
@@ -42,7 +66,7 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options,
     long group = -1;
     if (!options.groupColumn.empty()) {
         group = header.find(options.groupColumn);
-        if (group < 0) throw cli::CsvError("no column '" + options.groupColumn + "' to group by", headerLine);
+        if (group < 0) throw cli::CsvError("no column " + cli::quoteCell(options.groupColumn) + " to group by", headerLine);
     } else if (options.groupByFirstOtherColumn) {
         for (std::size_t i : header.user)
             if (!header.columns[i].header.empty()) {
@@ -50,7 +74,7 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options,
                 break;
             }
     }
-    if (group >= 0) set.groupColumn = header.columns[static_cast<std::size_t>(group)].header;
+    if (group >= 0) set.groupColumn = utf8OrLatin1(header.columns[static_cast<std::size_t>(group)].header);
 
     RunOptions run = options.run;
     run.texts = false;  // only the point is wanted
@@ -63,6 +87,8 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options,
     std::vector<std::string> messages;
     ValuesRecord values;
     std::unordered_map<std::string, std::size_t> groupOf;
+    std::size_t points = 0;
+    std::string label;
     if (group < 0) set.groups.emplace_back();
     while (reader.next(cells)) {
         if (cells.size() != header.columns.size())
@@ -78,7 +104,8 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options,
         Outcome outcome = Outcome::None;
         const std::vector<std::string>& said = cli::calculateDatasetRow(calc, row, outcome, messages, values);
         const Classification& k = calc.calculator().state.classes;
-        if (outcome != Outcome::Ok || !k.tasPoint) {
+        const std::optional<TasPoint> point = tasPointOf(calc.calculator().state, run.tasBasis);
+        if (outcome != Outcome::Ok || !k.tasPoint || !point) {
             ++(outcome == Outcome::Error ? set.failed : set.stopped);
             if (set.firstProblem.empty())
                 set.firstProblem = "row " + std::to_string(set.rows) + ": " +
@@ -87,33 +114,31 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options,
         }
         std::size_t g = 0;
         if (group >= 0) {
-            // Grouped by the text as shown: a name spelt in Latin-1 in one row and UTF-8 in another is one
-            // group.
-            const std::string key = mixedToUtf8(cells[static_cast<std::size_t>(group)]);
+            // Grouped by the text as shown: a name spelt in Latin-1 in one row and UTF-8 in another is one group.
+            const std::string key = utf8OrLatin1(cells[static_cast<std::size_t>(group)]);
             const auto [it, added] = groupOf.try_emplace(key, set.groups.size());
             if (added) set.groups.push_back({key, {}, {}});
             g = it->second;
         }
-        TasDataGroup& target = set.groups[g];
-        target.points.push_back({k.tasSilica, k.tasTotalAlkali});
-        if (options.keepLabels) target.labels.push_back(mixedToUtf8(row.name));
+        ++points;
+        if (options.keepLabels) label = utf8OrLatin1(row.name);
+        sink(g, {point->silica, point->alkali}, options.keepLabels ? std::string_view(label) : std::string_view());
     }
     if (progress) progress(set.rows);
-    if (group < 0 && set.groups.front().points.empty()) set.groups.clear();
-    // Vectors grown by doubling may hold twice the room their points need: a set of a million rows stays
-    // the size of its points.
-    for (TasDataGroup& g : set.groups) {
-        g.points.shrink_to_fit();
-        g.labels.shrink_to_fit();
-    }
-    set.groups.shrink_to_fit();
-    set.groupColumn = mixedToUtf8(set.groupColumn);
+    if (group < 0 && points == 0) set.groups.clear();
+    set.basis = run.tasBasis;
     return set;
 }
 
 bool insideTasFrame(TasLayout layout, const TasXY& p) {
     const TasLayoutData& d = tasLayoutData(layout);
     return p.x >= d.sio2.min && p.x <= d.sio2.max && p.y >= d.alkali.min && p.y <= d.alkali.max;
+}
+
+std::size_t pointsBeyondFrame(TasLayout layout, const TasDataSet& set) {
+    std::size_t n = 0;
+    for (const TasDataGroup& g : set.groups) n += g.points.size() - pointsInsideFrame(layout, g);
+    return n;
 }
 
 std::size_t pointsInsideFrame(TasLayout layout, const TasDataGroup& group) {

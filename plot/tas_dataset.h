@@ -1,5 +1,6 @@
 // A whole data set as TAS points: every row of an input CSV calculated as the window calculates one analysis,
-// and its point (the prepared SiO2 and Na2O + K2O, as the window plots them) kept, grouped by one column.
+// and its point kept, grouped by one column. The point is the values record's: the analysis recalculated to
+// 100 % free of H2O and CO2 as the IUGS places it (or, on request, the window's own point).
 #pragma once
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch.h"
@@ -17,18 +19,19 @@
 namespace velmora {
 
 struct TasDataGroup {
-    std::string name;                 // the grouping column's text (UTF-8); empty without grouping
+    std::string name;                 // the grouping column's text; empty without grouping
     std::vector<TasXY> points;        // SiO2 wt%, Na2O + K2O wt%
-    std::vector<std::string> labels;  // the rows' names (UTF-8), beside points, when they are kept
+    std::vector<std::string> labels;  // the rows' names, beside points, when they are kept
 };
 
 struct TasDataSet {
-    std::string groupColumn;           // empty: one group for every row
-    std::vector<TasDataGroup> groups;  // in the order their first row came
-    long rows = 0;                     // rows read
-    long stopped = 0;                  // rows whose calculation stopped with a message (no point)
-    long failed = 0;                   // rows refused by the reader or whose calculation took its error exit
-    std::string firstProblem;          // "row N: " and the first message of the first row left out
+    std::string groupColumn;                  // empty: one group for every row
+    std::vector<TasDataGroup> groups;         // in the order their first row came
+    long rows = 0;                            // rows read
+    long stopped = 0;                         // rows whose calculation stopped with a message (no point)
+    long failed = 0;                          // rows refused by the reader or whose calculation took its error exit
+    std::string firstProblem;                 // "row N: " and the first message of the first row left out
+    TasBasis basis = TasBasis::VolatileFree;  // the basis of the points
 
     std::size_t pointCount() const;
     bool grouped() const { return !groupColumn.empty(); }
@@ -62,15 +65,26 @@ bool hasOxideColumn(const std::vector<std::string>& header);
 // compilations write them, and the user's own columns) with the data-set reader and calculates every row.
 // Throws cli::CsvError for malformed input, or when the grouping column is missing from the header
 // (TasNoOxideColumns when no column is an oxide); no partial data set is returned. Texts from the file are
-// kept as UTF-8, bytes that are not taken as Latin-1, as velmora-cli reads them. `progress` (optional) is
-// told the rows read every few thousand rows; a set `cancel` flag ends the reading with TasReadCancelled. The
+// kept as UTF-8, bytes that are not taken as Latin-1, as velmora-cli reads them. `progress` (optional) is told
+// the rows read every few thousand rows; a set `cancel` flag ends the reading with TasReadCancelled. The
 // set's vectors hold no more room than their points need.
 TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options,
+                          const std::function<void(long rows)>& progress = {},
+                          const std::atomic<bool>* cancel = nullptr);
+
+// Each point as its row is calculated: the index of its group in the set's groups, the point, and the row's
+// name (empty unless the options keep labels).
+using TasPointSink = std::function<void(std::size_t group, const TasXY& point, std::string_view name)>;
+// The same reading with the points given to `sink` and not kept: the set returned has its groups (no points)
+// and its row counts, and memory does not grow with the rows.
+TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const TasPointSink& sink,
                           const std::function<void(long rows)>& progress = {},
                           const std::atomic<bool>* cancel = nullptr);
 
 // Whether a point falls inside the diagram's frame (edges included); how many of a group's points do.
 bool insideTasFrame(TasLayout layout, const TasXY& p);
 std::size_t pointsInsideFrame(TasLayout layout, const TasDataGroup& group);
+// The points of the whole set beyond the diagram's frame (they keep their fields, but are not drawn).
+std::size_t pointsBeyondFrame(TasLayout layout, const TasDataSet& set);
 
 }  // namespace velmora

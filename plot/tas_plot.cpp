@@ -183,7 +183,8 @@ void TasPicture::paintEvent(QPaintEvent*) {
         QPainter p(&diagram_);
         drawDiagram(p, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), layout_);
         if (dataSet_)
-            drawDataSet(p, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), layout_, *dataSet_, {});
+            drawDataSet(p, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), layout_, *dataSet_,
+                        kWindowLayer);
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, diagram_);

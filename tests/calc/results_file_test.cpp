@@ -257,13 +257,5 @@ TEST(ResultsFile, FirstLineAsSaveWritesIt) {
         EXPECT_FALSE(isResultsFileFirstLine(line)) << line;
 }
 
-// Text from files: well-formed UTF-8 kept, every other byte taken as Latin-1.
-TEST(ResultsFile, MixedTextAsUtf8) {
-    EXPECT_EQ(mixedToUtf8("\xC4tna"), "\xC3\x84tna");
-    EXPECT_EQ(mixedToUtf8("\xC3\x84tna"), "\xC3\x84tna");
-    EXPECT_EQ(mixedToUtf8("a\xE9\xC3"), "a\xC3\xA9\xC3\x83");  // a cut sequence at the end
-    EXPECT_EQ(mixedToUtf8("\xF0\x9F\x8C\x8B"), "\xF0\x9F\x8C\x8B");
-}
-
 }  // namespace
 }  // namespace velmora
