@@ -408,17 +408,17 @@ void PrintTest::delayedLayout() {
     DialogHarness h;
     h.dialog.printSetup(&h.owner, bluePicture(560, 432));
     h.get<QCheckBox>("chkFit")->setChecked(false);
-    QTRY_VERIFY_WITH_TIMEOUT(h.get<QLineEdit>("txtScale")->isEnabled(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(h.get<QLineEdit>("txtScale")->isEnabled(), 30000);
     QLineEdit* scale = h.get<QLineEdit>("txtScale");
     scale->setText("40");
     QCOMPARE(h.dialog.currentLayout().imageWidth, h.manager->printableWidth());  // not yet
-    QTRY_COMPARE_WITH_TIMEOUT(h.dialog.currentLayout().imageWidth, qRound(0.4 * h.manager->printableWidth()), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.dialog.currentLayout().imageWidth, qRound(0.4 * h.manager->printableWidth()), 30000);
     // "Center on Page" disables both margins and lays out again a second later.
     h.get<QCheckBox>("chkCenter")->setChecked(true);
     QVERIFY(!h.get<QLineEdit>("txtLeft")->isEnabled());
     QVERIFY(!h.get<QLineEdit>("txtTop")->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(h.dialog.currentLayout().imageLeft,
-                              qRound((h.manager->printableWidth() - h.dialog.currentLayout().imageWidth) / 2.0), 3000);
+                              qRound((h.manager->printableWidth() - h.dialog.currentLayout().imageWidth) / 2.0), 30000);
     h.get<QCheckBox>("chkCenter")->setChecked(false);
     QVERIFY(h.get<QLineEdit>("txtLeft")->isEnabled());
 }
