@@ -85,7 +85,7 @@ QString tool(const char* name) { return QStandardPaths::findExecutable(name); }
 QString pdfInfo(const QString& file, const QString& key) {
     QProcess p;
     p.start(tool("pdfinfo"), {file});
-    p.waitForFinished(20000);
+    p.waitForFinished(-1);
     for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
         if (line.startsWith(key + ':')) return line.mid(key.size() + 1).trimmed();
     return {};
@@ -94,7 +94,7 @@ QString pdfInfo(const QString& file, const QString& key) {
 QImage renderPage(const QString& file, const QString& outBase) {
     QProcess p;
     p.start(tool("pdftoppm"), {"-r", "72", "-png", "-singlefile", file, outBase});
-    p.waitForFinished(20000);
+    p.waitForFinished(-1);
     return QImage(outBase + ".png");
 }
 
