@@ -711,7 +711,8 @@ void MainWindow::settleOnScreen() {
     watched.start();
     QElapsedTimer unchanged;
     connect(timer, &QTimer::timeout, this,
-            [this, timer, watched, unchanged, seenFrame = QSize(), seenSize = QSize()]() mutable {
+            [this, timer, watched, unchanged, seenFrame = QSize(), seenSize = QSize(),
+             nextNudge = qint64(1000)]() mutable {
                 const QSize frame = frameGeometry().size() - size();
                 const bool framed = frame.width() >= 0 && frame.height() >= 0 && !frame.isNull();
                 if (framed && (frame != seenFrame || size() != seenSize)) {
@@ -721,6 +722,11 @@ void MainWindow::settleOnScreen() {
                     seenFrame = frame;
                     seenSize = size();
                     unchanged.start();
+                } else if (!framed && pos() == placedFrameAt_ && watched.elapsed() >= nextNudge) {
+                    // A manager that framed the window without moving its contents sends no word of it, and
+                    // the frame stays unknown: asking for the place again brings the answer.
+                    if (QWindow* handle = windowHandle()) handle->setFramePosition(placedFrameAt_);
+                    nextNudge = watched.elapsed() + 1000;
                 }
                 if ((unchanged.isValid() && unchanged.hasExpired(1000)) || watched.hasExpired(60000)) {
                     timer->stop();

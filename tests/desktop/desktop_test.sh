@@ -17,6 +17,7 @@ done
 rm -rf "$out"
 mkdir -p "$out"
 work=$(mktemp -d "$out/run.XXXXXX")
+export XDG_RUNTIME_DIR="$work"  # for the screenshots (Qt wants one, private to this user)
 xvfb_pid=""
 wm_pid=""
 app_pid=""
