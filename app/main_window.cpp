@@ -107,6 +107,24 @@ bool isAlternateNormCommandLine(const QStringList& arguments) {
     return arguments.mid(1).join(QLatin1Char(' ')) == QLatin1String("/t");
 }
 
+WindowCommandLine parseWindowCommandLine(QStringList arguments) {
+    WindowCommandLine line;
+    for (qsizetype i = arguments.size() - 1; i >= 1; --i) {
+        const QString a = arguments.at(i);
+        if (a == QLatin1String("/t")) continue;
+        if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("-")) {
+            line.error = QStringLiteral("unknown option ") + a;
+        } else if (!line.file.isEmpty()) {
+            line.error = QStringLiteral("more than one file");
+        } else {
+            line.file = a;
+        }
+        arguments.removeAt(i);
+    }
+    line.alternateNorm = isAlternateNormCommandLine(arguments);
+    return line;
+}
+
 NumberLocale systemNumberLocale() {
     const QLocale locale;
     NumberLocale n;
@@ -867,6 +885,10 @@ void MainWindow::exampleChosen(const QString& name) {
 void MainWindow::cmdOpenClick() {
     const QString path = fileDialog_ ? fileDialog_(this, FileDialogKind::Open, dataFolder_) : QString();
     if (path.isEmpty()) return;
+    openResultsFile(path);
+}
+
+void MainWindow::openResultsFile(const QString& path) {
     try {
         syncToModel();
         QString base = QFileInfo(path).fileName();

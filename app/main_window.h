@@ -46,6 +46,15 @@ QString standardFileDialog(QWidget* parent, FileDialogKind kind, const QString& 
 // True when the command line after the program's name is exactly "/t" (the alternate norm).
 bool isAlternateNormCommandLine(const QStringList& arguments);
 
+// The program's command line once Qt has taken its own options: "/t" and at most one results file to open
+// (as the desktop's "Open With" passes it). `error` tells of an unknown option or a second file.
+struct WindowCommandLine {
+    bool alternateNorm = false;
+    QString file;
+    QString error;
+};
+WindowCommandLine parseWindowCommandLine(QStringList arguments);
+
 // Number separators of the user's locale.
 NumberLocale systemNumberLocale();
 
@@ -88,6 +97,8 @@ public:
     void cmdCalculateClick();
     void cmdClearClick();
     void cmdOpenClick();
+    // What "Open" does with the file chosen: read it into the fields and calculate.
+    void openResultsFile(const QString& path);
     void cmdSaveClick();
     void cmdPrintClick();
     void cmdPlotClick();

@@ -29,10 +29,12 @@
 #include "csv_input.h"
 #include "csv_reader.h"
 #include "examples.h"
+#include "help_text.h"
 #include "pipeline.h"
 #include "quote.h"
 #include "records.h"
 #include "results_file.h"
+#include "velmora_cli_help.h"
 
 namespace velmora::cli {
 namespace {
@@ -54,12 +56,6 @@ struct Options {
     bool examples = false;  // the built-in example rocks instead of an input
     int jobs = defaultJobs();
 };
-
-constexpr const char* kUsage =
-    "usage: velmora-cli [OPTIONS] [--examples | INPUT.csv | -]\n"
-    "  --format jsonl|csv|results|values|values-jsonl\n"
-    "  --jobs N                      worker threads (default: every core)\n"
-    "  --file-name NAME              the name a results file's first line carries\n";
 
 struct UsageError {
     std::string what;
@@ -105,9 +101,9 @@ Options parseArgs(int argc, char** argv) {
                     throw UsageError{"--jobs must be a whole number from 1 to 256, not '" + v + "'"};
                 o.jobs = static_cast<int>(n);
             } else if (a == "-h" || a == "--help") {
-                std::fputs(kUsage, stdout);
-                std::fputs(kCalculationUsage, stdout);
-                std::exit(0);
+                std::exit(help::print(help::velmora_cli));
+            } else if (a == "--version") {
+                std::exit(help::printVersion("velmora-cli"));
             } else if (a.size() > 1 && a[0] == '-' && a != "-") {
                 throw UsageError{"unknown option " + std::string(a)};
             } else {
@@ -460,7 +456,8 @@ int main(int argc, char** argv) {
     try {
         o = parseArgs(argc, argv);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "velmora-cli: %s\n%s", e.what.c_str(), kUsage);
+        std::fprintf(stderr, "velmora-cli: %s\n%sTry 'velmora-cli --help' for more.\n", e.what.c_str(),
+                     std::string(velmora::help::usage(velmora::help::velmora_cli)).c_str());
         return 2;
     }
     const velmora::NumberLocale locale = environmentLocale();

@@ -2,6 +2,7 @@
 
 #include "interaction.h"
 #include "number_text.h"
+#include "velmora_version.h"
 
 #include <algorithm>
 #include <cmath>

@@ -23,9 +23,11 @@
 #include "calc_options.h"
 #include "csv_reader.h"
 #include "examples.h"
+#include "help_text.h"
 #include "oxides.h"
 #include "tas_dataset.h"
 #include "tas_layer.h"
+#include "velmora_plot_help.h"
 
 namespace {
 
@@ -45,18 +47,6 @@ struct Options {
     double markerPt = 0;  // 0: by the number of points
     bool verbose = false;
 };
-
-constexpr const char* kUsage =
-    "usage: velmora-plot [OPTIONS] (INPUT.csv | - | --examples) -o OUT.svg|OUT.pdf|OUT.png\n"
-    "  -o, --output FILE             the figure; its extension chooses SVG, PDF or PNG\n"
-    "  --diagram le-bas|cox          Le Bas et al. (1986, default) or Cox, Bell & Pankhurst (1979)\n"
-    "  --group COLUMN                one marker and colour per value of the column, with a legend\n"
-    "  --labels                      each point's name beside it\n"
-    "  --width MM                    figure width in millimetres (default 160); the height follows\n"
-    "  --dpi N                       PNG resolution in dots per inch (default 300)\n"
-    "  --marker-size PT              marker diameter in points (default: by the number of points)\n"
-    "  --examples                    the built-in example rocks instead of an input\n"
-    "  --verbose                     rows, groups and times on standard error\n";
 
 struct UsageError {
     std::string what;
@@ -114,9 +104,9 @@ Options parseArgs(int argc, char** argv) {
             } else if (a == "--examples") {
                 o.examples = true;
             } else if (a == "-h" || a == "--help") {
-                std::fputs(kUsage, stdout);
-                std::fputs(cli::kCalculationUsage, stdout);
-                std::exit(0);
+                std::exit(help::print(help::velmora_plot));
+            } else if (a == "--version") {
+                std::exit(help::printVersion("velmora-plot"));
             } else if (a.size() > 1 && a[0] == '-') {
                 throw UsageError{"unknown option " + std::string(a)};
             } else {
@@ -261,7 +251,8 @@ int main(int argc, char** argv) {
     try {
         o = parseArgs(argc, argv);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "velmora-plot: %s\n%s", e.what.c_str(), kUsage);
+        std::fprintf(stderr, "velmora-plot: %s\n%sTry 'velmora-plot --help' for more.\n", e.what.c_str(),
+                     std::string(help::usage(help::velmora_plot)).c_str());
         return 2;
     }
     // No display is needed: fonts and painting work on the offscreen platform.

@@ -24,6 +24,7 @@
 #include "batch.h"
 #include "field_text.h"
 #include "values.h"
+#include "velmora_version.h"
 
 namespace py = pybind11;
 
@@ -486,6 +487,7 @@ py::array_t<double> singlesAsDecimal(
 PYBIND11_MODULE(_velmora, m) {
     using namespace velmora::python;
     m.doc() = "The Velmora calculation over columns of analyses (use the velmora package).";
+    m.attr("__version__") = VELMORA_VERSION;
     m.def("calculate", &calculate, py::arg("data"), py::arg("rows"), py::arg("setting"), py::arg("add_water"),
           py::arg("auto_pressure"), py::arg("adjust_fe"), py::arg("alternate_norm"), py::arg("fe_separation"),
           py::arg("fe_ratio"), py::arg("fe_scheme"), py::arg("jobs"), py::arg("missing"));

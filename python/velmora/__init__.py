@@ -20,7 +20,11 @@ import pandas as pd
 
 from . import _velmora
 
+#: The version of the build, as ``velmora-cli --version`` gives it.
+__version__: str = _velmora.__version__
+
 __all__ = [
+    "__version__",
     "calculate",
     "calculate_one",
     "check_options",

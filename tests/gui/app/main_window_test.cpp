@@ -192,6 +192,35 @@ private slots:
         QCOMPARE(w->calc().alternateNorm, visible);
     }
 
+    // The command line: "/t" and a results file in either order, the file opened and calculated as "Open"
+    // does.
+    void commandLineOpensAFile_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("alternate");
+        QTest::addColumn<QString>("error");
+        const QString file = QStringLiteral(VELMORA_TEST_DATA "/basalt-results.txt");
+        QTest::newRow("file") << QStringList{"velmora", file} << false << QString();
+        QTest::newRow("/t file") << QStringList{"velmora", "/t", file} << true << QString();
+        QTest::newRow("file /t") << QStringList{"velmora", file, "/t"} << true << QString();
+        QTest::newRow("two files") << QStringList{"velmora", file, file} << false << "more than one file";
+        QTest::newRow("option") << QStringList{"velmora", "--frob", file} << false << "unknown option --frob";
+    }
+    void commandLineOpensAFile() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, alternate);
+        QFETCH(QString, error);
+        const WindowCommandLine line = parseWindowCommandLine(arguments);
+        QCOMPARE(line.error, error);
+        if (!error.isEmpty()) return;
+        QCOMPARE(line.alternateNorm, alternate);
+        auto w = makeWindow(line.alternateNorm);
+        w->openResultsFile(line.file);
+        QCOMPARE(field(*w, "txtSi")->text(), QStringLiteral("50.060"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Vokra Velmora - basalt-results"));
+        QCOMPARE(label(*w, "labRes"), QStringLiteral("Analyses: 1"));
+        QVERIFY(ui_.boxes.empty());
+    }
+
     void enterInAField_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("typed");

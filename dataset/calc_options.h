@@ -44,11 +44,4 @@ bool takeCalculationOption(std::string_view option, const std::function<std::str
 // the C library's own LC_NUMERIC is left at "C" afterwards.
 NumberLocale environmentLocale();
 
-// The usage lines of the calculation options.
-inline constexpr const char* kCalculationUsage =
-    "  --setting plutonic|volcanic   setting of rows without one (default plutonic)\n"
-    "  --add-water --auto-pressure --adjust-fe --alternate-norm --fe-separation\n"
-    "  --fe-ratio TEXT               answer to the Fe2O3/(Fe2O3+FeO) question (--fe-ratio= cancels it)\n"
-    "  --fe-scheme SCHEME            le-maitre-volcanic, le-maitre-plutonic, middlemost, ratio=R, none\n";
-
 }  // namespace velmora::cli
