@@ -237,6 +237,11 @@ for place in "0 0" "7000 6000"; do
     pass "1366x768 at 150 %, stored $left/$top: the whole window is on the screen ($fw x $fh at $fx,$fy)"
   else
     fail "1366x768 at 150 %, stored $left/$top: the window ($fw x $fh at $fx,$fy) runs off the screen"
+    # What the X server knows of it, for the one who reads the failure: the window in its frame, the frame's
+    # extents as the manager set them, and the program's messages.
+    xwininfo -root -tree | grep -F "$(printf '0x%x' "$main")" >&2 || true
+    xprop -id "$main" _NET_FRAME_EXTENTS WM_NORMAL_HINTS >&2 || true
+    cat "$work/app.log" >&2
   fi
   "$shot" "$out/small-screen-$left-$top.png"
   close_app
