@@ -28,6 +28,7 @@
 #include "calc_options.h"
 #include "csv_input.h"
 #include "csv_reader.h"
+#include "dataset.h"
 #include "examples.h"
 #include "help_text.h"
 #include "pipeline.h"
@@ -50,6 +51,7 @@ int defaultJobs() {
 
 struct Options {
     RunOptions run;
+    DatasetOptions dataset;  // how the values formats read their input
     Format format = Format::Jsonl;
     std::string fileName;
     std::string input;  // empty or "-": standard input
@@ -69,7 +71,8 @@ Options parseArgs(int argc, char** argv) {
         while (args.next()) {
             const std::string_view a = args.argument();
             const auto value = [&] { return args.value(); };
-            const bool taken = takeCalculationOption(a, value, o.run);
+            const bool taken =
+                takeCalculationOption(a, value, o.run) || takeDatasetOption(a, value, o.dataset);
             if (taken) {
             } else if (a == "--examples")
                 o.examples = true;
@@ -90,22 +93,22 @@ Options parseArgs(int argc, char** argv) {
                 else if (v == "values-jsonl")
                     o.format = Format::ValuesJsonl;
                 else
-                    throw UsageError{"--format must be jsonl, csv, results, values or values-jsonl, not '" +
-                                     v + "'"};
+                    throw UsageError{"--format must be jsonl, csv, results, values or values-jsonl, not " +
+                                     quoteCell(v)};
             } else if (a == "--jobs") {
                 const std::string v = value();
                 char* end = nullptr;
                 errno = 0;
                 const long n = std::strtol(v.c_str(), &end, 10);
                 if (v.empty() || *end != '\0' || errno != 0 || n < 1 || n > 256)
-                    throw UsageError{"--jobs must be a whole number from 1 to 256, not '" + v + "'"};
+                    throw UsageError{"--jobs must be a whole number from 1 to 256, not " + quoteCell(v)};
                 o.jobs = static_cast<int>(n);
             } else if (a == "-h" || a == "--help") {
                 std::exit(help::print(help::velmora_cli));
             } else if (a == "--version") {
                 std::exit(help::printVersion("velmora-cli"));
             } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-                throw UsageError{"unknown option " + std::string(a)};
+                throw UsageError{"unknown option " + quoteCell(a)};
             } else {
                 if (inputSeen) throw UsageError{"more than one input file"};
                 o.input = a;
@@ -118,10 +121,16 @@ Options parseArgs(int argc, char** argv) {
     return o;
 }
 
-RunOptions runOptions(const Options& o, const NumberLocale& locale) {
+// `dataset`: rows come through the data-set reader (the values formats over an input file).
+RunOptions runOptions(const Options& o, const NumberLocale& locale, bool dataset = false) {
     RunOptions r = o.run;
     r.locale = locale;
     r.texts = !valuesFormat(o.format);  // the values formats write none of the window's texts
+    if (dataset) {
+        // The data-set reader reads the cells and splits the iron itself; the calculation gets plain numbers.
+        r.locale = NumberLocale{};
+        r.feScheme = FeScheme{};
+    }
     return r;
 }
 
@@ -192,17 +201,39 @@ struct Batch {
     std::vector<CsvRow> rows;  // the first `count` are in use; the rest keep their storage for reuse
     std::size_t count = 0;
     std::string out;
-    // Reused for every batch this one carries, whichever worker calculates it.
-    std::unique_ptr<RowCalculator> calc;
-    ValuesRecord values;
 };
 
-// Up to this many rows, or this many bytes of cells, go into one batch.
-constexpr std::size_t kBatchRows = 256;
-constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
-// Storage kept for reuse beyond this is given back, so that a few very long cells leave no lasting mark.
+// The calculator of one worker thread, reused for every batch it calculates (one per worker, not per batch of
+// the pool).
+struct WorkerCalculator {
+    const void* run = nullptr;  // the run it was made for
+    std::unique_ptr<RowCalculator> calc;
+    ValuesRecord values;
+    // The values formats' row reading, reused likewise.
+    std::vector<DatasetCell> cells;
+    DatasetRow dataset;
+    std::vector<std::string> messages;
+    std::vector<std::string_view> user;
+};
+
+// What one batch may take: up to `rows` rows or `bytes` bytes of cells; output storage beyond `keepOut` is
+// given back after the batch is written, so that a few very long cells leave no lasting mark.
+struct BatchLimits {
+    std::size_t rows, bytes, keepOut;
+};
+// The batches in flight share one budget, so that memory stays bounded as --jobs grows (a pool of 514 batches
+// at --jobs 256): each batch gets its part, between a floor that keeps batches worth handing to a thread and
+// the ceiling one worker needs.
+BatchLimits batchLimits(std::size_t batches) {
+    constexpr std::size_t kFlightRows = 4096, kFlightBytes = std::size_t{1} << 24,
+                          kFlightOut = std::size_t{1} << 26;
+    batches = std::max<std::size_t>(batches, 1);
+    return {std::clamp<std::size_t>(kFlightRows / batches, 8, 256),
+            std::clamp<std::size_t>(kFlightBytes / batches, std::size_t{1} << 16, std::size_t{1} << 20),
+            std::clamp<std::size_t>(kFlightOut / batches, std::size_t{1} << 16, std::size_t{1} << 22)};
+}
+// Cell storage kept for reuse beyond this is given back.
 constexpr std::size_t kKeepCell = std::size_t{1} << 12;
-constexpr std::size_t kKeepOut = std::size_t{1} << 22;
 
 // The progress line on standard error: shown only when it is a terminal, once a few thousand rows are done.
 class Progress {
@@ -265,18 +296,42 @@ private:
 
 class CsvRun {
 public:
-    CsvRun(const Options& o, const NumberLocale& locale, std::vector<Column> columns, Progress& progress)
-        : o_(o), locale_(locale), columns_(std::move(columns)), progress_(progress) {}
+    CsvRun(const Options& o, const NumberLocale& locale, std::vector<Column> columns, DatasetHeader dataset,
+           Progress& progress, BatchLimits limits)
+        : o_(o),
+          locale_(locale),
+          columns_(std::move(columns)),
+          dataset_(std::move(dataset)),
+          progress_(progress),
+          limits_(limits) {
+        for (std::size_t i : dataset_.user) {
+            const std::string& name = dataset_.columns[i].header;
+            userNames_.push_back(name);
+            // A JSON object names each key once: a repeated name (empty header cells) goes out once.
+            if (std::find(jsonNames_.begin(), jsonNames_.end(), name) == jsonNames_.end()) {
+                jsonNames_.push_back(name);
+                jsonUser_.push_back(i);
+            }
+        }
+    }
+
+    const std::vector<std::string_view>& userNames() const { return userNames_; }
+    // Rows the calculation finished (status ok).
+    long calculated() const { return calculated_.load(std::memory_order_relaxed); }
 
     // Calculates every row of the batch into its output text (on any thread).
     void calculate(Batch& b) const {
         b.out.clear();
-        if (!b.calc) b.calc = std::make_unique<RowCalculator>(runOptions(o_, locale_));
+        thread_local WorkerCalculator w;
+        if (w.run != this || !w.calc) {
+            w.calc = std::make_unique<RowCalculator>(runOptions(o_, locale_, valuesFormat(o_.format)));
+            w.run = this;
+        }
         if (writeFailed()) return;  // nothing more can be written
         for (std::size_t r = 0; r < b.count; ++r) {
             CsvRow& in = b.rows[r];
             try {
-                calculateRow(in, b);
+                calculateRow(in, b, w);
             } catch (const std::exception& e) {
                 fail(in.row, e.what());
             }
@@ -289,7 +344,7 @@ public:
     void write(Batch& b) {
         if (!writeFailed() && !writeOut(b.out, &writeError_))
             writeFailed_.store(true, std::memory_order_release);
-        if (b.out.capacity() > kKeepOut) std::string().swap(b.out);
+        if (b.out.capacity() > limits_.keepOut) std::string().swap(b.out);
         progress_.written(b.count);
     }
 
@@ -297,12 +352,15 @@ public:
     bool fill(CsvReader& reader, Batch& b) {
         b.count = 0;
         std::size_t bytes = 0;
-        while (b.count < kBatchRows && bytes < kBatchBytes) {
+        while (b.count < limits_.rows && bytes < limits_.bytes) {
             if (b.rows.size() == b.count) b.rows.emplace_back();
             CsvRow& in = b.rows[b.count];
             try {
                 if (!reader.next(in.cells)) return false;
-                checkRow(columns_, in.cells, reader.recordLine());
+                if (valuesFormat(o_.format))
+                    checkCellCount(in.cells, reader.recordLine());
+                else
+                    checkRow(columns_, in.cells, reader.recordLine());
             } catch (const CsvError& e) {
                 error = e;
                 return false;
@@ -325,12 +383,38 @@ public:
     mutable std::optional<std::pair<long, std::string>> failure;
 
 private:
-    void calculateRow(const CsvRow& in, Batch& b) const {
+    void checkCellCount(const std::vector<std::string>& cells, long line) const {
+        if (cells.size() != dataset_.columns.size())
+            throw CsvError("row has " + std::to_string(cells.size()) + " cells, the header has " +
+                               std::to_string(dataset_.columns.size()),
+                           line);
+    }
+
+    void calculateRow(const CsvRow& in, Batch& b, WorkerCalculator& w) const {
+        if (valuesFormat(o_.format)) {
+            w.cells.resize(in.cells.size());
+            for (std::size_t i = 0; i < in.cells.size(); ++i) w.cells[i].text = in.cells[i];
+            readDatasetRow(dataset_, w.cells, o_.dataset, o_.run.setting, o_.run.feScheme, w.dataset);
+            Outcome outcome = Outcome::None;
+            const std::vector<std::string>& messages =
+                calculateDatasetRow(*w.calc, w.dataset, outcome, w.messages, w.values);
+            if (outcome == Outcome::Ok) calculated_.fetch_add(1, std::memory_order_relaxed);
+            w.user.clear();
+            if (o_.format == Format::Values) {
+                for (std::size_t i : dataset_.user) w.user.push_back(in.cells[i]);
+                appendValuesCsvRecord(b.out, in.row, w.dataset.name, outcome, messages, w.values, w.user);
+            } else {
+                for (std::size_t i : jsonUser_) w.user.push_back(in.cells[i]);
+                appendValuesJsonRecord(b.out, in.row, w.dataset.name, outcome, w.messages, w.values,
+                                       jsonNames_, w.user);
+            }
+            return;
+        }
         RowInput row;
         std::string_view name;
         toRowInput(columns_, in.cells, row, name);
-        b.calc->run(row);
-        emit(b.out, o_, in.row, name, *b.calc, b.values);
+        w.calc->run(row);
+        emit(b.out, o_, in.row, name, *w.calc, w.values);
     }
 
     void fail(long row, const char* what) const {
@@ -341,7 +425,12 @@ private:
     const Options& o_;
     const NumberLocale& locale_;
     const std::vector<Column> columns_;
+    const DatasetHeader dataset_;  // the values formats' columns
+    std::vector<std::string_view> userNames_, jsonNames_;
+    std::vector<std::size_t> jsonUser_;
+    mutable std::atomic<long> calculated_{0};
     Progress& progress_;
+    const BatchLimits limits_;
     long rows_ = 0;
     std::atomic<bool> writeFailed_{false};
     int writeError_ = 0;  // set by the writing thread before writeFailed_
@@ -355,21 +444,34 @@ std::uint64_t inputSize(std::FILE* in) {
 }
 
 // Exit status 0 (every row processed), 2 (malformed input: the rows before it are written), 3 (the output
-// could not be written, or a row failed unexpectedly).
+// could not be written, or a row failed unexpectedly), 4 (values formats: rows were read but none could be
+// calculated).
 int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
-    CsvReader reader(in);
+    // The values formats read a data set as compilations come; the others read cells as the window's typing.
+    const bool dataset = valuesFormat(o.format);
+    CsvReader reader(in, {}, dataset ? o.dataset.delimiter : ',');
     std::vector<std::string> header;
     const bool hasHeader = reader.next(header);
     std::vector<Column> columns;
-    if (hasHeader) columns = parseHeader(header, reader.recordLine());
+    DatasetHeader datasetHeader;
+    if (hasHeader && dataset)
+        datasetHeader = parseDatasetHeader(header, reader.recordLine());
+    else if (hasHeader)
+        columns = parseHeader(header, reader.recordLine());
+    std::vector<std::string_view> userNames;
+    for (std::size_t i : datasetHeader.user) userNames.push_back(datasetHeader.columns[i].header);
     std::string head;
-    appendHeader(head, o.format);
+    if (o.format == Format::Values)
+        appendValuesCsvHeader(head, userNames);
+    else
+        appendHeader(head, o.format);
     int error = 0;
     if (!writeOut(head, &error)) return reportWriteFailure(error);
     if (!hasHeader) return 0;  // an empty input: nothing to calculate
 
     Progress progress(isatty(STDERR_FILENO) == 1, inputSize(in));
-    CsvRun run(o, locale, std::move(columns), progress);
+    const std::size_t batches = o.jobs <= 1 ? 1 : OrderedPipeline<Batch>::poolSize(o.jobs);
+    CsvRun run(o, locale, std::move(columns), std::move(datasetHeader), progress, batchLimits(batches));
     if (o.jobs <= 1) {
         Batch b;
         for (bool more = true; more && !run.writeFailed();) {
@@ -398,6 +500,12 @@ int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
         return 3;
     }
     if (run.error) throw *run.error;
+    if (dataset && run.rows() > 0 && run.calculated() == 0) {
+        std::fprintf(stderr,
+                     "velmora-cli: none of the %ld rows could be calculated (their messages say why)\n",
+                     run.rows());
+        return 4;
+    }
     return 0;
 }
 

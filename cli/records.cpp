@@ -1,5 +1,6 @@
 #include "records.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -9,21 +10,11 @@
 
 #include "batch.h"
 #include "shortest_text.h"
+#include "utf8_text.h"
 
 namespace velmora::cli {
 
 namespace {
-
-// Length of the well-formed UTF-8 sequence at s[i] (lead byte >= 0x80), or 0.
-std::size_t utf8Length(std::string_view s, std::size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t extra =
-        (c >= 0xC2 && c <= 0xDF) ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : 0;
-    if (extra == 0 || i + extra >= s.size()) return 0;
-    for (std::size_t k = 1; k <= extra; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    return extra + 1;
-}
 
 void appendLatin1(std::string& out, unsigned char c) {
     out.push_back(static_cast<char>(0xC0 | (c >> 6)));
@@ -76,7 +67,7 @@ void appendJsonString(std::string& out, std::string_view s) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') continue;
         if (c >= 0x80) {
-            if (const std::size_t n = utf8Length(s, i)) {
+            if (const std::size_t n = utf8SequenceLength(s, i)) {
                 i += n - 1;
                 continue;
             }
@@ -157,17 +148,17 @@ void appendCsvField(std::string& out, std::string_view s) {
     }
     if (!quote) {
         if (ascii) out.append(s);
-        else appendUtf8(out, s);
+        else appendUtf8OrLatin1(out, s);
         return;
     }
     out.push_back('"');
     std::size_t from = 0;
     for (std::size_t q = s.find('"'); q != std::string_view::npos; q = s.find('"', from)) {
-        appendUtf8(out, s.substr(from, q + 1 - from));
+        appendUtf8OrLatin1(out, s.substr(from, q + 1 - from));
         out.push_back('"');
         from = q + 1;
     }
-    appendUtf8(out, s.substr(from));
+    appendUtf8OrLatin1(out, s.substr(from));
     out.push_back('"');
 }
 
@@ -178,26 +169,6 @@ bool hasLineBreak(std::string_view s) {
         if (ch == '\r' || ch == '\n') return true;
     return false;
 }
-
-}  // namespace
-
-void appendUtf8(std::string& out, std::string_view s) {
-    std::size_t plain = 0;  // start of the pending run of bytes to copy as they are
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) continue;
-        if (const std::size_t n = utf8Length(s, i)) {
-            i += n - 1;
-            continue;
-        }
-        out.append(s.substr(plain, i - plain));
-        appendLatin1(out, c);
-        plain = i + 1;
-    }
-    out.append(s.substr(plain));
-}
-
-namespace {
 
 // ", "name": " for every control, built once.
 const std::array<std::string, kControlCount>& jsonKeys() {
@@ -283,9 +254,18 @@ void appendCsvRecord(std::string& out, std::string_view name, const Calculator& 
 namespace {
 
 // The shortest text that reads back to the same value (of its own width), in the C locale; nothing for no value.
+// A whole number keeps a ".0", so that a reader that types columns by their texts (pandas.read_csv) reads
+// every numeric column as a float.
 char* writeNumber(char* p, double v, ValueType type) {
     if (!std::isfinite(v)) return p;
-    return type == ValueType::Double ? writeShortest(p, v) : writeShortest(p, static_cast<float>(v));
+    char* end = type == ValueType::Double ? writeShortest(p, v) : writeShortest(p, static_cast<float>(v));
+    // Only a whole number can be written without a point or an exponent.
+    if (std::abs(v) < 1e15 && static_cast<double>(static_cast<std::int64_t>(v)) == v &&
+        std::find_if(p, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    return end;
 }
 
 // The messages joined with " | ", each on one line, as one CSV field. The program's messages need quoting only
@@ -348,14 +328,19 @@ const std::array<std::string, kValueCount>& valueKeys() {
 
 }  // namespace
 
-void appendValuesCsvHeader(std::string& out) {
+void appendValuesCsvHeader(std::string& out, std::span<const std::string_view> user) {
     out += "row,name,status,messages";
+    for (std::string_view u : user) {
+        out += ',';
+        appendCsvField(out, u);
+    }
     for (const ValueColumn& col : kValueColumns) (out += ',') += col.name;
     out += "\r\n";
 }
 
 void appendValuesCsvRecord(std::string& out, long row, std::string_view name, Outcome outcome,
-                           const std::vector<std::string>& messages, const ValuesRecord& v) {
+                           const std::vector<std::string>& messages, const ValuesRecord& v,
+                           std::span<const std::string_view> user) {
     char digits[24];
     out.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
     out += ',';
@@ -364,14 +349,25 @@ void appendValuesCsvRecord(std::string& out, long row, std::string_view name, Ou
     out += statusText(outcome);
     out += ',';
     appendMessages(out, messages);
+    for (std::string_view u : user) {
+        out += ',';
+        appendCsvField(out, u);
+    }
     appendValueCells(out, v, ',', [](std::string& o, std::string_view t) { appendCsvField(o, t); }, nullptr);
     out += "\r\n";
 }
 
 void appendValuesJsonRecord(std::string& out, long row, std::string_view name, Outcome outcome,
-                            const std::vector<std::string>& messages, const ValuesRecord& v) {
+                            const std::vector<std::string>& messages, const ValuesRecord& v,
+                            std::span<const std::string_view> userNames, std::span<const std::string_view> user) {
     const auto& keys = valueKeys();
     appendJsonHead(out, row, name, outcome, messages);
+    for (std::size_t i = 0; i < user.size() && i < userNames.size(); ++i) {
+        out += ", ";
+        appendJsonString(out, userNames[i]);
+        out += ": ";
+        appendJsonString(out, user[i]);
+    }
     appendValueCells(
         out, v, ',',
         [](std::string& o, std::string_view t) {

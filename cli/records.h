@@ -2,6 +2,7 @@
 // analysis after a header row.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,16 +23,18 @@ void appendCsvHeader(std::string& out);
 void appendCsvRecord(std::string& out, std::string_view name, const Calculator& c,
                      const std::vector<std::string>& messages);
 
-// The values format: a header row, then per analysis its row number, name, status, messages (joined with " | ")
-// and every column of the values record, numbers in full (CR LF line ends, RFC 4180 quoting).
-void appendValuesCsvHeader(std::string& out);
+// The values format: a header row, then per analysis its row number, name, status, messages (joined with " | "),
+// the user's own columns as the input gives them and every column of the values record, numbers in full (a
+// whole number as "1200.0"; CR LF line ends, RFC 4180 quoting).
+void appendValuesCsvHeader(std::string& out, std::span<const std::string_view> user = {});
 void appendValuesCsvRecord(std::string& out, long row, std::string_view name, Outcome outcome,
-                           const std::vector<std::string>& messages, const ValuesRecord& v);
-// The same record as one flat JSON object per line; null where the calculation produced no value.
+                           const std::vector<std::string>& messages, const ValuesRecord& v,
+                           std::span<const std::string_view> user = {});
+// The same record as one flat JSON object per line (the user's columns as texts under their names); null where
+// the calculation produced no value.
 void appendValuesJsonRecord(std::string& out, long row, std::string_view name, Outcome outcome,
-                            const std::vector<std::string>& messages, const ValuesRecord& v);
-
-// Text as valid UTF-8: well-formed sequences are kept, any other byte is taken as Latin-1.
-void appendUtf8(std::string& out, std::string_view s);
+                            const std::vector<std::string>& messages, const ValuesRecord& v,
+                            std::span<const std::string_view> userNames = {},
+                            std::span<const std::string_view> user = {});
 
 }  // namespace velmora::cli

@@ -10,15 +10,36 @@ namespace velmora::cli {
 namespace {
 
 // The bytes that end a run of plain text outside quotes.
-constexpr std::array<bool, 256> kUnquotedStop = [] {
+std::array<bool, 256> unquotedStop(char delimiter) {
     std::array<bool, 256> stop{};
-    stop[','] = stop['\n'] = stop['\r'] = stop['"'] = true;
+    stop[static_cast<unsigned char>(delimiter)] = stop['\n'] = stop['\r'] = stop['"'] = true;
     return stop;
-}();
+}
 
 }  // namespace
 
-CsvReader::CsvReader(std::FILE* in, CsvLimits limits) : in_(in), limits_(limits), buf_(1 << 16) {}
+char detectDelimiter(std::string_view line) {
+    std::size_t comma = 0, semicolon = 0, tab = 0;
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (c == '\n' || c == '\r') break;
+        comma += c == ',';
+        semicolon += c == ';';
+        tab += c == '\t';
+    }
+    if (semicolon > comma && semicolon >= tab) return ';';
+    if (tab > comma && tab > semicolon) return '\t';
+    return ',';
+}
+
+CsvReader::CsvReader(std::FILE* in, CsvLimits limits, char delimiter)
+    : in_(in),
+      limits_(limits),
+      buf_(1 << 16),
+      delimiter_(delimiter),
+      stop_(unquotedStop(delimiter ? delimiter : ',')) {}
 
 int CsvReader::peek() {
     if (pos_ == len_) {
@@ -46,6 +67,18 @@ int CsvReader::get() {
 bool CsvReader::next(std::vector<std::string>& cells) {
     if (atStart_) {
         atStart_ = false;
+        if (delimiter_ == 0) {
+            // Once, from the header line as far as the first read holds it; never guessed per row.
+            peek();
+            // A pipe may deliver the header line in pieces: read on until it is whole (or the buffer full).
+            while (len_ < buf_.size() && !std::memchr(buf_.data() + pos_, '\n', len_ - pos_)) {
+                const std::size_t got = std::fread(buf_.data() + len_, 1, buf_.size() - len_, in_);
+                if (got == 0) break;
+                len_ += got;
+            }
+            delimiter_ = detectDelimiter(std::string_view(buf_.data() + pos_, len_ - pos_));
+            stop_ = unquotedStop(delimiter_);
+        }
         if (peek() == 0xEF) {
             // A byte-order mark only when all three bytes are there; anything else is data.
             static const unsigned char bom[] = {0xEF, 0xBB, 0xBF};
@@ -79,13 +112,12 @@ bool CsvReader::next(std::vector<std::string>& cells) {
     return readRest(cells);
 }
 
-void CsvReader::checkLimits(const std::vector<std::string>& cells) const {
+void CsvReader::refuseLimits(const std::vector<std::string>& cells) const {
     if (cells.back().size() > limits_.cellBytes)
         throw CsvError("cell longer than " + std::to_string(limits_.cellBytes) + " bytes", recordLine_);
     if (offset() - recordStart_ > limits_.lineBytes)
         throw CsvError("line longer than " + std::to_string(limits_.lineBytes) + " bytes", recordLine_);
-    if (cells.size() > limits_.cells)
-        throw CsvError("row has more than " + std::to_string(limits_.cells) + " cells", recordLine_);
+    throw CsvError("row has more than " + std::to_string(limits_.cells) + " cells", recordLine_);
 }
 
 bool CsvReader::readRest(std::vector<std::string>& cells) {
@@ -107,7 +139,7 @@ bool CsvReader::readRest(std::vector<std::string>& cells) {
                 line_ += std::count(begin, stop, '\n');
             } else {
                 stop = std::find_if(begin, end,
-                                    [](char ch) { return kUnquotedStop[static_cast<unsigned char>(ch)]; });
+                                    [this](char ch) { return stop_[static_cast<unsigned char>(ch)]; });
             }
             if (stop != begin) {
                 cells.back().append(begin, stop);
@@ -137,7 +169,7 @@ bool CsvReader::readRest(std::vector<std::string>& cells) {
             }
             continue;
         }
-        if (c == ',') {
+        if (c == delimiter_) {
             cells.emplace_back();
             afterQuote = false;
             checkLimits(cells);

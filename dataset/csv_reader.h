@@ -1,12 +1,15 @@
-// A streaming reader of RFC 4180 CSV: comma separated, double-quoted fields ("" inside quotes is a quote, a
-// quoted field may hold commas and line breaks), LF or CR LF line ends, a UTF-8 byte-order mark at the start
-// ignored. Reads one record at a time, so memory stays flat whatever the input's size.
+// A streaming reader of RFC 4180 CSV: comma (or another delimiter) separated, double-quoted fields ("" inside
+// quotes is a quote, a quoted field may hold commas and line breaks), LF or CR LF line ends, a UTF-8
+// byte-order mark at the start ignored. Reads one record at a time, so memory stays flat whatever the input's
+// size.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora::cli {
@@ -25,9 +28,15 @@ struct CsvLimits {
     std::size_t cells = 1024;
 };
 
+// The field separator a header line uses: ';' or a tab where the line has more of it than of ',' (outside
+// quotes), else ','.
+char detectDelimiter(std::string_view headerLine);
+
 class CsvReader {
 public:
-    explicit CsvReader(std::FILE* in, CsvLimits limits = {});
+    // `delimiter` 0: taken once from the first line (detectDelimiter).
+    explicit CsvReader(std::FILE* in, CsvLimits limits = {}, char delimiter = ',');
+    char delimiter() const { return delimiter_; }
 
     // Reads the next record into `cells`; false at the end of the input. Blank lines are skipped. Throws
     // CsvError for an unterminated quote, text after a closing quote, a record beyond the limits, or an input
@@ -42,7 +51,13 @@ private:
     int get();
     int peek();
     bool readRest(std::vector<std::string>& cells);
-    void checkLimits(const std::vector<std::string>& cells) const;
+    // Called for every run of a cell's bytes, so the usual answer (within bounds) is inline.
+    void checkLimits(const std::vector<std::string>& cells) const {
+        if (cells.back().size() > limits_.cellBytes || offset() - recordStart_ > limits_.lineBytes ||
+            cells.size() > limits_.cells) [[unlikely]]
+            refuseLimits(cells);
+    }
+    [[noreturn]] void refuseLimits(const std::vector<std::string>& cells) const;
 
     std::FILE* in_;
     CsvLimits limits_;
@@ -53,6 +68,8 @@ private:
     long line_ = 1;
     long recordLine_ = 0;
     bool atStart_ = true;
+    char delimiter_;
+    std::array<bool, 256> stop_;
 };
 
 }  // namespace velmora::cli

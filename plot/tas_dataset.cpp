@@ -3,34 +3,11 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "csv_input.h"
 #include "csv_reader.h"
+#include "dataset.h"
+#include "quote.h"
 
 namespace velmora {
-
-namespace {
-
-// Where the grouping column sits among the cells, or -1 without grouping.
-long groupIndex(const std::vector<std::string>& header, const std::vector<cli::Column>& columns,
-                const TasDataSetOptions& o, std::string& groupColumn) {
-    if (!o.groupColumn.empty()) {
-        for (std::size_t i = 0; i < header.size(); ++i)
-            if (header[i] == o.groupColumn) {
-                groupColumn = header[i];
-                return static_cast<long>(i);
-            }
-        return -1;
-    }
-    if (o.groupByFirstOtherColumn)
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            if (columns[i].kind == cli::Column::Extra) {
-                groupColumn = header[i];
-                return static_cast<long>(i);
-            }
-    return -1;
-}
-
-}  // namespace
 
 std::size_t TasDataSet::pointCount() const {
     std::size_t n = 0;
@@ -39,53 +16,73 @@ std::size_t TasDataSet::pointCount() const {
 }
 
 TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
+    std::vector<TasDataGroup> kept;
+    TasDataSet set = readTasDataSet(in, options, [&](std::size_t g, const TasXY& p, std::string_view name) {
+        if (g >= kept.size()) kept.resize(g + 1);
+        kept[g].points.push_back(p);
+        if (options.keepLabels) kept[g].labels.emplace_back(name);
+    });
+    for (std::size_t g = 0; g < kept.size() && g < set.groups.size(); ++g) {
+        set.groups[g].points = std::move(kept[g].points);
+        set.groups[g].labels = std::move(kept[g].labels);
+    }
+    return set;
+}
+
+TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const TasPointSink& sink) {
     TasDataSet set;
-    cli::CsvReader reader(in);
+    cli::CsvReader reader(in, {}, options.dataset.delimiter);
     std::vector<std::string> cells;
     if (!reader.next(cells)) return set;  // an empty input: an empty set
     const long headerLine = reader.recordLine();
-    const std::vector<std::string> header = cells;
+    const cli::DatasetHeader header = cli::parseDatasetHeader(cells, headerLine);
 
-    // The grouping column is accepted beside the input columns; without one named, the first column that is
-    // no input column is (and it alone).
-    std::vector<std::string> extras;
+    // The grouping column: any of the user's columns (or name, setting); without one named, the first user
+    // column that has a name.
+    long group = -1;
     if (!options.groupColumn.empty()) {
-        if (std::find(header.begin(), header.end(), options.groupColumn) == header.end())
-            throw cli::CsvError("no column '" + options.groupColumn + "' to group by", headerLine);
-        extras.push_back(options.groupColumn);
+        group = header.find(options.groupColumn);
+        if (group < 0) throw cli::CsvError("no column " + cli::quoteCell(options.groupColumn) + " to group by", headerLine);
     } else if (options.groupByFirstOtherColumn) {
-        for (const std::string& h : header) {
-            try {
-                cli::parseHeader({h}, headerLine);
-            } catch (const cli::CsvError&) {
-                extras.push_back(h);
+        for (std::size_t i : header.user)
+            if (!header.columns[i].header.empty()) {
+                group = static_cast<long>(i);
                 break;
             }
-        }
     }
-    const std::vector<cli::Column> columns = cli::parseHeader(header, headerLine, extras);
-    const long group = groupIndex(header, columns, options, set.groupColumn);
+    if (group >= 0) set.groupColumn = header.columns[static_cast<std::size_t>(group)].header;
 
     RunOptions run = options.run;
     run.texts = false;  // only the point is wanted
+    const FeScheme scheme = run.feScheme;
+    run.feScheme = FeScheme{};  // the reader splits the iron
+    run.locale = NumberLocale{};
     RowCalculator calc(run);
-    RowInput row;
-    std::string_view name;
+    std::vector<cli::DatasetCell> datasetCells;
+    cli::DatasetRow row;
+    std::vector<std::string> messages;
+    ValuesRecord values;
     std::unordered_map<std::string, std::size_t> groupOf;
+    std::size_t points = 0;
     if (group < 0) set.groups.emplace_back();
     while (reader.next(cells)) {
-        cli::checkRow(columns, cells, reader.recordLine());
+        if (cells.size() != header.columns.size())
+            throw cli::CsvError("row has " + std::to_string(cells.size()) + " cells, the header has " +
+                                    std::to_string(header.columns.size()),
+                                reader.recordLine());
         ++set.rows;
-        cli::toRowInput(columns, cells, row, name);
-        calc.run(row);
-        const Outcome outcome = calc.outcome();
+        datasetCells.resize(cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) datasetCells[i].text = cells[i];
+        cli::readDatasetRow(header, datasetCells, options.dataset, run.setting, scheme, row);
+        Outcome outcome = Outcome::None;
+        const std::vector<std::string>& said = cli::calculateDatasetRow(calc, row, outcome, messages, values);
         const Classification& k = calc.calculator().state.classes;
-        if (outcome == Outcome::Error) {
-            ++set.failed;
-            continue;
-        }
-        if (outcome != Outcome::Ok || !k.tasPoint) {
-            ++set.stopped;
+        const std::optional<TasPoint> point = tasPointOf(calc.calculator().state, run.tasBasis);
+        if (outcome != Outcome::Ok || !k.tasPoint || !point) {
+            ++(outcome == Outcome::Error ? set.failed : set.stopped);
+            if (set.firstProblem.empty())
+                set.firstProblem = "row " + std::to_string(set.rows) + ": " +
+                                   (said.empty() ? std::string("no TAS point") : said.front());
             continue;
         }
         std::size_t g = 0;
@@ -95,17 +92,23 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
             if (added) set.groups.push_back({key, {}, {}});
             g = it->second;
         }
-        TasDataGroup& target = set.groups[g];
-        target.points.push_back({k.tasSilica, k.tasTotalAlkali});
-        if (options.keepLabels) target.labels.emplace_back(name);
+        ++points;
+        sink(g, {point->silica, point->alkali}, options.keepLabels ? std::string_view(row.name) : std::string_view());
     }
-    if (group < 0 && set.groups.front().points.empty()) set.groups.clear();
+    if (group < 0 && points == 0) set.groups.clear();
+    set.basis = run.tasBasis;
     return set;
 }
 
 bool insideTasFrame(TasLayout layout, const TasXY& p) {
     const TasLayoutData& d = tasLayoutData(layout);
     return p.x >= d.sio2.min && p.x <= d.sio2.max && p.y >= d.alkali.min && p.y <= d.alkali.max;
+}
+
+std::size_t pointsBeyondFrame(TasLayout layout, const TasDataSet& set) {
+    std::size_t n = 0;
+    for (const TasDataGroup& g : set.groups) n += g.points.size() - pointsInsideFrame(layout, g);
+    return n;
 }
 
 std::size_t pointsInsideFrame(TasLayout layout, const TasDataGroup& group) {

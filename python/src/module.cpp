@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "batch.h"
+#include "dataset.h"
 #include "field_text.h"
 #include "values.h"
 #include "velmora_version.h"
@@ -31,24 +36,42 @@ namespace py = pybind11;
 namespace velmora::python {
 namespace {
 
-// The input column names, as the command's CSV header names them.
-constexpr std::pair<std::string_view, Ctl> kFieldColumns[] = {
-    {"SiO2", Ctl::txtSi}, {"TiO2", Ctl::txtTi}, {"Al2O3", Ctl::txtAl}, {"Fe2O3", Ctl::txtF3},
-    {"FeO", Ctl::txtF2},  {"MnO", Ctl::txtMn},  {"MgO", Ctl::txtMg},   {"CaO", Ctl::txtCa},
-    {"Na2O", Ctl::txtNa}, {"K2O", Ctl::txtK},   {"P2O5", Ctl::txtPh},  {"H2O", Ctl::txtH},
-    {"CO2", Ctl::txtCo2}, {"T", Ctl::txtTemp},  {"P", Ctl::txtPres},   {"crystals", Ctl::txtPhi},
-    {"size", Ctl::txtDm}};
-
 // One input column. Numeric columns are read straight from their numpy buffer on the workers; object columns
 // are turned into texts beforehand, under the GIL, since each of their cells is a Python object anyway.
 struct InputColumn {
     enum Kind { F64, F32, I64, U64, Bool, Text } kind = Text;
-    std::size_t field = 0;  // index of the field, or kFieldCount for the setting column
+    std::size_t field = 0;  // index of the column in the data-set header
     py::array keep;         // keeps the numeric buffer alive
     const void* data = nullptr;
     std::string chars;                // Text: the cells' bytes, one after another
     std::vector<std::int64_t> start;  // Text: where each cell starts; -1 for a missing cell
     std::vector<std::uint32_t> size;  // Text: its length
+
+    // The cell for the data-set reader: numbers as they are, texts (and booleans) as their text.
+    cli::DatasetCell datasetCell(std::size_t r) const {
+        cli::DatasetCell c;
+        switch (kind) {
+            case F64:
+                c.numeric = true, c.number = static_cast<const double*>(data)[r];
+                break;
+            case F32:
+                c.numeric = true, c.number = decimalDouble(static_cast<const float*>(data)[r]);
+                break;
+            case I64:
+                c.numeric = true, c.number = static_cast<double>(static_cast<const std::int64_t*>(data)[r]);
+                break;
+            case U64:
+                c.numeric = true, c.number = static_cast<double>(static_cast<const std::uint64_t*>(data)[r]);
+                break;
+            case Bool:
+                c.text = static_cast<const bool*>(data)[r] ? "True" : "False";
+                break;
+            case Text:
+                if (start[r] >= 0) c.text = std::string_view(chars.data() + start[r], size[r]);
+                break;
+        }
+        return c;
+    }
 
     // The cell's text in `buf` or `chars`; nullopt for a missing cell (an empty field).
     std::optional<std::string_view> cell(std::size_t r, char (&buf)[kNumberTextSize]) const {
@@ -88,6 +111,9 @@ public:
         npFloat32_ = np.attr("float32");
         npFloating_ = np.attr("floating");
         npBool_ = np.attr("bool_");
+        npTimes_ = py::make_tuple(np.attr("datetime64"), np.attr("timedelta64"));
+        numbersReal_ = py::module_::import("numbers").attr("Real");
+        decimal_ = py::module_::import("decimal").attr("Decimal");
     }
 
     bool read(PyObject* o, std::string& out) {
@@ -124,17 +150,31 @@ public:
             out.assign(PyBytes_AS_STRING(o), static_cast<std::size_t>(PyBytes_GET_SIZE(o)));
             return true;
         }
-        // Integers of any size, numpy integers, decimals and anything else: their own text.
-        out = py::str(o).cast<std::string>();
-        return true;
+        // Integers of any size, numpy integers, fractions and decimals: their own text. Anything else (a
+        // date, a list, a dict, an object) has no text a user would type for a number: refused, not guessed
+        // at.
+        if (PyObject_IsInstance(o, npTimes_.ptr()) != 1 &&
+            (PyLong_Check(o) || PyObject_IsInstance(o, numbersReal_.ptr()) == 1 ||
+             PyObject_IsInstance(o, decimal_.ptr()) == 1)) {
+            out = py::str(o).cast<std::string>();
+            return true;
+        }
+        if (PyErr_Occurred()) throw py::error_already_set();
+        throw UnreadableCell{Py_TYPE(o)->tp_name};
     }
+
+    // A cell that is neither a number nor a text.
+    struct UnreadableCell {
+        std::string type;
+    };
 
 private:
     py::tuple missing_;
-    py::object npFloat32_, npFloating_, npBool_;
+    py::object npFloat32_, npFloating_, npBool_, npTimes_, numbersReal_, decimal_;
 };
 
-InputColumn readColumn(std::size_t field, const py::array& a, std::size_t n, CellReader& reader) {
+InputColumn readColumn(const std::string& name, std::size_t field, const py::array& a, std::size_t n,
+                       CellReader& reader) {
     InputColumn c;
     c.field = field;
     if (a.ndim() != 1 || static_cast<std::size_t>(a.shape(0)) != n)
@@ -170,7 +210,14 @@ InputColumn readColumn(std::size_t field, const py::array& a, std::size_t n, Cel
         std::string cell;
         for (std::size_t r = 0; r < n; ++r) {
             PyObject* o = *static_cast<PyObject* const*>(a.data(static_cast<py::ssize_t>(r)));
-            if (!reader.read(o, cell)) {
+            bool value;
+            try {
+                value = reader.read(o, cell);
+            } catch (const CellReader::UnreadableCell& e) {
+                throw py::type_error("column '" + name + "', row " + std::to_string(r) + ": a cell of type " +
+                                     e.type + " is neither a number nor a text");
+            }
+            if (!value) {
                 c.start[r] = -1;
                 c.size[r] = 0;
                 continue;
@@ -181,8 +228,9 @@ InputColumn readColumn(std::size_t field, const py::array& a, std::size_t n, Cel
             c.chars += cell;
         }
     } else {
-        throw py::value_error("a column of dtype " + py::str(a.dtype()).cast<std::string>() +
-                              " cannot be read (numbers, booleans or objects)");
+        throw py::type_error("column '" + name + "': a column of dtype " +
+                             py::str(a.dtype()).cast<std::string>() +
+                             " cannot be read (numbers, booleans or objects)");
     }
     return c;
 }
@@ -252,16 +300,22 @@ constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 struct Job {
     const std::vector<InputColumn>* columns;
     const RunOptions* options;
+    const cli::DatasetHeader* header;
+    cli::DatasetOptions dataset;
+    FeScheme scheme;                   // the run's, for the reader (the calculation gets none)
+    std::atomic<std::size_t> done{0};  // rows calculated, for the progress bar
     std::size_t n = 0;
     double* numbers = nullptr;      // (numeric columns, n)
     std::int32_t* codes = nullptr;  // (text columns, n); -1 for no text
     std::vector<std::uint16_t> chunkWorker;
     std::atomic<std::size_t> nextChunk{0};
+    std::atomic<bool> stop{false};  // set on Ctrl-C: workers take no further chunk
 };
 
 struct Worker {
     std::vector<TextTable> tables;
     std::exception_ptr failure;
+    std::atomic<bool> ended{false};
 };
 
 void work(Job& job, Worker& w, std::uint16_t id) {
@@ -269,73 +323,51 @@ void work(Job& job, Worker& w, std::uint16_t id) {
     w.tables.resize(lay.texts());
     RowCalculator calc(*job.options);
     ValuesRecord rec;
-    RowInput in;
-    char buf[kFieldCount + 1][kNumberTextSize];
+    std::vector<cli::DatasetCell> cells(job.header->columns.size());
+    cli::DatasetRow row;
+    std::vector<std::string> scratch;
     std::string joined;
     std::vector<std::string> lastMessages;
     std::int32_t lastMessagesCode = -1;
     const std::size_t n = job.n;
     const std::size_t chunks = (n + kChunkRows - 1) / kChunkRows;
-    const std::int32_t statusError = w.tables[0].code(statusText(Outcome::Error));
     try {
         for (;;) {
+            if (job.stop.load(std::memory_order_relaxed)) break;
             const std::size_t chunk = job.nextChunk.fetch_add(1, std::memory_order_relaxed);
             if (chunk >= chunks) break;
             job.chunkWorker[chunk] = id;
             const std::size_t end = std::min(n, (chunk + 1) * kChunkRows);
             for (std::size_t r = chunk * kChunkRows; r < end; ++r) {
-                in.clear();
-                std::optional<std::string_view> badSetting;
-                for (const InputColumn& c : *job.columns) {
-                    const std::optional<std::string_view> t = c.cell(r, buf[c.field]);
-                    if (c.field < kFieldCount) {
-                        // A missing cell is an empty field, as an empty cell of the command's CSV.
-                        in.field[c.field] = t.value_or(std::string_view());
-                    } else if (t && !t->empty()) {
-                        in.setting = parseSetting(*t);
-                        if (!in.setting) badSetting = *t;
-                    }
-                }
+                for (const InputColumn& c : *job.columns) cells[c.field] = c.datasetCell(r);
+                cli::readDatasetRow(*job.header, cells, job.dataset, job.options->setting, job.scheme, row);
                 std::int32_t* codes = job.codes + r;
                 Outcome outcome = Outcome::Error;
-                bool calculated = false;
-                if (badSetting) {
-                    joined = "setting must be plutonic or volcanic, not '";
-                    appendOneLine(joined, *badSetting);
-                    joined += '\'';
-                    codes[n] = w.tables[1].code(joined);
-                    lastMessagesCode = -1;
-                } else {
-                    try {
-                        calc.run(in);
-                        calculated = true;
-                        outcome = calc.outcome();
-                        // Most rows repeat the messages of the row before (a total off 100 %, say).
-                        const auto& messages = calc.messages();
-                        if (lastMessagesCode < 0 || messages != lastMessages) {
-                            joined.clear();
-                            for (std::size_t i = 0; i < messages.size(); ++i) {
-                                if (i) joined += " | ";
-                                appendOneLine(joined, messages[i]);
-                            }
-                            lastMessages = messages;
-                            lastMessagesCode = w.tables[1].code(joined);
-                        }
-                        codes[n] = lastMessagesCode;
-                    } catch (const std::bad_alloc&) {
-                        throw;
-                    } catch (const std::exception& e) {
-                        codes[n] = w.tables[1].code(e.what());
-                        lastMessagesCode = -1;
-                    }
-                }
-                codes[0] = calculated ? w.tables[0].code(statusText(outcome)) : statusError;
-                if (calculated) {
-                    calc.values(rec);
-                } else {
+                const std::vector<std::string>* said = &scratch;
+                try {
+                    said = &cli::calculateDatasetRow(calc, row, outcome, scratch, rec);
+                } catch (const std::bad_alloc&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    outcome = Outcome::Error;
+                    scratch.assign(1, e.what());
+                    said = &scratch;
                     rec.number.fill(kNoValue);
                     rec.text.fill(std::string_view());
                 }
+                const std::vector<std::string>& messages = *said;
+                // Most rows repeat the messages of the row before (a total off 100 %, say).
+                if (lastMessagesCode < 0 || messages != lastMessages) {
+                    joined.clear();
+                    for (std::size_t i = 0; i < messages.size(); ++i) {
+                        if (i) joined += " | ";
+                        appendOneLine(joined, messages[i]);
+                    }
+                    lastMessages = messages;
+                    lastMessagesCode = w.tables[1].code(joined);
+                }
+                codes[n] = lastMessagesCode;
+                codes[0] = w.tables[0].code(statusText(outcome));
                 for (std::size_t k = 0; k < lay.valueIndex.size(); ++k) {
                     const std::string_view t = rec.text[lay.valueIndex[k]];
                     codes[(2 + k) * n] = t.data() ? w.tables[2 + k].code(t) : -1;
@@ -350,17 +382,68 @@ void work(Job& job, Worker& w, std::uint16_t id) {
                                                                               : v;
                 }
             }
+            job.done.fetch_add(end - chunk * kChunkRows, std::memory_order_relaxed);
         }
     } catch (...) {
         w.failure = std::current_exception();
         // Leave no chunk to others that this worker could not finish: every worker stops.
         job.nextChunk.store(chunks, std::memory_order_relaxed);
     }
+    w.ended.store(true);
+}
+
+// Runs the workers with the GIL released while this thread waits for them in short slices, taking the GIL
+// back after each to let Python run its signal handlers and, when there is one, to report progress: Ctrl-C (or
+// a progress callback that raises) stops the run within a slice and a chunk, every worker joined. False when
+// Python code raised (its exception is set).
+bool runWorkers(Job& job, std::vector<Worker>& workers, const py::object& progress, std::size_t n) {
+    std::mutex m;
+    std::condition_variable done;
+    std::size_t running = workers.size();
+    bool raised = false;
+    py::gil_scoped_release release;
+    std::vector<std::thread> pool;
+    pool.reserve(workers.size());
+    for (std::size_t t = 0; t < workers.size(); ++t)
+        pool.emplace_back([&, t] {
+            work(job, workers[t], static_cast<std::uint16_t>(t));
+            const std::lock_guard lock(m);
+            if (--running == 0) done.notify_all();
+        });
+    const auto slice = std::chrono::milliseconds(progress.is_none() ? 50 : 100);
+    for (std::size_t shown = SIZE_MAX;;) {
+        bool ended;
+        {
+            std::unique_lock lock(m);
+            ended = done.wait_for(lock, slice, [&] { return running == 0; });
+        }
+        const py::gil_scoped_acquire gil;
+        if (!progress.is_none()) {
+            const std::size_t rows = job.done.load(std::memory_order_relaxed);
+            if (rows != shown) {
+                shown = rows;
+                try {
+                    progress(rows, n);
+                } catch (py::error_already_set& e) {
+                    e.restore();
+                    raised = true;
+                }
+            }
+        }
+        if (!raised && !ended && PyErr_CheckSignals() != 0) raised = true;
+        if (raised) {
+            job.stop.store(true, std::memory_order_relaxed);
+            break;
+        }
+        if (ended) break;
+    }
+    for (std::thread& t : pool) t.join();
+    return !raised;
 }
 
 RunOptions runOptions(const std::string& setting, bool addWater, bool autoPressure, bool adjustFe,
                       bool alternateNorm, bool feSeparation, const std::optional<std::string>& feRatio,
-                      const std::string& feScheme) {
+                      const std::string& feScheme, const std::string& tasBasis = "volatile-free") {
     RunOptions o;
     const std::optional<Setting> s = parseSetting(setting);
     if (!s) throw py::value_error("setting must be 'plutonic' or 'volcanic', not '" + setting + "'");
@@ -378,39 +461,91 @@ RunOptions runOptions(const std::string& setting, bool addWater, bool autoPressu
             "'ratio=R' (R from 0 to 1) or 'none', not '" +
             feScheme + "'");
     o.feScheme = *scheme;
+    const std::optional<TasBasis> basis = parseTasBasis(tasBasis);
+    if (!basis)
+        throw py::value_error("tas_basis must be 'volatile-free' or 'as-analysed', not '" + tasBasis + "'");
+    o.tasBasis = *basis;
     o.texts = false;
     return o;
 }
 
+// The columns of a frame as the data-set reader sees them: (used as (name, the table's spelling), unused,
+// user). Raises ValueError for a column one edit from an oxide's name and for data without any analysis
+// column, listing the accepted names.
+py::tuple recognise(const std::vector<std::string>& names) {
+    std::vector<std::string> unused;
+    cli::DatasetHeader h;
+    try {
+        h = cli::parseDatasetHeader(names, 1, &unused);
+    } catch (const cli::CsvError& e) {
+        throw py::value_error(e.what());
+    }
+    if (!h.anyOxide)
+        throw py::value_error("no analysis column among the data's columns; " + cli::acceptedColumnNames());
+    py::list used, user;
+    for (const cli::DatasetColumn& c : h.columns) {
+        if (c.role == cli::ColumnRole::User)
+            user.append(c.header);
+        else
+            used.append(py::make_tuple(c.header, std::string(c.canonical)));
+    }
+    return py::make_tuple(used, py::cast(unused), user);
+}
+
+cli::DatasetOptions datasetOptions(const std::string& loi, const std::string& belowDetection,
+                                   bool decimalComma, bool feResplit) {
+    cli::DatasetOptions d;
+    if (loi != "volatile" && loi != "as-h2o")
+        throw py::value_error("loi must be 'volatile' or 'as-h2o', not '" + loi + "'");
+    if (belowDetection != "zero" && belowDetection != "half")
+        throw py::value_error("below_detection must be 'zero' or 'half', not '" + belowDetection + "'");
+    d.loiAsWater = loi == "as-h2o";
+    d.halfBelowDetection = belowDetection == "half";
+    d.decimalComma = decimalComma;
+    d.feResplit = feResplit;
+    return d;
+}
+
 // Calculates every row; returns the number block (numeric columns x rows) and the text columns as object
-// arrays, each in the values record's order.
+// arrays, each in the values record's order. `progress`, when not None, is called with (rows done, rows)
+// from the calling thread while the workers calculate.
 py::tuple calculate(const py::dict& data, std::size_t n, const std::string& setting, bool addWater,
                     bool autoPressure, bool adjustFe, bool alternateNorm, bool feSeparation,
                     const std::optional<std::string>& feRatio, const std::string& feScheme, int jobs,
-                    const py::tuple& missing) {
-    const RunOptions options =
-        runOptions(setting, addWater, autoPressure, adjustFe, alternateNorm, feSeparation, feRatio, feScheme);
+                    const py::tuple& missing, const std::string& loi, const std::string& belowDetection,
+                    bool decimalComma, bool feResplit, const py::object& progress, const std::string& tasBasis) {
+    RunOptions options = runOptions(setting, addWater, autoPressure, adjustFe, alternateNorm, feSeparation,
+                                    feRatio, feScheme, tasBasis);
     if (jobs < 1 || jobs > 256) throw py::value_error("jobs must be a whole number from 1 to 256");
 
     CellReader reader(missing);
     std::vector<InputColumn> columns;
+    std::vector<std::string> names;
+    for (const auto& [key, value] : data) names.push_back(py::str(key).cast<std::string>());
+    cli::DatasetHeader header;
+    try {
+        header = cli::parseDatasetHeader(names, 1);
+    } catch (const cli::CsvError& e) {
+        throw py::value_error(e.what());
+    }
+    std::size_t at = 0;
     for (const auto& [key, value] : data) {
-        const std::string name = py::str(key).cast<std::string>();
-        std::size_t field = kFieldCount + 1;
-        if (name == "setting") field = kFieldCount;
-        for (const auto& [column, ctl] : kFieldColumns)
-            if (column == name) field = static_cast<std::size_t>(ctl);
-        if (field > kFieldCount) throw py::value_error("unknown column '" + name + "'");
+        const std::string& name = names[at];
         const py::array a = py::array::ensure(value);
         if (!a) throw py::value_error("column '" + name + "' is not an array");
-        columns.push_back(readColumn(field, a, n, reader));
+        if (header.columns[at].role != cli::ColumnRole::User) columns.push_back(readColumn(name, at, a, n, reader));
+        ++at;
     }
 
+    Job job;
+    job.header = &header;
+    job.dataset = datasetOptions(loi, belowDetection, decimalComma, feResplit);
+    job.scheme = options.feScheme;
+    options.feScheme = FeScheme{};  // the reader splits the iron
     const TextLayout& lay = layout();
     py::array_t<double> numbers(
         {static_cast<py::ssize_t>(lay.numericIndex.size()), static_cast<py::ssize_t>(n)});
     std::vector<std::int32_t> codes(lay.texts() * n);
-    Job job;
     job.columns = &columns;
     job.options = &options;
     job.n = n;
@@ -421,15 +556,8 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
     const std::size_t threads =
         std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(jobs), chunks));
     std::vector<Worker> workers(threads);
-    {
-        py::gil_scoped_release release;
-        std::vector<std::thread> pool;
-        pool.reserve(threads - 1);
-        for (std::size_t t = 1; t < threads; ++t)
-            pool.emplace_back(work, std::ref(job), std::ref(workers[t]), static_cast<std::uint16_t>(t));
-        work(job, workers[0], 0);
-        for (std::thread& t : pool) t.join();
-    }
+    // KeyboardInterrupt, or what the progress callback raised.
+    if (!runWorkers(job, workers, progress, n)) throw py::error_already_set();
     for (const Worker& w : workers)
         if (w.failure) std::rethrow_exception(w.failure);
 
@@ -490,11 +618,16 @@ PYBIND11_MODULE(_velmora, m) {
     m.attr("__version__") = VELMORA_VERSION;
     m.def("calculate", &calculate, py::arg("data"), py::arg("rows"), py::arg("setting"), py::arg("add_water"),
           py::arg("auto_pressure"), py::arg("adjust_fe"), py::arg("alternate_norm"), py::arg("fe_separation"),
-          py::arg("fe_ratio"), py::arg("fe_scheme"), py::arg("jobs"), py::arg("missing"));
+          py::arg("fe_ratio"), py::arg("fe_scheme"), py::arg("jobs"), py::arg("missing"), py::arg("loi"),
+          py::arg("below_detection"), py::arg("decimal_comma"), py::arg("fe_resplit"), py::arg("progress"),
+          py::arg("tas_basis") = "volatile-free");
+    m.def("recognise", &recognise);
+    m.def("accepted_columns", [] { return velmora::cli::acceptedColumnNames(); });
     m.def("value_columns", &valueColumns);
     m.def("field_columns", [] {
         py::list out;
-        for (const auto& [name, ctl] : kFieldColumns) out.append(std::string(name));
+        for (const velmora::cli::ColumnSpelling& c : velmora::cli::columnSpellings())
+            if (c.role == velmora::cli::ColumnRole::Field) out.append(std::string(c.spelling));
         return out;
     });
     m.def("default_jobs", [] {
@@ -504,11 +637,18 @@ PYBIND11_MODULE(_velmora, m) {
     m.def("field_text", [](const py::handle& cell) -> std::optional<std::string> {
         CellReader reader{py::tuple()};
         std::string text;
-        if (!reader.read(cell.ptr(), text)) return std::nullopt;
+        try {
+            if (!reader.read(cell.ptr(), text)) return std::nullopt;
+        } catch (const CellReader::UnreadableCell& e) {
+            throw py::type_error("a cell of type " + e.type + " is neither a number nor a text");
+        }
         return text;
     });
     m.def("check_fe_scheme", [](const std::string& scheme) {
         runOptions("plutonic", false, false, false, false, false, std::nullopt, scheme);
+    });
+    m.def("check_tas_basis", [](const std::string& basis) {
+        runOptions("plutonic", false, false, false, false, false, std::nullopt, "none", basis);
     });
     // The conversion of the values kept as 32-bit floats, for the tests.
     m.def("_singles_as_decimal", &singlesAsDecimal);

@@ -1,10 +1,17 @@
 """Velmora's whole calculation for pandas: CIPW norm, classes and names, densities, liquidus, viscosities.
 
-``calculate(frame, **options)`` takes a DataFrame (or a mapping of column name to sequence) with any of the
-input columns ``name``, ``SiO2`` ... ``CO2``, ``T``, ``P``, ``crystals``, ``size`` and ``setting``, and returns
-the values record of every row: ``name``, ``status`` ("ok", "stopped", "error"), ``messages`` (every message
-of the row, joined with " | ") and the columns of ``VALUE_COLUMNS``, index preserved. Each cell is read as the
-window reads what a user types: a text as it is, a number as its shortest text, NaN or None as an empty field.
+``calculate(frame, **options)`` takes a DataFrame (or a mapping of column name to sequence) of analyses as
+compilations write them and returns the values record of every row: ``name``, ``status`` ("ok", "stopped",
+"error"), ``messages`` (every message of the row, joined with " | "), the frame's other columns as they are, and
+the columns of ``VALUE_COLUMNS``, index preserved.
+
+Columns are recognised as velmora-cli's values formats recognise them (the same code): ``SiO2`` ... ``CO2``,
+``T``, ``P``, ``crystals``, ``size``, ``name`` and ``setting`` in any case and with a unit such as " (wt%)",
+total iron (``FeOT``, ``Fe2O3T``, ``FeO*`` ...), ``LOI``, ``H2O+``/``H2O-`` and the minor oxides. Numeric
+columns are read as numbers (NaN: no value); text cells must be numbers, empty, or a missing or below-detection
+code (``n.d.``, ``bdl``, ``<0.01`` ...), else the row is an ``error`` row that names the cell. A cell that is
+neither a number nor a text (a date, a list, a dict) raises TypeError naming its column and row (counted from
+0). Ctrl-C stops a calculation within moments with KeyboardInterrupt.
 
 ``velmora.dask.calculate(ddf, **options)`` does the same over a dask DataFrame, partition by partition.
 """
@@ -12,6 +19,8 @@ window reads what a user types: a text as it is, a number as its shortest text, 
 from __future__ import annotations
 
 import numbers
+import sys
+import warnings
 from collections.abc import Mapping
 from typing import Any
 
@@ -36,8 +45,10 @@ __all__ = [
 
 #: The input columns that are fields of the window (oxides in wt%, T in °C, P in bar, crystals in vol%, size in mm).
 FIELD_COLUMNS: tuple[str, ...] = tuple(_velmora.field_columns())
-#: Every input column the calculation reads; other columns are left alone.
+#: The input columns of the program's own spelling (any case and the forms compilations use are read too).
 INPUT_COLUMNS: tuple[str, ...] = ("name",) + FIELD_COLUMNS + ("setting",)
+#: Every column name recognised, and how the others are treated.
+ACCEPTED_COLUMNS: str = _velmora.accepted_columns()
 #: The values record: (column, "double" | "single" | "text", meaning). "single" columns are values the
 #: program keeps as 32-bit floats, given as the double nearest their shortest decimal text.
 VALUE_COLUMNS: tuple[tuple[str, str, str], ...] = tuple(_velmora.value_columns())
@@ -45,7 +56,15 @@ VALUE_COLUMNS: tuple[tuple[str, str, str], ...] = tuple(_velmora.value_columns()
 RESULT_COLUMNS: tuple[str, ...] = ("name", "status", "messages") + tuple(c[0] for c in VALUE_COLUMNS)
 
 _BOOLEAN_OPTIONS = ("add_water", "auto_pressure", "adjust_fe", "alternate_norm", "fe_separation")
-_OPTIONS = ("setting",) + _BOOLEAN_OPTIONS + ("fe_ratio", "fe_scheme", "jobs")
+_DATASET_BOOLEANS = ("decimal_comma", "fe_resplit", "progress")
+_OPTIONS = (
+    ("setting",)
+    + _BOOLEAN_OPTIONS
+    + ("fe_ratio", "fe_scheme", "tas_basis", "jobs", "loi", "below_detection")
+    + _DATASET_BOOLEANS
+)
+# Frames of at least this many rows show a progress bar when asked.
+_PROGRESS_ROWS = 10_000
 # Cells that mean "no value" besides None and NaN.
 _MISSING = (pd.NA, pd.NaT)
 
@@ -57,8 +76,14 @@ def check_options(options: Mapping[str, Any], default_jobs: int | None = None) -
     plutonic), ``add_water``, ``auto_pressure``, ``adjust_fe``, ``alternate_norm``, ``fe_separation`` (with
     ``alternate_norm``) as booleans, ``fe_ratio`` (the answer to the Fe2O3/(Fe2O3+FeO) question: None for the
     proposed ratio, a number or a text, "" to cancel), ``fe_scheme`` ("le-maitre-volcanic",
-    "le-maitre-plutonic", "middlemost", "ratio=R" or "none") and ``jobs`` (worker threads, 1 to 256; default
-    every core).
+    "le-maitre-plutonic", "middlemost", "ratio=R" or "none": the scheme for rows that give total iron only;
+    Le Maitre (1976) for the row's setting by default), ``fe_resplit`` (re-split every row's iron by
+    ``fe_scheme``), ``tas_basis`` ("volatile-free", the default: the TAS point, fields and ``iugs_name`` of the
+    analysis recalculated to 100 % without H2O and CO2, as the IUGS places it; "as-analysed": the window's
+    point), ``loi`` ("volatile", the default, or "as-h2o": LOI as the water of rows that give none),
+    ``below_detection`` ("zero" or "half": what "<x" reads as), ``decimal_comma`` (text cells use "," as the
+    decimal mark), ``progress`` (a progress bar on standard error for long frames) and ``jobs`` (worker
+    threads, 1 to 256; default every core).
     """
     unknown = [k for k in options if k not in _OPTIONS]
     if unknown:
@@ -88,29 +113,50 @@ def check_options(options: Mapping[str, Any], default_jobs: int | None = None) -
         raise ValueError(f"fe_scheme must be a text such as 'middlemost', not {scheme!r}")
     _velmora.check_fe_scheme(scheme)
     out["fe_scheme"] = scheme
+    basis = options.get("tas_basis")
+    if basis is None:
+        basis = "volatile-free"
+    if not isinstance(basis, str):
+        raise ValueError(f"tas_basis must be 'volatile-free' or 'as-analysed', not {basis!r}")
+    _velmora.check_tas_basis(basis)
+    out["tas_basis"] = basis
     jobs = options.get("jobs", default_jobs)
     if jobs is None:
         jobs = _velmora.default_jobs()
     if isinstance(jobs, (bool, np.bool_)) or not isinstance(jobs, numbers.Integral) or not 1 <= jobs <= 256:
         raise ValueError(f"jobs must be a whole number from 1 to 256, not {jobs!r}")
     out["jobs"] = int(jobs)
+    for name in _DATASET_BOOLEANS:
+        value = options.get(name, False)
+        if not isinstance(value, (bool, np.bool_)):
+            raise ValueError(f"{name} must be True or False, not {value!r}")
+        out[name] = bool(value)
+    for name, choices in (("loi", ("volatile", "as-h2o")), ("below_detection", ("zero", "half"))):
+        value = options.get(name, choices[0])
+        if value not in choices:
+            raise ValueError(f"{name} must be {choices[0]!r} or {choices[1]!r}, not {value!r}")
+        out[name] = value
     return out
 
 
-def _input_columns(columns) -> list[str]:
-    """The input columns among `columns`; ValueError for a repeated one or none of the fields."""
-    seen: list[str] = []
-    for c in columns:
-        if isinstance(c, str) and c in INPUT_COLUMNS:
-            if c in seen:
-                raise ValueError(f"repeated column {c!r}")
-            seen.append(c)
-    if not any(c in FIELD_COLUMNS for c in seen):
-        have = ", ".join(repr(c) for c in list(columns)[:20]) or "none"
-        raise ValueError(
-            f"no input column: the data needs at least one of {', '.join(FIELD_COLUMNS)} (columns: {have})"
+def _input_columns(columns) -> tuple[list[str], str | None, list]:
+    """The columns the calculation reads, the name column and the user's own columns, recognised as the
+    commands recognise them. A column that looks like an analysis but is not used (``MGO`` beside ``MgO``, an
+    oxide the calculation does not know) gives a UserWarning; ValueError for a column one edit from an oxide's
+    name or for data without any analysis column."""
+    names = [c for c in columns if isinstance(c, str)]
+    repeated = next((c for i, c in enumerate(names) if c in names[:i]), None)
+    if repeated is not None:
+        raise ValueError(f"repeated column {repeated!r}")
+    used, unused, user = _velmora.recognise(names)
+    if unused:
+        warnings.warn(
+            f"columns not used by the calculation: {', '.join(unused)}", UserWarning, stacklevel=3
         )
-    return seen
+    name_column = next((header for header, canonical in used if canonical == "name"), None)
+    read = [header for header, canonical in used if canonical != "name"]
+    others = [c for c in columns if not isinstance(c, str) or c in set(user) or c in set(unused)]
+    return read, name_column, others
 
 
 def _array(values) -> np.ndarray:
@@ -134,8 +180,8 @@ def _array(values) -> np.ndarray:
         return arr.astype(np.int64, copy=False)
     if kind == "u":
         return arr.astype(np.uint64, copy=False)
-    if kind in "bO":
-        return arr
+    if kind in "bOmM":
+        return arr  # dates and durations are refused by the calculation, with the column's name
     return arr.astype(object)
 
 
@@ -155,17 +201,20 @@ def calculate(data, **options) -> pd.DataFrame:
     """
     opts = check_options(options)
     if isinstance(data, pd.DataFrame):
-        columns = _input_columns(data.columns)
+        keys = list(data.columns)
         index = data.index
         get = data.__getitem__
     elif isinstance(data, Mapping):
-        columns = _input_columns(list(data.keys()))
+        keys = list(data.keys())
         get = data.__getitem__
         index = None
     else:
         raise TypeError(f"data must be a pandas DataFrame or a mapping of columns, not {type(data).__name__}")
+    columns, name_column, others = _input_columns(keys)
 
     arrays = {c: _array(get(c)) for c in columns}
+    if name_column is not None:
+        arrays[name_column] = _array(get(name_column))
     lengths = {len(a) for a in arrays.values()}
     if len(lengths) > 1:
         raise ValueError("every column must have the same length")
@@ -174,25 +223,64 @@ def calculate(data, **options) -> pd.DataFrame:
         index = pd.RangeIndex(n)
 
     # The names as given, in an array of their own (the result shares no storage with the input).
-    names = np.array(arrays.pop("name"), dtype=object) if "name" in arrays else _empty_names(n)
-    block, texts = _velmora.calculate(
-        arrays,
-        n,
-        opts["setting"],
-        opts["add_water"],
-        opts["auto_pressure"],
-        opts["adjust_fe"],
-        opts["alternate_norm"],
-        opts["fe_separation"],
-        opts["fe_ratio"],
-        opts["fe_scheme"],
-        opts["jobs"],
-        _MISSING,
-    )
-    return _frame(block, texts, names, index)
+    names = np.array(arrays.pop(name_column), dtype=object) if name_column is not None else _empty_names(n)
+    progress = _ProgressBar() if opts["progress"] and n >= _PROGRESS_ROWS else None
+    try:
+        block, texts = _velmora.calculate(
+            arrays,
+            n,
+            opts["setting"],
+            opts["add_water"],
+            opts["auto_pressure"],
+            opts["adjust_fe"],
+            opts["alternate_norm"],
+            opts["fe_separation"],
+            opts["fe_ratio"],
+            opts["fe_scheme"],
+            opts["jobs"],
+            _MISSING,
+            opts["loi"],
+            opts["below_detection"],
+            opts["decimal_comma"],
+            opts["fe_resplit"],
+            progress,
+            opts["tas_basis"],
+        )
+    finally:
+        if progress is not None:
+            progress.close()
+    user = {}
+    for c in others:
+        if c not in RESULT_COLUMNS and c not in user:
+            values = get(c)
+            user[c] = values.to_numpy(copy=True) if isinstance(values, pd.Series) else np.asarray(values)
+    return _frame(block, texts, names, index, user)
 
 
-def _frame(block: np.ndarray, texts: list[np.ndarray], names: np.ndarray, index) -> pd.DataFrame:
+class _ProgressBar:
+    """A text progress bar on standard error, redrawn as rows are calculated; closed however the run ends."""
+
+    def __init__(self) -> None:
+        self._open = False
+
+    def __call__(self, done: int, rows: int) -> None:
+        width = 30
+        filled = width * done // max(rows, 1)
+        sys.stderr.write(f"\rvelmora: [{'#' * filled}{'.' * (width - filled)}] {done}/{rows} rows")
+        self._open = done < rows
+        if not self._open:
+            sys.stderr.write("\n")
+        sys.stderr.flush()
+
+    def close(self) -> None:
+        """Ends the bar's line when the run stopped before its end (Ctrl-C, an error)."""
+        if self._open:
+            sys.stderr.write("\n")
+            sys.stderr.flush()
+            self._open = False
+
+
+def _frame(block: np.ndarray, texts: list[np.ndarray], names: np.ndarray, index, user=None) -> pd.DataFrame:
     # The numbers stay one block (no copy); the text columns go in at their places.
     numeric = [c[0] for c in VALUE_COLUMNS if c[1] != "text"]
     out = pd.DataFrame(block.T, index=index, columns=numeric, copy=False)
@@ -202,6 +290,10 @@ def _frame(block: np.ndarray, texts: list[np.ndarray], names: np.ndarray, index)
     for position, column in enumerate(RESULT_COLUMNS):
         if column in placed:
             out.insert(position, column, placed[column])
+    if user:
+        # The user's own columns after the messages, under their own names, joined at once.
+        own = pd.DataFrame(user, index=index, copy=False)
+        out = pd.concat([out.iloc[:, :3], own, out.iloc[:, 3:]], axis=1, copy=False)
     return out
 
 

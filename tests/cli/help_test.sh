@@ -108,9 +108,17 @@ while IFS= read -r term; do
 done < <(section "Input columns")
 echo "checked $columns column names"
 
-# The exit statuses listed are the ones given: 2 for a usage error, 3 for output that cannot be written.
+# The exit statuses listed are the ones given: 2 for a usage error, 3 for output that cannot be written, 4 for
+# rows of which none can be calculated.
 statuses=$(section "Exit status" | tr '\n' ' ')
-[ "$statuses" = "0 2 3 " ] || fail "exit statuses listed: $statuses"
+[ "$statuses" = "0 2 3 4 " ] || fail "exit statuses listed: $statuses"
+printf 'SiO2,MgO\n12a,5\n' >"$work/refused.csv"
+if [ "$name" = velmora-plot ]; then
+  "$program" "$work/refused.csv" -o "$work/refused.png" >/dev/null 2>&1
+else
+  "$program" --format values "$work/refused.csv" >/dev/null 2>&1
+fi
+[ $? -eq 4 ] || fail "rows of which none can be calculated do not exit with 4"
 "$program" --no-such-option >/dev/null 2>&1
 [ $? -eq 2 ] || fail "a usage error does not exit with 2"
 if [ "$name" = velmora-plot ]; then

@@ -31,7 +31,7 @@ def rocks(generated):
 
 def test_cluster_gives_the_single_process_frame(rocks, tmp_path):
     want = velmora.calculate(rocks, jobs=1)
-    assert want["messages"].str.startswith("setting must be").sum() == len(rocks.index[::1009])
+    assert want["messages"].str.contains("setting must be").sum() == len(rocks.index[::1009])
     # A busy machine starts worker processes slowly: time limits far above dask's 30 s, and a scratch folder
     # of this run's own (two runs at once must not share one).
     slow = {"distributed.comm.timeouts.connect": "300s", "distributed.comm.timeouts.tcp": "300s"}
@@ -65,7 +65,7 @@ def test_bad_input_raises_before_computing(rocks):
     ddf = dd.from_pandas(rocks.head(100), npartitions=2)
     with pytest.raises(ValueError, match="unknown option"):
         velmora.dask.calculate(ddf, add_waters=True)
-    with pytest.raises(ValueError, match="no input column"):
+    with pytest.raises(ValueError, match="no analysis column"):
         velmora.dask.calculate(ddf[["name"]])
     with pytest.raises(TypeError):
         velmora.dask.calculate(rocks)
