@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -710,9 +711,10 @@ void MainWindow::fitToScreen() {
     if (!scr || !page_ || fitting_) return;
     fitting_ = true;
     // The window manager's frame is known once the window is on screen; until then the frame is taken as
-    // nothing, and the window is fitted again when it is.
+    // nothing, and the window is fitted again when it is. While the manager is still framing it, the frame
+    // can read smaller than the window: that too is taken as nothing.
     const QRect area = scr->availableGeometry();
-    const QSize frame = frameGeometry().size() - size();
+    const QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(0, 0));
     const QSize room = area.size() - frame;
     const QSize designed = page_->size();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
@@ -734,20 +736,42 @@ void MainWindow::fitToScreen() {
 }
 
 void MainWindow::settleOnScreen() {
-    // A window manager frames the window a moment after it is shown. Then the window is fitted once more with
-    // its frame, and put where it was placed if the manager took the place for the contents' (it does so on
-    // a scaled screen). Without a manager there is never a frame, and nothing to do.
+    // A window manager frames the window a moment after it is shown; on a busy machine, or while the manager
+    // itself is still starting, that moment may come seconds later, and the manager may give the window a
+    // size of its own first. Each time the frame or the size changes, the window is fitted once more with its
+    // frame, and put where it was placed if the manager took the place for the contents' (it does so on a
+    // scaled screen). The watch ends once the frame has stood unchanged for a second; without a manager there
+    // is never a frame, and the watch ends after a minute.
     auto* timer = new QTimer(this);
     timer->setInterval(50);
-    connect(timer, &QTimer::timeout, this, [this, timer, tries = 0]() mutable {
-        const bool framed = frameGeometry().size() != size();
-        if (framed) {
-            fitToScreen();
-            const QPoint at = keptOnScreen(QRect(placedFrameAt_, frameGeometry().size())).topLeft();
-            if (pos() != at) move(at);
-        }
-        if (framed || ++tries >= 40) timer->deleteLater();
-    });
+    QElapsedTimer watched;
+    watched.start();
+    QElapsedTimer unchanged;
+    connect(timer, &QTimer::timeout, this,
+            [this, timer, watched, unchanged, seenFrame = QSize(), seenSize = QSize(),
+             nextNudge = qint64(1000)]() mutable {
+                const QSize frame = frameGeometry().size() - size();
+                const bool framed = frame.width() >= 0 && frame.height() >= 0 && !frame.isNull();
+                if (framed && (frame != seenFrame || size() != seenSize)) {
+                    fitToScreen();
+                    const QPoint at = keptOnScreen(QRect(placedFrameAt_, frameGeometry().size())).topLeft();
+                    if (pos() != at) move(at);
+                    seenFrame = frame;
+                    seenSize = size();
+                    unchanged.start();
+                } else if (!framed && pos() == placedFrameAt_ && watched.elapsed() >= nextNudge) {
+                    // A manager that framed the window without moving its contents sends no word of it, and
+                    // the frame stays unknown: asking for the place again brings the answer.
+                    if (QWindow* handle = windowHandle()) handle->setFramePosition(placedFrameAt_);
+                    nextNudge = watched.elapsed() + 1000;
+                }
+                if ((unchanged.isValid() && unchanged.hasExpired(1000)) || watched.hasExpired(60000)) {
+                    timer->stop();
+                    timer->deleteLater();
+                } else if (!unchanged.isValid() && watched.hasExpired(2000)) {
+                    timer->setInterval(250);  // no frame yet: look less often
+                }
+            });
     timer->start();
 }
 

@@ -31,7 +31,7 @@ Run run(const QStringList& args, const QString& program = kProgram) {
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     p.setProcessEnvironment(env);
     p.start(program, args);
-    if (!p.waitForFinished(60000)) return {};
+    if (!p.waitForFinished(-1)) return {};  // a hang is ended by the test's time limit
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromLocal8Bit(p.readAllStandardError())};
 }

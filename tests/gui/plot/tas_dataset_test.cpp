@@ -801,7 +801,7 @@ void TasDataSetTest::screenshots() {
     // clipping).
     auto* button = h.win()->findChild<QPushButton*>("cmdDataSet");
     button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
-    QTest::qWait(500);
+    QVERIFY(QTest::qWaitForWindowExposed(button->menu()));
     QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(out) +
                                                                  "/screen-dataset.png"));
     button->menu()->hide();
