@@ -25,6 +25,7 @@
 #include <QWindow>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "atomic_file.h"
 #include "examples.h"
@@ -33,6 +34,7 @@
 #include "qt_interaction.h"
 #include "results_file.h"
 #include "window_procs.h"
+#include "wm_frame.h"
 
 namespace velmora {
 
@@ -707,14 +709,17 @@ QRect MainWindow::keptOnScreen(QRect outer) const {
 }
 
 void MainWindow::fitToScreen() {
-    const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!scr || !page_ || fitting_) return;
-    fitting_ = true;
     // The window manager's frame is known once the window is on screen; until then the frame is taken as
     // nothing, and the window is fitted again when it is. While the manager is still framing it, the frame
     // can read smaller than the window: that too is taken as nothing.
+    fitWithFrame((frameGeometry().size() - size()).expandedTo(QSize(0, 0)));
+}
+
+void MainWindow::fitWithFrame(QSize frame) {
+    const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!scr || !page_ || fitting_) return;
+    fitting_ = true;
     const QRect area = scr->availableGeometry();
-    const QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(0, 0));
     const QSize room = area.size() - frame;
     const QSize designed = page_->size();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
@@ -752,7 +757,23 @@ void MainWindow::settleOnScreen() {
              nextNudge = qint64(1000)]() mutable {
                 const QSize frame = frameGeometry().size() - size();
                 const bool framed = frame.width() >= 0 && frame.height() >= 0 && !frame.isNull();
-                if (framed && (frame != seenFrame || size() != seenSize)) {
+                const std::optional<WmFrame> wm = framed ? std::nullopt : windowManagerFrame(*this);
+                if (wm) {
+                    // The manager framed the window where it stood and Qt was never told: fit and place the
+                    // window by the frame the server reports, putting the contents inside it; the move this
+                    // makes tells Qt of the frame too.
+                    const QSize wmFrame(wm->margins.left() + wm->margins.right(),
+                                        wm->margins.top() + wm->margins.bottom());
+                    fitWithFrame(wmFrame);
+                    const QPoint at = keptOnScreen(QRect(placedFrameAt_, size() + wmFrame)).topLeft();
+                    const QPoint contents = at + QPoint(wm->margins.left(), wm->margins.top());
+                    if (wmFrame != seenFrame || size() != seenSize || wm->contentsAt != contents) {
+                        if (wm->contentsAt != contents) windowHandle()->setPosition(contents);
+                        seenFrame = wmFrame;
+                        seenSize = size();
+                        unchanged.start();
+                    }
+                } else if (framed && (frame != seenFrame || size() != seenSize)) {
                     fitToScreen();
                     const QPoint at = keptOnScreen(QRect(placedFrameAt_, frameGeometry().size())).topLeft();
                     if (pos() != at) move(at);

@@ -126,6 +126,7 @@ private:
     void placeWindow();
     // The designed size, or as much of it as the screen holds (the contents then scroll).
     void fitToScreen();
+    void fitWithFrame(QSize frame);  // fitToScreen with a window manager's frame of this size
     void settleOnScreen();
     // A frame rectangle moved onto the screen when the window had to be cut down to it.
     QRect keptOnScreen(QRect outer) const;

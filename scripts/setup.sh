@@ -24,7 +24,7 @@ esac
 # What building the programs and the Python module needs (also through pip), and what they load at run time.
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev libgl-dev qt6-qpa-plugins
+  qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev qt6-qpa-plugins
   libasound2-dev libcanberra-dev sound-theme-freedesktop
   fonts-dejavu-core fonts-liberation2
   libfmt-dev
