@@ -286,7 +286,7 @@ namespace {
 // The shortest text that reads back to the same value (of its own width), in the C locale; nothing for no value.
 // A whole number keeps a ".0", so that a reader that types columns by their texts (pandas.read_csv) reads
 // every numeric column as a float.
-char* writeNumber(char* p, double v, ValueType type) {
+[[gnu::always_inline]] inline char* writeNumber(char* p, double v, ValueType type) {
     if (!std::isfinite(v)) return p;
     char* end = type == ValueType::Double ? writeShortest(p, v) : writeShortest(p, static_cast<float>(v));
     // Only a whole number can be written without a point or an exponent.
