@@ -384,7 +384,7 @@ private:
                 appendValuesCsvRecord(b.out, in.row, b.dataset.name, outcome, messages, b.values, b.user);
             } else {
                 for (std::size_t i : jsonUser_) b.user.push_back(in.cells[i]);
-                appendValuesJsonRecord(b.out, in.row, b.dataset.name, outcome, b.messages, b.values,
+                appendValuesJsonRecord(b.out, in.row, b.dataset.name, outcome, messages, b.values,
                                        jsonNames_, b.user);
             }
             return;
