@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "tas_fields.h"
+
 namespace velmora {
 
 RowCalculator::RowCalculator(RunOptions options)
@@ -17,6 +19,31 @@ RowCalculator::RowCalculator(RunOptions options)
 }
 
 void RowCalculator::run(const RowInput& row) {
+    calculate(row, nullptr);
+    if (options_.feScheme.kind != FeScheme::Middlemost) return;
+    // Middlemost's ratio comes from the TAS field of the typed analysis; the point the record places is that
+    // of the analysis as calculated, whose iron the ratio itself re-split. Where the two fall in different
+    // fields (a point next to a boundary), the row is calculated again with the ratio of the record's field,
+    // so that the record does not name one field and carry the iron of another.
+    const TasField* typed = usedField_;
+    auto placed = [this]() -> std::optional<const TasField*> {
+        if (calc_.outcome != Outcome::Ok) return std::nullopt;
+        const std::optional<TasPoint> p = tasPointOf(calc_.state, options_.tasBasis);
+        if (!p) return std::nullopt;
+        return tasFieldAt(TasLayout::LeBas, p->silica, p->alkali);
+    };
+    std::optional<const TasField*> f = placed();
+    if (!f || *f == usedField_) return;
+    calculate(row, &*f);
+    f = placed();
+    if (!f || *f == usedField_) return;
+    // Within a sliver along a boundary as wide as the shift the re-split iron gives the point, neither
+    // field's ratio puts the point in its own field: no iron agrees with the field there. The row keeps the
+    // ratio of the analysis as typed, as Middlemost's procedure has it.
+    calculate(row, &typed);
+}
+
+void RowCalculator::calculate(const RowInput& row, const TasField* const* field) {
     ui_.shown.clear();
     // Back to the start-up window; assignment reuses each text's storage.
     // Without texts only the input fields are read.
@@ -32,7 +59,15 @@ void RowCalculator::run(const RowInput& row) {
         }
     }
     calc_.model.optPlut = row.setting.value_or(options_.setting) == Setting::Plutonic;
-    applyFeScheme(options_.feScheme, calc_.model, options_.locale);
+    if (options_.feScheme.kind == FeScheme::Middlemost) {
+        std::array<double, kOxideCount> wt{};
+        for (std::size_t i = 0; i < kOxideCount; ++i)
+            wt[i] = NumberFromText(calc_.model[oxideField(static_cast<OxideId>(i))], options_.locale);
+        usedField_ = field ? *field : middlemostField(wt, options_.tasBasis);
+        applyFeScheme(options_.feScheme, calc_.model, options_.locale, options_.tasBasis, &usedField_);
+    } else {
+        applyFeScheme(options_.feScheme, calc_.model, options_.locale, options_.tasBasis);
+    }
     // A known value stands for its text only while the text is as given and read with a decimal point.
     if (row.known && options_.feScheme.kind == FeScheme::None && options_.locale.decimal == '.') {
         calc_.knownFields = row.known & given;

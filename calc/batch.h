@@ -26,7 +26,8 @@ struct RunOptions {
     bool feSeparation = false;            // chkFeSep; only with the alternate norm
     // The answer to the Fe2O3/(Fe2O3+FeO) input box: nullopt answers the box's own proposal, "" cancels.
     std::optional<std::string> feRatio;
-    FeScheme feScheme;  // applied to the typed analysis before the calculation
+    FeScheme feScheme;                           // applied to the typed analysis before the calculation
+    TasBasis tasBasis = TasBasis::VolatileFree;  // the values record's TAS point (and Middlemost's field)
     NumberLocale locale;
     bool texts = true;  // false: only values (no result labels, no tidied oxide fields)
 };
@@ -61,14 +62,17 @@ public:
     Outcome outcome() const { return calc_.outcome; }
     // Every message box text and input-box prompt of the row, in order.
     const std::vector<std::string>& messages() const { return ui_.shown; }
-    void values(ValuesRecord& out) const { fillValues(calc_, out); }
+    void values(ValuesRecord& out) const { fillValues(calc_, out, options_.tasBasis); }
     const RunOptions& options() const { return options_; }
 
 private:
+    void calculate(const RowInput& row, const TasField* const* field);
+
     RunOptions options_;
     ScriptedInteraction ui_;
     Calculator calc_;
-    WindowModel startUp_;  // the window right after start-up, with the options' check boxes
+    WindowModel startUp_;                  // the window right after start-up, with the options' check boxes
+    const TasField* usedField_ = nullptr;  // the Le Bas field Middlemost's ratio was taken from
 };
 
 // "plutonic" or "volcanic", in any case.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tas_fields.h"
+#include "tas_point.h"
 #include "window_model.h"
 
 namespace velmora {
@@ -48,7 +49,13 @@ std::optional<FeScheme> parseFeScheme(std::string_view text) {
     return std::nullopt;
 }
 
-double schemeFerrousShare(const FeScheme& scheme, const std::array<double, kOxideCount>& wt) {
+const TasField* middlemostField(const std::array<double, kOxideCount>& wt, TasBasis basis) {
+    const std::optional<TasPoint> p = tasPointOf(wt, basis);
+    return p ? tasFieldAt(TasLayout::LeBas, p->silica, p->alkali) : nullptr;
+}
+
+double schemeFerrousShare(const FeScheme& scheme, const std::array<double, kOxideCount>& wt, TasBasis basis,
+                          const TasField* const* field) {
     const double alkali = wt[Na2O] + wt[K2O];
     double r = 0;
     switch (scheme.kind) {
@@ -57,12 +64,11 @@ double schemeFerrousShare(const FeScheme& scheme, const std::array<double, kOxid
         case FeScheme::LeMaitrePlutonic: r = 0.88 - 0.0016 * wt[SiO2] - 0.027 * alkali; break;
         case FeScheme::Ratio: r = 1 - scheme.ratio; break;
         case FeScheme::Middlemost: {
-            // The TAS field of the analysis free of volatiles, recalculated to 100 %.
-            double sum = 0;
-            for (OxideId id : {SiO2, TiO2, Al2O3, Fe2O3, FeO, MnO, MgO, CaO, Na2O, K2O, P2O5}) sum += wt[id];
-            const double k = sum > 0 ? 100 / sum : 0;
-            const TasField* f = tasFieldAt(TasLayout::LeBas, wt[SiO2] * k, alkali * k);
-            r = 1 / (1 + middlemostRatio(f ? f->id : nullptr, alkali * k));
+            // The TAS field of the point the record places (by default the analysis free of volatiles,
+            // recalculated to 100 %), and its Na2O + K2O.
+            const TasField* f = field ? *field : middlemostField(wt, basis);
+            const std::optional<TasPoint> p = tasPointOf(wt, basis);
+            r = 1 / (1 + middlemostRatio(f ? f->id : nullptr, p ? p->alkali : alkali));
             break;
         }
     }
@@ -81,13 +87,14 @@ IronSplit splitIron(double fe2o3, double feo, double r) {
     return s;
 }
 
-void applyFeScheme(const FeScheme& scheme, WindowModel& model, const NumberLocale& locale) {
+void applyFeScheme(const FeScheme& scheme, WindowModel& model, const NumberLocale& locale, TasBasis basis,
+                   const TasField* const* field) {
     if (scheme.kind == FeScheme::None) return;
     std::array<double, kOxideCount> wt{};
     for (std::size_t i = 0; i < kOxideCount; ++i)
         wt[i] = NumberFromText(model[oxideField(static_cast<OxideId>(i))], locale);
     if (wt[Fe2O3] == 0 && wt[FeO] == 0) return;
-    const IronSplit s = splitIron(wt[Fe2O3], wt[FeO], schemeFerrousShare(scheme, wt));
+    const IronSplit s = splitIron(wt[Fe2O3], wt[FeO], schemeFerrousShare(scheme, wt, basis, field));
     auto write = [&](Ctl field, double v) {
         char buf[32];
         const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);

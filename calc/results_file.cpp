@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "number_text.h"
+#include "utf8_text.h"
 
 namespace velmora {
 
@@ -40,71 +41,6 @@ void zoned(std::string& out, std::initializer_list<Field> fields) {
 
 const std::string kHyphens24(24, '-');
 const std::string kHyphens75(75, '-');
-
-bool validUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t extra;
-        if (c < 0x80) extra = 0;
-        else if (c >= 0xC2 && c <= 0xDF) extra = 1;
-        else if ((c & 0xF0) == 0xE0) extra = 2;
-        else if (c >= 0xF0 && c <= 0xF4) extra = 3;
-        else return false;
-        if (i + extra >= s.size()) return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-// Length of the well-formed UTF-8 sequence at s[i] (lead byte 0x80 or above), or 0.
-std::size_t utf8Length(std::string_view s, std::size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t extra = (c >= 0xC2 && c <= 0xDF)   ? 1
-                              : (c & 0xF0) == 0xE0       ? 2
-                              : (c >= 0xF0 && c <= 0xF4) ? 3
-                                                         : 0;
-    if (extra == 0 || i + extra >= s.size()) return 0;
-    for (std::size_t k = 1; k <= extra; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    return extra + 1;
-}
-
-// Well-formed UTF-8 sequences kept, every other byte taken as Latin-1.
-std::string mixedToUtf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + s.size() / 8);
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            out.push_back(s[i]);
-        } else if (const std::size_t n = utf8Length(s, i)) {
-            out.append(s.substr(i, n));
-            i += n - 1;
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
-std::string latin1ToUtf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() * 2);
-    for (char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out.push_back(ch);
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -178,7 +114,7 @@ std::string writeResultsFile(const WindowModel& m, std::string_view name, const 
 
     // The window's texts are UTF-8 already; the command's may hold raw bytes of its input where a calculation
     // stopped before the fields were tidied.
-    if (!validUtf8(out)) out = mixedToUtf8(out);
+    if (!isUtf8(out)) out = utf8OrLatin1(out);
     return out;
 }
 
@@ -246,7 +182,7 @@ public:
 private:
     void endLine() {
         // Line breaks are ASCII, so the text is valid UTF-8 exactly when each of its lines is.
-        utf8_ = utf8_ && validUtf8(line_);
+        utf8_ = utf8_ && isUtf8(line_);
         if (number_ >= kFirstValueLine && number_ <= kLastValueLine) kept_.push_back(std::move(line_));
         line_.clear();
         ++number_;

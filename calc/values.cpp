@@ -4,12 +4,33 @@
 #include <limits>
 
 #include "calculator.h"
+#include "iugs_name.h"
 #include "tas_fields.h"
 
 namespace velmora {
 
 namespace {
 constexpr ValueType D = ValueType::Double, S = ValueType::Single, T = ValueType::Text;
+
+// The oxides the IUGS criteria read, on the basis of the TAS point, and the record's own norm (which sums to
+// 100 % without water, so it is already on a volatile-free basis).
+IugsInput iugsInput(const AnalysisState& s, TasBasis basis) {
+    std::array<double, kOxideCount> wt{};
+    for (std::size_t i = 0; i < kOxideCount; ++i) wt[i] = s.oxides.wt[i];
+    const double k = basis == TasBasis::VolatileFree ? volatileFreeFactor(wt) : 1;
+    IugsInput in;
+    in.silica = wt[SiO2] * k;
+    in.titania = wt[TiO2] * k;
+    in.magnesia = wt[MgO] * k;
+    in.soda = wt[Na2O] * k;
+    in.potash = wt[K2O] * k;
+    in.olivine = s.norm.olivine;
+    in.quartz = s.norm.quartz;
+    in.anorthite = s.norm.anorthite;
+    in.albite = s.norm.albite;
+    in.orthoclase = s.norm.orthoclase;
+    return in;
+}
 }  // namespace
 
 const std::array<ValueColumn, kValueCount> kValueColumns = {{
@@ -36,10 +57,19 @@ const std::array<ValueColumn, kValueCount> kValueColumns = {{
     {"excess_water_wt_pct", S, "water beyond saturation"},
     {"dissolved_water_wt_pct", D, "water dissolved in the melt"},
     {"saturation_water_wt_pct", D, "water soluble in the melt at the pressure"},
-    {"tas_SiO2_wt_pct", S, "SiO2 of the point plotted on the TAS diagrams (the analysis as the window shows it)"},
-    {"tas_alkali_wt_pct", S, "Na2O + K2O of the TAS point"},
-    {"tas_field_le_bas", T, "field of the TAS point on Le Bas et al. (1986); empty outside every field"},
+    {"tas_SiO2_wt_pct", S,
+     "SiO2 of the TAS point: the analysis as calculated, recalculated to 100 % without H2O and CO2 "
+     "(the window's point with --tas-basis as-analysed)"},
+    {"tas_alkali_wt_pct", S, "Na2O + K2O of the TAS point, on the same basis"},
+    {"window_tas_SiO2_wt_pct", S,
+     "SiO2 of the point the window plots (the analysis as calculated, volatiles in)"},
+    {"window_tas_alkali_wt_pct", S, "Na2O + K2O of the window's point"},
+    {"tas_field_le_bas", T,
+     "field of the TAS point on Le Bas et al. (1986); empty beyond the composition limits"},
     {"tas_field_cox", T, "field of the TAS point on Cox, Bell & Pankhurst (1979); empty outside every field"},
+    {"iugs_name", T,
+     "volcanic root name of Le Maitre et al. (2002) within the Le Bas field, or a high-Mg rock of "
+     "Le Bas (2000)"},
     {"norm_quartz_wt_pct", D, "CIPW norm: quartz"},
     {"norm_corundum_wt_pct", D, "corundum"},
     {"norm_orthoclase_wt_pct", D, "orthoclase"},
@@ -95,7 +125,7 @@ const std::array<ValueColumn, kValueCount> kValueColumns = {{
     {"mineral_expansion_per_K", S, "volumetric thermal expansion coefficient of the normative minerals"},
 }};
 
-void fillValues(const Calculator& c, ValuesRecord& out) {
+void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis) {
     constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
     out.number.fill(kNone);
     out.text.fill(std::string_view());
@@ -184,12 +214,17 @@ void fillValues(const Calculator& c, ValuesRecord& out) {
         set(V::ShawEffective, s.props.shawEffectiveLog * kLog10E - 1);
     }
     if (at(Stage::Done) && s.classes.tasPoint) {
-        set(V::TasSilica, s.classes.tasSilica);
-        set(V::TasAlkali, s.classes.tasTotalAlkali);
-        const TasField* leBas = tasFieldAt(TasLayout::LeBas, s.classes.tasSilica, s.classes.tasTotalAlkali);
-        const TasField* cox = tasFieldAt(TasLayout::Cox, s.classes.tasSilica, s.classes.tasTotalAlkali);
-        setText(V::TasFieldLeBas, leBas ? leBas->name : "");
-        setText(V::TasFieldCox, cox ? cox->name : "");
+        set(V::WindowTasSilica, s.classes.tasSilica);
+        set(V::WindowTasAlkali, s.classes.tasTotalAlkali);
+        if (const std::optional<TasPoint> p = tasPointOf(s, basis)) {
+            set(V::TasSilica, p->silica);
+            set(V::TasAlkali, p->alkali);
+            const TasField* leBas = tasFieldAt(TasLayout::LeBas, p->silica, p->alkali);
+            const TasField* cox = tasFieldAt(TasLayout::Cox, p->silica, p->alkali);
+            setText(V::TasFieldLeBas, leBas ? leBas->name : "");
+            setText(V::TasFieldCox, cox ? cox->name : "");
+            setText(V::IugsName, iugsVolcanicName(leBas ? leBas->id : nullptr, iugsInput(s, basis)));
+        }
     }
 }
 

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "tas_point.h"
+
 namespace velmora {
 
 class Calculator;
@@ -27,7 +29,7 @@ enum class V : std::size_t {
     SiO2, TiO2, Al2O3, Fe2O3, FeO, MnO, MgO, CaO, Na2O, K2O, P2O5, H2O, CO2, Total, InputTotal, Loi,
     TemperatureC, PressureBar, CrystalFraction, GrainSizeMm,
     ExcessWater, DissolvedWater, SaturationWater,
-    TasSilica, TasAlkali, TasFieldLeBas, TasFieldCox,
+    TasSilica, TasAlkali, WindowTasSilica, WindowTasAlkali, TasFieldLeBas, TasFieldCox, IugsName,
     Quartz, Corundum, Orthoclase, Albite, Anorthite, Leucite, Kaliophilite, Nepheline, Diopside, Hypersthene,
     Acmite, Wollastonite, Olivine, Magnetite, Ilmenite, Hematite, Sphene, Rutile, Apatite, Calcite, Perovskite,
     CalciumOrthosilicate, PotassiumMetasilicate, SodiumMetasilicate, Hercynite, Mullite, IronMetal,
@@ -53,7 +55,7 @@ struct ValuesRecord {
 };
 
 // The values of the calculator's last calculation; what a step the calculation did not reach would have given
-// is left empty.
-void fillValues(const Calculator& c, ValuesRecord& out);
+// is left empty. The TAS point, its fields and the IUGS name are placed on `basis`.
+void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis = TasBasis::VolatileFree);
 
 }  // namespace velmora

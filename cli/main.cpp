@@ -93,22 +93,22 @@ Options parseArgs(int argc, char** argv) {
                 else if (v == "values-jsonl")
                     o.format = Format::ValuesJsonl;
                 else
-                    throw UsageError{"--format must be jsonl, csv, results, values or values-jsonl, not '" +
-                                     v + "'"};
+                    throw UsageError{"--format must be jsonl, csv, results, values or values-jsonl, not " +
+                                     quoteCell(v)};
             } else if (a == "--jobs") {
                 const std::string v = value();
                 char* end = nullptr;
                 errno = 0;
                 const long n = std::strtol(v.c_str(), &end, 10);
                 if (v.empty() || *end != '\0' || errno != 0 || n < 1 || n > 256)
-                    throw UsageError{"--jobs must be a whole number from 1 to 256, not '" + v + "'"};
+                    throw UsageError{"--jobs must be a whole number from 1 to 256, not " + quoteCell(v)};
                 o.jobs = static_cast<int>(n);
             } else if (a == "-h" || a == "--help") {
                 std::exit(help::print(help::velmora_cli));
             } else if (a == "--version") {
                 std::exit(help::printVersion("velmora-cli"));
             } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-                throw UsageError{"unknown option " + std::string(a)};
+                throw UsageError{"unknown option " + quoteCell(a)};
             } else {
                 if (inputSeen) throw UsageError{"more than one input file"};
                 o.input = a;
@@ -201,7 +201,12 @@ struct Batch {
     std::vector<CsvRow> rows;  // the first `count` are in use; the rest keep their storage for reuse
     std::size_t count = 0;
     std::string out;
-    // Reused for every batch this one carries, whichever worker calculates it.
+};
+
+// The calculator of one worker thread, reused for every batch it calculates (one per worker, not per batch of
+// the pool).
+struct WorkerCalculator {
+    const void* run = nullptr;  // the run it was made for
     std::unique_ptr<RowCalculator> calc;
     ValuesRecord values;
     // The values formats' row reading, reused likewise.
@@ -211,12 +216,24 @@ struct Batch {
     std::vector<std::string_view> user;
 };
 
-// Up to this many rows, or this many bytes of cells, go into one batch.
-constexpr std::size_t kBatchRows = 256;
-constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
-// Storage kept for reuse beyond this is given back, so that a few very long cells leave no lasting mark.
+// What one batch may take: up to `rows` rows or `bytes` bytes of cells; output storage beyond `keepOut` is
+// given back after the batch is written, so that a few very long cells leave no lasting mark.
+struct BatchLimits {
+    std::size_t rows, bytes, keepOut;
+};
+// The batches in flight share one budget, so that memory stays bounded as --jobs grows (a pool of 514 batches
+// at --jobs 256): each batch gets its part, between a floor that keeps batches worth handing to a thread and
+// the ceiling one worker needs.
+BatchLimits batchLimits(std::size_t batches) {
+    constexpr std::size_t kFlightRows = 4096, kFlightBytes = std::size_t{1} << 24,
+                          kFlightOut = std::size_t{1} << 26;
+    batches = std::max<std::size_t>(batches, 1);
+    return {std::clamp<std::size_t>(kFlightRows / batches, 8, 256),
+            std::clamp<std::size_t>(kFlightBytes / batches, std::size_t{1} << 16, std::size_t{1} << 20),
+            std::clamp<std::size_t>(kFlightOut / batches, std::size_t{1} << 16, std::size_t{1} << 22)};
+}
+// Cell storage kept for reuse beyond this is given back.
 constexpr std::size_t kKeepCell = std::size_t{1} << 12;
-constexpr std::size_t kKeepOut = std::size_t{1} << 22;
 
 // The progress line on standard error: shown only when it is a terminal, once a few thousand rows are done.
 class Progress {
@@ -280,12 +297,13 @@ private:
 class CsvRun {
 public:
     CsvRun(const Options& o, const NumberLocale& locale, std::vector<Column> columns, DatasetHeader dataset,
-           Progress& progress)
+           Progress& progress, BatchLimits limits)
         : o_(o),
           locale_(locale),
           columns_(std::move(columns)),
           dataset_(std::move(dataset)),
-          progress_(progress) {
+          progress_(progress),
+          limits_(limits) {
         for (std::size_t i : dataset_.user) {
             const std::string& name = dataset_.columns[i].header;
             userNames_.push_back(name);
@@ -304,13 +322,16 @@ public:
     // Calculates every row of the batch into its output text (on any thread).
     void calculate(Batch& b) const {
         b.out.clear();
-        if (!b.calc)
-            b.calc = std::make_unique<RowCalculator>(runOptions(o_, locale_, valuesFormat(o_.format)));
+        thread_local WorkerCalculator w;
+        if (w.run != this || !w.calc) {
+            w.calc = std::make_unique<RowCalculator>(runOptions(o_, locale_, valuesFormat(o_.format)));
+            w.run = this;
+        }
         if (writeFailed()) return;  // nothing more can be written
         for (std::size_t r = 0; r < b.count; ++r) {
             CsvRow& in = b.rows[r];
             try {
-                calculateRow(in, b);
+                calculateRow(in, b, w);
             } catch (const std::exception& e) {
                 fail(in.row, e.what());
             }
@@ -323,7 +344,7 @@ public:
     void write(Batch& b) {
         if (!writeFailed() && !writeOut(b.out, &writeError_))
             writeFailed_.store(true, std::memory_order_release);
-        if (b.out.capacity() > kKeepOut) std::string().swap(b.out);
+        if (b.out.capacity() > limits_.keepOut) std::string().swap(b.out);
         progress_.written(b.count);
     }
 
@@ -331,7 +352,7 @@ public:
     bool fill(CsvReader& reader, Batch& b) {
         b.count = 0;
         std::size_t bytes = 0;
-        while (b.count < kBatchRows && bytes < kBatchBytes) {
+        while (b.count < limits_.rows && bytes < limits_.bytes) {
             if (b.rows.size() == b.count) b.rows.emplace_back();
             CsvRow& in = b.rows[b.count];
             try {
@@ -369,31 +390,31 @@ private:
                            line);
     }
 
-    void calculateRow(const CsvRow& in, Batch& b) const {
+    void calculateRow(const CsvRow& in, Batch& b, WorkerCalculator& w) const {
         if (valuesFormat(o_.format)) {
-            b.cells.resize(in.cells.size());
-            for (std::size_t i = 0; i < in.cells.size(); ++i) b.cells[i].text = in.cells[i];
-            readDatasetRow(dataset_, b.cells, o_.dataset, o_.run.setting, o_.run.feScheme, b.dataset);
+            w.cells.resize(in.cells.size());
+            for (std::size_t i = 0; i < in.cells.size(); ++i) w.cells[i].text = in.cells[i];
+            readDatasetRow(dataset_, w.cells, o_.dataset, o_.run.setting, o_.run.feScheme, w.dataset);
             Outcome outcome = Outcome::None;
             const std::vector<std::string>& messages =
-                calculateDatasetRow(*b.calc, b.dataset, outcome, b.messages, b.values);
+                calculateDatasetRow(*w.calc, w.dataset, outcome, w.messages, w.values);
             if (outcome == Outcome::Ok) calculated_.fetch_add(1, std::memory_order_relaxed);
-            b.user.clear();
+            w.user.clear();
             if (o_.format == Format::Values) {
-                for (std::size_t i : dataset_.user) b.user.push_back(in.cells[i]);
-                appendValuesCsvRecord(b.out, in.row, b.dataset.name, outcome, messages, b.values, b.user);
+                for (std::size_t i : dataset_.user) w.user.push_back(in.cells[i]);
+                appendValuesCsvRecord(b.out, in.row, w.dataset.name, outcome, messages, w.values, w.user);
             } else {
-                for (std::size_t i : jsonUser_) b.user.push_back(in.cells[i]);
-                appendValuesJsonRecord(b.out, in.row, b.dataset.name, outcome, messages, b.values,
-                                       jsonNames_, b.user);
+                for (std::size_t i : jsonUser_) w.user.push_back(in.cells[i]);
+                appendValuesJsonRecord(b.out, in.row, w.dataset.name, outcome, messages, w.values, jsonNames_,
+                                       w.user);
             }
             return;
         }
         RowInput row;
         std::string_view name;
         toRowInput(columns_, in.cells, row, name);
-        b.calc->run(row);
-        emit(b.out, o_, in.row, name, *b.calc, b.values);
+        w.calc->run(row);
+        emit(b.out, o_, in.row, name, *w.calc, w.values);
     }
 
     void fail(long row, const char* what) const {
@@ -409,6 +430,7 @@ private:
     std::vector<std::size_t> jsonUser_;
     mutable std::atomic<long> calculated_{0};
     Progress& progress_;
+    const BatchLimits limits_;
     long rows_ = 0;
     std::atomic<bool> writeFailed_{false};
     int writeError_ = 0;  // set by the writing thread before writeFailed_
@@ -448,7 +470,8 @@ int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
     if (!hasHeader) return 0;  // an empty input: nothing to calculate
 
     Progress progress(isatty(STDERR_FILENO) == 1, inputSize(in));
-    CsvRun run(o, locale, std::move(columns), std::move(datasetHeader), progress);
+    const std::size_t batches = o.jobs <= 1 ? 1 : OrderedPipeline<Batch>::poolSize(o.jobs);
+    CsvRun run(o, locale, std::move(columns), std::move(datasetHeader), progress, batchLimits(batches));
     if (o.jobs <= 1) {
         Batch b;
         for (bool more = true; more && !run.writeFailed();) {

@@ -3,7 +3,9 @@
 // The reader fills a batch, submits it and takes the next one from a fixed pool; a worker calculates a batch
 // into its output text; whichever thread completes the batch that is next in input order writes it, and any
 // completed batches after it, and returns them to the pool. The pool bounds the rows in flight, so memory
-// stays flat whatever the input's size, and the output is the same bytes whatever the number of workers.
+// stays flat whatever the input's size (the caller sizes each batch by the pool's size, so that the pool's
+// whole holds a fixed budget whatever the number of workers), and the output is the same bytes whatever the
+// number of workers.
 #pragma once
 
 #include <condition_variable>
@@ -25,8 +27,11 @@ public:
     using Work = std::function<void(Batch&)>;  // calculates a batch (on a worker)
     using Sink = std::function<void(Batch&)>;  // writes a batch (one at a time, in input order)
 
+    // The batches in the pool: enough to keep every worker busy while the reader fills and the writer writes.
+    static std::size_t poolSize(int workers) { return static_cast<std::size_t>(2 * workers + 2); }
+
     OrderedPipeline(int workers, Work work, Sink sink)
-        : work_(std::move(work)), sink_(std::move(sink)), slots_(static_cast<std::size_t>(2 * workers + 2)) {
+        : work_(std::move(work)), sink_(std::move(sink)), slots_(poolSize(workers)) {
         for (std::size_t i = 0; i < slots_.size(); ++i) {
             pool_.push_back(std::make_unique<Batch>());
             free_.push_back(pool_.back().get());

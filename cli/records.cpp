@@ -10,21 +10,11 @@
 
 #include "batch.h"
 #include "shortest_text.h"
+#include "utf8_text.h"
 
 namespace velmora::cli {
 
 namespace {
-
-// Length of the well-formed UTF-8 sequence at s[i] (lead byte >= 0x80), or 0.
-std::size_t utf8Length(std::string_view s, std::size_t i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t extra =
-        (c >= 0xC2 && c <= 0xDF) ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : 0;
-    if (extra == 0 || i + extra >= s.size()) return 0;
-    for (std::size_t k = 1; k <= extra; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    return extra + 1;
-}
 
 void appendLatin1(std::string& out, unsigned char c) {
     out.push_back(static_cast<char>(0xC0 | (c >> 6)));
@@ -77,7 +67,7 @@ void appendJsonString(std::string& out, std::string_view s) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') continue;
         if (c >= 0x80) {
-            if (const std::size_t n = utf8Length(s, i)) {
+            if (const std::size_t n = utf8SequenceLength(s, i)) {
                 i += n - 1;
                 continue;
             }
@@ -158,17 +148,17 @@ void appendCsvField(std::string& out, std::string_view s) {
     }
     if (!quote) {
         if (ascii) out.append(s);
-        else appendUtf8(out, s);
+        else appendUtf8OrLatin1(out, s);
         return;
     }
     out.push_back('"');
     std::size_t from = 0;
     for (std::size_t q = s.find('"'); q != std::string_view::npos; q = s.find('"', from)) {
-        appendUtf8(out, s.substr(from, q + 1 - from));
+        appendUtf8OrLatin1(out, s.substr(from, q + 1 - from));
         out.push_back('"');
         from = q + 1;
     }
-    appendUtf8(out, s.substr(from));
+    appendUtf8OrLatin1(out, s.substr(from));
     out.push_back('"');
 }
 
@@ -179,26 +169,6 @@ bool hasLineBreak(std::string_view s) {
         if (ch == '\r' || ch == '\n') return true;
     return false;
 }
-
-}  // namespace
-
-void appendUtf8(std::string& out, std::string_view s) {
-    std::size_t plain = 0;  // start of the pending run of bytes to copy as they are
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) continue;
-        if (const std::size_t n = utf8Length(s, i)) {
-            i += n - 1;
-            continue;
-        }
-        out.append(s.substr(plain, i - plain));
-        appendLatin1(out, c);
-        plain = i + 1;
-    }
-    out.append(s.substr(plain));
-}
-
-namespace {
 
 // ", "name": " for every control, built once.
 const std::array<std::string, kControlCount>& jsonKeys() {

@@ -37,7 +37,4 @@ void appendValuesJsonRecord(std::string& out, long row, std::string_view name, O
                             std::span<const std::string_view> userNames = {},
                             std::span<const std::string_view> user = {});
 
-// Text as valid UTF-8: well-formed sequences are kept, any other byte is taken as Latin-1.
-void appendUtf8(std::string& out, std::string_view s);
-
 }  // namespace velmora::cli

@@ -51,6 +51,11 @@ bool takeCalculationOption(std::string_view a, const std::function<std::string()
             throw OptionError("--fe-scheme must be le-maitre-volcanic, le-maitre-plutonic, middlemost, "
                               "ratio=R (0 to 1) or none, not " + quoteCell(v));
         run.feScheme = *s;
+    } else if (a == "--tas-basis") {
+        const std::string v = value();
+        const std::optional<TasBasis> b = parseTasBasis(v);
+        if (!b) throw OptionError("--tas-basis must be volatile-free or as-analysed, not " + quoteCell(v));
+        run.tasBasis = *b;
     } else {
         return false;
     }

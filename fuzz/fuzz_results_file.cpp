@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "output_checks.h"
 #include "results_file.h"
 
 namespace {
@@ -20,22 +21,6 @@ std::optional<std::string> read(velmora::WindowModel& model, auto&& how) {
         return std::string(e.what());
     }
     return std::nullopt;
-}
-
-bool validUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        const std::size_t n = c < 0x80                   ? 1
-                              : (c >= 0xC2 && c <= 0xDF) ? 2
-                              : (c & 0xF0) == 0xE0       ? 3
-                              : (c >= 0xF0 && c <= 0xF4) ? 4
-                                                         : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
-    }
-    return true;
 }
 
 }  // namespace
@@ -63,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (wholeError != pieceError || whole.text != pieces.text) std::abort();
 
     const std::string written = velmora::writeResultsFile(whole, text);
-    if (!validUtf8(written) || std::count(written.begin(), written.end(), '\n') != 46) std::abort();
+    if (!velmora::fuzz::strictUtf8(written) || std::count(written.begin(), written.end(), '\n') != 46)
+        std::abort();
     velmora::WindowModel again;
     if (read(again, [&](velmora::WindowModel& m) { velmora::readResultsFile(written, m); })) std::abort();
     return 0;

@@ -5,6 +5,7 @@
 
 #include "csv_reader.h"
 #include "dataset.h"
+#include "quote.h"
 
 namespace velmora {
 
@@ -15,6 +16,20 @@ std::size_t TasDataSet::pointCount() const {
 }
 
 TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
+    std::vector<TasDataGroup> kept;
+    TasDataSet set = readTasDataSet(in, options, [&](std::size_t g, const TasXY& p, std::string_view name) {
+        if (g >= kept.size()) kept.resize(g + 1);
+        kept[g].points.push_back(p);
+        if (options.keepLabels) kept[g].labels.emplace_back(name);
+    });
+    for (std::size_t g = 0; g < kept.size() && g < set.groups.size(); ++g) {
+        set.groups[g].points = std::move(kept[g].points);
+        set.groups[g].labels = std::move(kept[g].labels);
+    }
+    return set;
+}
+
+TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const TasPointSink& sink) {
     TasDataSet set;
     cli::CsvReader reader(in, {}, options.dataset.delimiter);
     std::vector<std::string> cells;
@@ -27,7 +42,7 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
     long group = -1;
     if (!options.groupColumn.empty()) {
         group = header.find(options.groupColumn);
-        if (group < 0) throw cli::CsvError("no column '" + options.groupColumn + "' to group by", headerLine);
+        if (group < 0) throw cli::CsvError("no column " + cli::quoteCell(options.groupColumn) + " to group by", headerLine);
     } else if (options.groupByFirstOtherColumn) {
         for (std::size_t i : header.user)
             if (!header.columns[i].header.empty()) {
@@ -48,6 +63,7 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
     std::vector<std::string> messages;
     ValuesRecord values;
     std::unordered_map<std::string, std::size_t> groupOf;
+    std::size_t points = 0;
     if (group < 0) set.groups.emplace_back();
     while (reader.next(cells)) {
         if (cells.size() != header.columns.size())
@@ -61,7 +77,8 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
         Outcome outcome = Outcome::None;
         const std::vector<std::string>& said = cli::calculateDatasetRow(calc, row, outcome, messages, values);
         const Classification& k = calc.calculator().state.classes;
-        if (outcome != Outcome::Ok || !k.tasPoint) {
+        const std::optional<TasPoint> point = tasPointOf(calc.calculator().state, run.tasBasis);
+        if (outcome != Outcome::Ok || !k.tasPoint || !point) {
             ++(outcome == Outcome::Error ? set.failed : set.stopped);
             if (set.firstProblem.empty())
                 set.firstProblem = "row " + std::to_string(set.rows) + ": " +
@@ -75,17 +92,23 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
             if (added) set.groups.push_back({key, {}, {}});
             g = it->second;
         }
-        TasDataGroup& target = set.groups[g];
-        target.points.push_back({k.tasSilica, k.tasTotalAlkali});
-        if (options.keepLabels) target.labels.emplace_back(row.name);
+        ++points;
+        sink(g, {point->silica, point->alkali}, options.keepLabels ? std::string_view(row.name) : std::string_view());
     }
-    if (group < 0 && set.groups.front().points.empty()) set.groups.clear();
+    if (group < 0 && points == 0) set.groups.clear();
+    set.basis = run.tasBasis;
     return set;
 }
 
 bool insideTasFrame(TasLayout layout, const TasXY& p) {
     const TasLayoutData& d = tasLayoutData(layout);
     return p.x >= d.sio2.min && p.x <= d.sio2.max && p.y >= d.alkali.min && p.y <= d.alkali.max;
+}
+
+std::size_t pointsBeyondFrame(TasLayout layout, const TasDataSet& set) {
+    std::size_t n = 0;
+    for (const TasDataGroup& g : set.groups) n += g.points.size() - pointsInsideFrame(layout, g);
+    return n;
 }
 
 std::size_t pointsInsideFrame(TasLayout layout, const TasDataGroup& group) {

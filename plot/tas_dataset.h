@@ -1,10 +1,13 @@
 // A whole data set as TAS points: every row of an input CSV calculated as the window calculates one analysis,
-// and its point (the prepared SiO2 and Na2O + K2O, as the window plots them) kept, grouped by one column.
+// and its point kept, grouped by one column. The point is the values record's: the analysis recalculated to
+// 100 % free of H2O and CO2 as the IUGS places it (or, on request, the window's own point).
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch.h"
@@ -20,12 +23,13 @@ struct TasDataGroup {
 };
 
 struct TasDataSet {
-    std::string groupColumn;           // empty: one group for every row
-    std::vector<TasDataGroup> groups;  // in the order their first row came
-    long rows = 0;                     // rows read
-    long stopped = 0;                  // rows whose calculation stopped with a message (no point)
-    long failed = 0;                   // rows refused by the reader or whose calculation took its error exit
-    std::string firstProblem;          // "row N: " and the first message of the first row left out
+    std::string groupColumn;                  // empty: one group for every row
+    std::vector<TasDataGroup> groups;         // in the order their first row came
+    long rows = 0;                            // rows read
+    long stopped = 0;                         // rows whose calculation stopped with a message (no point)
+    long failed = 0;                          // rows refused by the reader or whose calculation took its error exit
+    std::string firstProblem;                 // "row N: " and the first message of the first row left out
+    TasBasis basis = TasBasis::VolatileFree;  // the basis of the points
 
     std::size_t pointCount() const;
     bool grouped() const { return !groupColumn.empty(); }
@@ -48,8 +52,17 @@ struct TasDataSetOptions {
 // partial data set is returned.
 TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options);
 
+// Each point as its row is calculated: the index of its group in the set's groups, the point, and the row's
+// name (empty unless the options keep labels).
+using TasPointSink = std::function<void(std::size_t group, const TasXY& point, std::string_view name)>;
+// The same reading with the points given to `sink` and not kept: the set returned has its groups (no points)
+// and its row counts, and memory does not grow with the rows.
+TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const TasPointSink& sink);
+
 // Whether a point falls inside the diagram's frame (edges included); how many of a group's points do.
 bool insideTasFrame(TasLayout layout, const TasXY& p);
 std::size_t pointsInsideFrame(TasLayout layout, const TasDataGroup& group);
+// The points of the whole set beyond the diagram's frame (they keep their fields, but are not drawn).
+std::size_t pointsBeyondFrame(TasLayout layout, const TasDataSet& set);
 
 }  // namespace velmora

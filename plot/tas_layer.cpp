@@ -9,6 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "utf8_text.h"
 
 namespace velmora {
 
@@ -27,6 +33,12 @@ constexpr double kLegendFontPx = 9.0;
 constexpr double kLabelFontPx = 7.0;
 constexpr double kCaptionFontPx = 8.0;
 constexpr qsizetype kLegendNameLength = 32;
+
+// A long name (a reference, say) would widen the legend over the diagram.
+QString shortened(QString name) {
+    if (name.size() > kLegendNameLength) name = name.left(kLegendNameLength - 1) + QChar(0x2026);
+    return name;
+}
 
 QRectF pictureFrame(TasLayout layout) {
     const TasLayoutData& d = tasLayoutData(layout);
@@ -102,52 +114,30 @@ QPen outlinePen(const QColor& fill, double size) {
 
 // On an image, one marker drawn once and copied to every point: a path of a hundred thousand outlined shapes
 // would take the rasteriser a minute. The copies sit on whole device pixels, a shift of at most half a pixel.
-bool drawGroupSprites(QPainter& painter, const std::vector<QPointF>& at, const GroupStyle& style,
-                      double size) {
-    const QTransform t = painter.combinedTransform();
-    if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster ||
-        t.type() > QTransform::TxScale)
-        return false;
+// The sprite of a marker of diameter `size` under the device transform t (a scale), its centre at side / 2.
+QImage markerSprite(const QTransform& t, const GroupStyle& style, double size) {
     const double scale = std::max(std::fabs(t.m11()), std::fabs(t.m22()));
     const int side = static_cast<int>(std::ceil(size * 1.6 * scale)) + 4;
     QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
     sprite.fill(Qt::transparent);
-    {
-        QPainter sp(&sprite);
-        sp.setRenderHint(QPainter::Antialiasing, true);
-        sp.translate(side / 2.0, side / 2.0);
-        sp.scale(t.m11(), t.m22());
-        QPainterPath path;
-        addMarker(path, style.shape, QPointF(0, 0), size);
-        sp.setPen(outlinePen(style.color, size));
-        sp.setBrush(style.color);
-        sp.drawPath(path);
-    }
-    painter.save();
-    painter.resetTransform();
-    // What is left is the device's own scale (a high-dpi pixmap); undone, positions are device pixels.
-    painter.setWorldTransform(painter.combinedTransform().inverted());
-    for (const QPointF& p : at) {
-        const QPointF d = t.map(p);
-        painter.drawImage(QPoint(static_cast<int>(std::lround(d.x() - side / 2.0)),
-                                 static_cast<int>(std::lround(d.y() - side / 2.0))),
-                          sprite);
-    }
-    painter.restore();
-    return true;
+    QPainter sp(&sprite);
+    sp.setRenderHint(QPainter::Antialiasing, true);
+    sp.translate(side / 2.0, side / 2.0);
+    sp.scale(t.m11(), t.m22());
+    QPainterPath path;
+    addMarker(path, style.shape, QPointF(0, 0), size);
+    sp.setPen(outlinePen(style.color, size));
+    sp.setBrush(style.color);
+    sp.drawPath(path);
+    sp.end();
+    return sprite;
 }
 
-// Every point of one group as one path in an SVG or PDF file: one element per group, whatever its size.
-// Positions are kept to a hundredth of a picture pixel (a few micrometres on paper), which keeps the file's
-// numbers short. Elsewhere (a print preview, say) the paths are short: a rasteriser given one path of many
-// thousand shapes takes minutes over it.
-void drawGroupMarkers(QPainter& painter, const std::vector<QPointF>& at, const GroupStyle& style,
-                      double size) {
-    if (at.empty() || drawGroupSprites(painter, at, style, size)) return;
-    const QPaintEngine* engine = painter.paintEngine();
-    const bool vectorFile =
-        engine && (engine->type() == QPaintEngine::SVG || engine->type() == QPaintEngine::Pdf);
-    const std::size_t perPath = vectorFile ? at.size() : 256;
+// Markers of one group as paths of at most perPath markers each. Positions are kept to a hundredth of a
+// picture pixel (a few micrometres on paper), which keeps the numbers of an SVG or PDF file short.
+void drawGroupMarkers(QPainter& painter, const std::vector<QPointF>& at, const GroupStyle& style, double size,
+                      std::size_t perPath) {
+    if (at.empty()) return;
     auto hundredths = [](double v) { return std::round(v * 100) / 100; };
     size = hundredths(size);
     painter.setPen(outlinePen(style.color, size));
@@ -169,7 +159,8 @@ struct Legend {
     double markerSize = 0;
 };
 
-Legend layOutLegend(const QPainter& painter, TasLayout layout, const TasDataSet& set, double frameHeight) {
+Legend layOutLegend(const QPainter& painter, const TasDataSet& set, const std::vector<std::size_t>& inside,
+                    double frameHeight, const QString& note) {
     Legend legend;
     const QFont font = tasPictureFont(painter, kLegendFontPx, false);
     const QFont bold = tasPictureFont(painter, kLegendFontPx, true);
@@ -180,13 +171,16 @@ Legend layOutLegend(const QPainter& painter, TasLayout layout, const TasDataSet&
     // At most half the frame's height, so that a legend never hides most of the diagram.
     const std::size_t lines =
         std::max<std::size_t>(2, static_cast<std::size_t>(frameHeight * 0.5 / legend.lineHeight));
-    legend.entries = legendEntries(layout, set, lines - 1);
-    legend.title = QString::fromStdString(set.groupColumn);
+    legend.entries = legendEntries(set, inside, note.isEmpty() ? lines - 1 : lines - 2);
+    if (!note.isEmpty()) legend.entries.push_back({note, {}, false});
+    legend.title = shortened(figureText(set.groupColumn));
     const double pad = 4;
     double width = bfm.horizontalAdvance(legend.title);
     for (const TasLegendEntry& e : legend.entries)
-        width = std::max(width, legend.markerSize + 5 + fm.horizontalAdvance(e.text));
-    legend.size = QSizeF(width + 2 * pad, (legend.entries.size() + 1) * legend.lineHeight + 2 * pad - 2);
+        width = std::max(width, (e.marker ? legend.markerSize + 5 : 0) + fm.horizontalAdvance(e.text));
+    const std::size_t titleLines = legend.title.isEmpty() ? 0 : 1;
+    legend.size =
+        QSizeF(width + 2 * pad, (legend.entries.size() + titleLines) * legend.lineHeight + 2 * pad - 2);
     return legend;
 }
 
@@ -201,9 +195,11 @@ void drawLegend(QPainter& painter, const Legend& legend, const QRectF& box) {
     double y = box.top() + pad;
     auto baseline = [&](double top) { return top + (legend.lineHeight + fm.ascent() - fm.descent()) / 2; };
     painter.setPen(Qt::black);
-    painter.setFont(bold);
-    painter.drawText(QPointF(box.left() + pad, baseline(y)), legend.title);
-    y += legend.lineHeight;
+    if (!legend.title.isEmpty()) {
+        painter.setFont(bold);
+        painter.drawText(QPointF(box.left() + pad, baseline(y)), legend.title);
+        y += legend.lineHeight;
+    }
     for (const TasLegendEntry& e : legend.entries) {
         const double textLeft = box.left() + pad + legend.markerSize + 5;
         if (e.marker) {
@@ -223,9 +219,35 @@ void drawLegend(QPainter& painter, const Legend& legend, const QRectF& box) {
     }
 }
 
+// Points per picture pixel, for the legend's place: its size does not grow with the points.
+class Density {
+public:
+    Density() : count_(static_cast<std::size_t>(kTasPictureWidth) * kTasPictureHeight) {}
+    void add(const QPointF& p) {
+        const int x = std::clamp(static_cast<int>(p.x()), 0, kTasPictureWidth - 1);
+        const int y = std::clamp(static_cast<int>(p.y()), 0, kTasPictureHeight - 1);
+        ++count_[static_cast<std::size_t>(y) * kTasPictureWidth + static_cast<std::size_t>(x)];
+    }
+    // The points in r, counted by the pixels whose centre it holds.
+    std::size_t within(const QRectF& r) const {
+        const int x0 = std::max(0, static_cast<int>(std::ceil(r.left() - 0.5)));
+        const int x1 = std::min(kTasPictureWidth - 1, static_cast<int>(std::floor(r.right() - 0.5)));
+        const int y0 = std::max(0, static_cast<int>(std::ceil(r.top() - 0.5)));
+        const int y1 = std::min(kTasPictureHeight - 1, static_cast<int>(std::floor(r.bottom() - 0.5)));
+        std::size_t n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                n += count_[static_cast<std::size_t>(y) * kTasPictureWidth + static_cast<std::size_t>(x)];
+        return n;
+    }
+
+private:
+    std::vector<std::uint32_t> count_;
+};
+
 // The corner of the frame where the legend covers fewest points; ties go top left, top right, bottom right,
 // bottom left.
-QRectF legendBox(const QRectF& frame, const QSizeF& size, const std::vector<std::vector<QPointF>>& at) {
+QRectF legendBox(const QRectF& frame, const QSizeF& size, const Density& density) {
     const double inset = 6;
     const std::array<QRectF, 4> corners = {
         QRectF(QPointF(frame.left() + inset, frame.top() + inset), size),
@@ -234,10 +256,7 @@ QRectF legendBox(const QRectF& frame, const QSizeF& size, const std::vector<std:
         QRectF(QPointF(frame.left() + inset, frame.bottom() - inset - size.height()), size)};
     std::size_t best = 0, bestCount = SIZE_MAX;
     for (std::size_t c = 0; c < corners.size(); ++c) {
-        const QRectF r = corners[c].adjusted(-4, -4, 4, 4);
-        std::size_t n = 0;
-        for (const auto& group : at)
-            for (const QPointF& p : group) n += r.contains(p) ? 1 : 0;
+        const std::size_t n = density.within(corners[c].adjusted(-4, -4, 4, 4));
         if (n < bestCount) {
             best = c;
             bestCount = n;
@@ -247,6 +266,15 @@ QRectF legendBox(const QRectF& frame, const QSizeF& size, const std::vector<std:
 }
 
 }  // namespace
+
+QString figureText(std::string_view text) {
+    QString s = QString::fromUtf8(utf8OrLatin1(text));
+    s.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF;
+    });
+    return s;
+}
 
 GroupStyle groupStyle(std::size_t i) {
     return {QColor(kPalette[i % kPalette.size()]), kShapes[i % kShapes.size()]};
@@ -260,22 +288,27 @@ double defaultMarkerSize(std::size_t points) {
 }
 
 std::vector<TasLegendEntry> legendEntries(TasLayout layout, const TasDataSet& set, std::size_t maxGroups) {
+    std::vector<std::size_t> inside;
+    for (const TasDataGroup& g : set.groups) inside.push_back(pointsInsideFrame(layout, g));
+    return legendEntries(set, inside, maxGroups);
+}
+
+std::vector<TasLegendEntry> legendEntries(const TasDataSet& set, const std::vector<std::size_t>& inside,
+                                          std::size_t maxGroups) {
     std::vector<TasLegendEntry> entries;
     if (!set.grouped()) return entries;
     const std::size_t n = set.groups.size();
     const std::size_t shown = n <= maxGroups ? n : (maxGroups > 0 ? maxGroups - 1 : 0);
     std::size_t restGroups = 0, restPoints = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t inside = pointsInsideFrame(layout, set.groups[i]);
+        const std::size_t count = i < inside.size() ? inside[i] : 0;
         if (i < shown) {
-            QString name = set.groups[i].name.empty() ? QStringLiteral("(blank)")
-                                                      : QString::fromStdString(set.groups[i].name);
-            // A long name (a reference, say) would widen the legend over the diagram.
-            if (name.size() > kLegendNameLength) name = name.left(kLegendNameLength - 1) + QChar(0x2026);
-            entries.push_back({name + QStringLiteral(" (%1)").arg(inside), groupStyle(i), true});
+            const QString name = set.groups[i].name.empty() ? QStringLiteral("(blank)")
+                                                            : shortened(figureText(set.groups[i].name));
+            entries.push_back({name + QStringLiteral(" (%1)").arg(count), groupStyle(i), true});
         } else {
             ++restGroups;
-            restPoints += inside;
+            restPoints += count;
         }
     }
     if (restGroups > 0)
@@ -283,57 +316,261 @@ std::vector<TasLegendEntry> legendEntries(TasLayout layout, const TasDataSet& se
     return entries;
 }
 
-void drawDataSet(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet& set,
-                 const TasLayerOptions& options) {
-    if (set.groups.empty()) return;
-    const QRectF frame = pictureFrame(layout);
-    std::vector<std::vector<QPointF>> at(set.groups.size());
-    std::size_t inside = 0;
-    for (std::size_t g = 0; g < set.groups.size(); ++g) {
-        at[g].reserve(set.groups[g].points.size());
-        for (const TasXY& p : set.groups[g].points)
-            if (insideTasFrame(layout, p))
-                at[g].push_back(tasToPixel(layout, p.x, p.y, kTasPictureWidth, kTasPictureHeight));
-        inside += at[g].size();
-    }
-    const double size = options.markerSize > 0 ? options.markerSize : defaultMarkerSize(inside);
+struct TasPointLayer::Impl {
+    // How the markers reach the device: copies of one drawn sprite on an image, paths of distinct positions
+    // in an SVG or PDF file, short paths elsewhere (a print preview: a rasteriser given one path of many
+    // thousand shapes takes minutes over it).
+    enum class Mode { Sprites, VectorFile, Paths };
+    // Without a marker size given, an image holds back this many points: beyond them the size is the
+    // smallest.
+    static constexpr std::size_t kHold = 30000;
+    // Markers per path in an SVG or PDF file: an attribute of about 100 kB, well within what XML readers
+    // take.
+    static constexpr std::size_t kVectorPerPath = 1000;
+    static constexpr std::size_t kPreviewPerPath = 256;
 
+    Impl(QPainter& p, TasLayout l, const TasLayerOptions& o) : painter(p), layout(l), options(o) {}
+
+    QPainter& painter;
+    TasLayout layout;
+    TasLayerOptions options;
+    bool open = true;  // the painter's state saved, until finish()
+    Mode mode = Mode::Paths;
+    double size = 0;  // the marker size, once known
+    std::vector<std::size_t> insideOf;
+    std::size_t inside = 0, beyond = 0;
+    Density density;
+    QTransform toDevice;  // picture pixels to device pixels
+    // Sprites: the world transforms of the picture and of the device's own pixels, and which is set.
+    QTransform pictureWorld, deviceWorld;
+    bool deviceSet = false;
+    std::array<QImage, 24> sprites;  // by style: 8 colours and 6 shapes repeat every 24 groups
+    std::vector<std::pair<std::size_t, QPointF>> held;
+    // VectorFile and Paths: the markers to draw; in a file, one per group and 96-dpi grid position.
+    std::vector<std::vector<QPointF>> kept;
+    std::unordered_set<std::uint64_t> seen;
+    double gridPerDeviceUnit = 1;
+    struct Label {
+        QPointF at;
+        std::string text;
+    };
+    std::vector<Label> labels;
+
+    // Rows come in any order of their groups, but a later group's markers lie over an earlier group's, as
+    // when each group is drawn whole in turn: each pixel of an image keeps the highest group whose marker
+    // covers it, and a marker of a lower group is left out where it would cover one of a higher group.
+    QImage* image = nullptr;         // the device, when markers can be put straight into its pixels
+    std::vector<std::uint32_t> top;  // per pixel: 1 + the highest group drawn there (0: none above group 0)
+
+    void sprite(std::size_t group, const QPointF& p) {
+        QImage& s = sprites[group % sprites.size()];
+        if (s.isNull()) s = markerSprite(toDevice, groupStyle(group), size);
+        if (!deviceSet) {
+            painter.setWorldTransform(deviceWorld);
+            deviceSet = true;
+        }
+        const QPointF d = toDevice.map(p);
+        const QPoint at(static_cast<int>(std::lround(d.x() - s.width() / 2.0)),
+                        static_cast<int>(std::lround(d.y() - s.height() / 2.0)));
+        if (image && !top.empty() && underHigherGroup(s, at, group)) {
+            blendUnder(s, at, group);
+            return;
+        }
+        painter.drawImage(at, s);
+        if (image && group > 0) markTop(s, at, group);
+    }
+    template <class F>
+    void eachPixel(const QImage& s, const QPoint& at, F&& f) {
+        const int x0 = std::max(0, -at.x()), x1 = std::min(s.width(), image->width() - at.x());
+        const int y0 = std::max(0, -at.y()), y1 = std::min(s.height(), image->height() - at.y());
+        for (int y = y0; y < y1; ++y) {
+            const auto* src = reinterpret_cast<const QRgb*>(s.constScanLine(y));
+            const std::size_t row =
+                static_cast<std::size_t>(at.y() + y) * static_cast<std::size_t>(image->width());
+            for (int x = x0; x < x1; ++x)
+                if (qAlpha(src[x]) != 0)
+                    if (!f(row + static_cast<std::size_t>(at.x() + x), at.x() + x, at.y() + y, src[x]))
+                        return;
+        }
+    }
+    bool underHigherGroup(const QImage& s, const QPoint& at, std::size_t group) {
+        bool under = false;
+        eachPixel(s, at, [&](std::size_t i, int, int, QRgb) { return !(under = top[i] > group + 1); });
+        return under;
+    }
+    void markTop(const QImage& s, const QPoint& at, std::size_t group) {
+        if (top.empty()) top.assign(static_cast<std::size_t>(image->width()) * image->height(), 0);
+        const auto mark = static_cast<std::uint32_t>(std::min<std::size_t>(group + 1, UINT32_MAX));
+        eachPixel(s, at, [&](std::size_t i, int, int, QRgb) {
+            top[i] = std::max(top[i], mark);
+            return true;
+        });
+    }
+    // The sprite over the image (source over, premultiplied) where no higher group's marker is.
+    void blendUnder(const QImage& s, const QPoint& at, std::size_t group) {
+        const auto mark = static_cast<std::uint32_t>(std::min<std::size_t>(group + 1, UINT32_MAX));
+        eachPixel(s, at, [&](std::size_t i, int x, int y, QRgb src) {
+            if (top[i] > mark) return true;
+            QRgb& dst = reinterpret_cast<QRgb*>(image->scanLine(y))[x];
+            const int keep = 255 - qAlpha(src);
+            const auto mix = [&](int sc, int dc) { return std::min(255, sc + (dc * keep + 127) / 255); };
+            dst = qRgb(mix(qRed(src), qRed(dst)), mix(qGreen(src), qGreen(dst)), mix(qBlue(src), qBlue(dst)));
+            top[i] = std::max(top[i], mark);
+            return true;
+        });
+    }
+    void drawHeld() {
+        for (const auto& [g, p] : held) sprite(g, p);
+        held.clear();
+        held.shrink_to_fit();
+    }
+    void keep(std::size_t group, const QPointF& p) {
+        if (group >= kept.size()) kept.resize(group + 1);
+        if (mode == Mode::VectorFile) {
+            // A later marker on the same 96-dpi grid position of the file would be covered by the first.
+            const QPointF d = toDevice.map(p) * gridPerDeviceUnit;
+            const auto cell = [](double v) {
+                return static_cast<std::uint64_t>(std::clamp(v, 0.0, 65535.0));
+            };
+            const std::uint64_t key =
+                static_cast<std::uint64_t>(group) << 32 | cell(d.x()) << 16 | cell(d.y());
+            if (!seen.insert(key).second) return;
+        }
+        kept[group].push_back(p);
+    }
+};
+
+TasPointLayer::TasPointLayer(QPainter& painter, const QRectF& rect, TasLayout layout,
+                             const TasLayerOptions& options)
+    : d_(std::make_unique<Impl>(painter, layout, options)) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     pictureTransform(painter, rect);
-    // No clip: a marker on the frame is drawn whole.
-    for (std::size_t g = 0; g < set.groups.size(); ++g) drawGroupMarkers(painter, at[g], groupStyle(g), size);
+    Impl& d = *d_;
+    d.toDevice = painter.combinedTransform();
+    d.pictureWorld = painter.worldTransform();
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine && engine->type() == QPaintEngine::Raster && d.toDevice.type() <= QTransform::TxScale) {
+        d.mode = Impl::Mode::Sprites;
+        // The world transform under which positions are device pixels: it undoes what lies beyond the world
+        // transform (a window, a viewport, the device's own scale on a high-dpi pixmap).
+        d.deviceWorld = d.toDevice.inverted() * d.pictureWorld;
+        // An opaque image painted plainly: markers of a lower group can be put under a higher group's.
+        if (painter.device() && painter.device()->devType() == QInternal::Image) {
+            auto* image = static_cast<QImage*>(painter.device());
+            if (image->format() == QImage::Format_RGB32 && !painter.hasClipping() &&
+                painter.opacity() == 1.0 && painter.compositionMode() == QPainter::CompositionMode_SourceOver)
+                d.image = image;
+        }
+    } else if (engine && (engine->type() == QPaintEngine::SVG || engine->type() == QPaintEngine::Pdf)) {
+        d.mode = Impl::Mode::VectorFile;
+        const int dpi = painter.device() ? painter.device()->logicalDpiX() : 96;
+        d.gridPerDeviceUnit = dpi > 0 ? 96.0 / dpi : 1.0;
+    }
+    if (options.markerSize > 0) d.size = options.markerSize;
+}
 
-    if (options.labels) {
+TasPointLayer::~TasPointLayer() {
+    if (d_->open) d_->painter.restore();  // left unfinished (no points, or a read that failed)
+}
+
+std::size_t TasPointLayer::inside() const { return d_->inside; }
+
+std::size_t TasPointLayer::beyond() const { return d_->beyond; }
+
+void TasPointLayer::add(std::size_t group, const TasXY& point, std::string_view label) {
+    Impl& d = *d_;
+    if (!insideTasFrame(d.layout, point)) {
+        ++d.beyond;
+        return;
+    }
+    const QPointF p = tasToPixel(d.layout, point.x, point.y, kTasPictureWidth, kTasPictureHeight);
+    if (group >= d.insideOf.size()) d.insideOf.resize(group + 1);
+    ++d.insideOf[group];
+    ++d.inside;
+    d.density.add(p);
+    if (d.options.labels && !label.empty()) d.labels.push_back({p, std::string(label)});
+    if (d.mode != Impl::Mode::Sprites) {
+        d.keep(group, p);
+    } else if (d.size > 0) {
+        d.sprite(group, p);
+    } else {
+        d.held.emplace_back(group, p);
+        if (d.held.size() > Impl::kHold) {
+            d.size = defaultMarkerSize(d.held.size());
+            d.drawHeld();
+        }
+    }
+}
+
+void TasPointLayer::finish(const TasDataSet& set) {
+    Impl& d = *d_;
+    QPainter& painter = d.painter;
+    if (d.size <= 0) d.size = defaultMarkerSize(d.inside);
+    if (d.mode == Impl::Mode::Sprites) d.drawHeld();
+    painter.setWorldTransform(d.pictureWorld);
+    // No clip: a marker on the frame is drawn whole.
+    const std::size_t perPath =
+        d.mode == Impl::Mode::VectorFile ? Impl::kVectorPerPath : Impl::kPreviewPerPath;
+    for (std::size_t g = 0; g < d.kept.size(); ++g)
+        drawGroupMarkers(painter, d.kept[g], groupStyle(g), d.size, perPath);
+
+    if (!d.labels.empty()) {
         const QFont font = tasPictureFont(painter, kLabelFontPx, false);
         const QFontMetricsF fm(font, painter.device());
         painter.setFont(font);
         painter.setPen(QColor(0x20, 0x20, 0x20));
-        for (std::size_t g = 0; g < set.groups.size(); ++g) {
-            const TasDataGroup& group = set.groups[g];
-            if (group.labels.size() != group.points.size()) continue;
-            for (std::size_t i = 0; i < group.points.size(); ++i) {
-                const TasXY& p = group.points[i];
-                if (!insideTasFrame(layout, p) || group.labels[i].empty()) continue;
-                const QPointF c = tasToPixel(layout, p.x, p.y, kTasPictureWidth, kTasPictureHeight);
-                painter.drawText(QPointF(c.x() + size / 2 + 1.5, c.y() + (fm.ascent() - fm.descent()) / 2),
-                                 QString::fromStdString(group.labels[i]));
-            }
-        }
+        for (const Impl::Label& l : d.labels)
+            painter.drawText(
+                QPointF(l.at.x() + d.size / 2 + 1.5, l.at.y() + (fm.ascent() - fm.descent()) / 2),
+                figureText(l.text));
     }
 
-    if (options.legend && set.grouped()) {
-        const Legend legend = layOutLegend(painter, layout, set, frame.height());
-        drawLegend(painter, legend, legendBox(frame, legend.size, at));
+    if (d.options.legend && (set.grouped() || d.options.basisNote)) {
+        const QRectF frame = pictureFrame(d.layout);
+        const Legend legend = layOutLegend(painter, set, d.insideOf, frame.height(),
+                                           d.options.basisNote ? tasBasisNote(set, d.beyond) : QString());
+        drawLegend(painter, legend, legendBox(frame, legend.size, d.density));
     }
     painter.restore();
+    d.open = false;
+}
+
+void drawDataSet(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet& set,
+                 const TasLayerOptions& options) {
+    if (set.groups.empty()) return;
+    TasLayerOptions o = options;
+    if (o.markerSize <= 0) {
+        std::size_t inside = 0;
+        for (const TasDataGroup& g : set.groups) inside += pointsInsideFrame(layout, g);
+        o.markerSize = defaultMarkerSize(inside);
+    }
+    TasPointLayer layer(painter, rect, layout, o);
+    for (std::size_t g = 0; g < set.groups.size(); ++g) {
+        const TasDataGroup& group = set.groups[g];
+        const bool labelled = options.labels && group.labels.size() == group.points.size();
+        for (std::size_t i = 0; i < group.points.size(); ++i)
+            layer.add(g, group.points[i], labelled ? std::string_view(group.labels[i]) : std::string_view());
+    }
+    layer.finish(set);
+}
+
+QString tasBasisNote(TasLayout layout, const TasDataSet& set) {
+    return tasBasisNote(set, pointsBeyondFrame(layout, set));
+}
+
+QString tasBasisNote(const TasDataSet& set, std::size_t beyond) {
+    QString note = set.basis == TasBasis::AsAnalysed ? QStringLiteral("Points as analysed")
+                                                     : QStringLiteral("Points volatile-free");
+    if (beyond > 0) note += QStringLiteral(", %1 beyond the frame").arg(beyond);
+    return note;
 }
 
 void draw(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet* set,
           const std::vector<TasMark>& marks) {
     drawDiagram(painter, rect, layout);
-    if (set) drawDataSet(painter, rect, layout, *set, {});
+    if (set) drawDataSet(painter, rect, layout, *set, kWindowLayer);
     drawMarks(painter, rect, marks);
 }
 
@@ -346,29 +583,58 @@ QString tasCitation(TasLayout layout) {
         "Fields after Le Bas, Le Maitre, Streckeisen & Zanettin (1986), J. Petrol. 27, 745\u2013750");
 }
 
-void drawFigure(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet& set,
-                const TasLayerOptions& options) {
+TasFigurePainter::TasFigurePainter(QPainter& painter, const QRectF& rect, TasLayout layout,
+                                   const TasLayerOptions& options)
+    : painter_(painter), rect_(rect), layout_(layout) {
     painter.save();
     painter.fillRect(rect, Qt::white);
-    const double scaleY = rect.height() / kTasFigureHeight;
-    const QRectF picture(rect.topLeft(), QSizeF(rect.width(), kTasPictureHeight * scaleY));
+    const QRectF picture(rect.topLeft(),
+                         QSizeF(rect.width(), kTasPictureHeight * rect.height() / kTasFigureHeight));
     drawDiagram(painter, picture, layout);
-    drawDataSet(painter, picture, layout, set, options);
+    layer_ = std::make_unique<TasPointLayer>(painter, picture, layout, options);
+}
 
-    std::size_t inside = 0;
-    for (const TasDataGroup& g : set.groups) inside += pointsInsideFrame(layout, g);
-    painter.translate(rect.topLeft());
-    painter.scale(rect.width() / kTasFigureWidth, scaleY);
+TasFigurePainter::~TasFigurePainter() {
+    if (!layer_) return;
+    layer_.reset();  // left unfinished (a read that failed): the painter as it was
+    painter_.restore();
+}
+
+void TasFigurePainter::finish(const TasDataSet& set) {
+    QPainter& painter = painter_;
+    const std::size_t inside = layer_->inside(), beyond = layer_->beyond();
+    if (!set.groups.empty()) layer_->finish(set);
+    layer_.reset();
+    painter.translate(rect_.topLeft());
+    painter.scale(rect_.width() / kTasFigureWidth, rect_.height() / kTasFigureHeight);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    const QFont font = tasPictureFont(painter, kCaptionFontPx, false);
+    const QString caption = tasCitation(layout_) + QStringLiteral(". ") + tasBasisNote(set, beyond) +
+                            QStringLiteral(". n = %1").arg(inside);
+    // A long caption (points beyond the frame) is set a little smaller rather than cut at the figure's edges.
+    QFont font = tasPictureFont(painter, kCaptionFontPx, false);
+    for (double px = kCaptionFontPx; px > 5; px -= 0.5) {
+        font = tasPictureFont(painter, px, false);
+        if (QFontMetricsF(font, painter.device()).horizontalAdvance(caption) <= kTasFigureWidth - 8) break;
+    }
     const QFontMetricsF fm(font, painter.device());
-    const QString caption = tasCitation(layout) + QStringLiteral(". n = %1").arg(inside);
     painter.setFont(font);
     painter.setPen(kCaptionText);
     painter.drawText(QPointF((kTasFigureWidth - fm.horizontalAdvance(caption)) / 2,
                              kTasPictureHeight + kTasCaptionHeight / 2.0 + (fm.ascent() - fm.descent()) / 2),
                      caption);
     painter.restore();
+}
+
+void drawFigure(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet& set,
+                const TasLayerOptions& options) {
+    TasFigurePainter figure(painter, rect, layout, options);
+    for (std::size_t g = 0; g < set.groups.size(); ++g) {
+        const TasDataGroup& group = set.groups[g];
+        const bool labelled = options.labels && group.labels.size() == group.points.size();
+        for (std::size_t i = 0; i < group.points.size(); ++i)
+            figure.add(g, group.points[i], labelled ? std::string_view(group.labels[i]) : std::string_view());
+    }
+    figure.finish(set);
 }
 
 }  // namespace velmora

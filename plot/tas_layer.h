@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QString>
 #include <cstddef>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "tas_dataset.h"
@@ -31,11 +33,23 @@ GroupStyle groupStyle(std::size_t i);
 struct TasLayerOptions {
     double markerSize = 0;  // marker diameter in pixels of the 560 x 432 picture; 0: by the number of points
     bool labels = false;    // each point's name beside it (when the set kept them)
-    bool legend = true;     // only a grouped set has one
+    bool legend = true;     // only a grouped set has one, unless it carries the basis note
+    // The basis of the points and the number beyond the frame as the legend's last line (the window's layer,
+    // which has no caption of its own).
+    bool basisNote = false;
 };
+
+// The window's data-set layer: it has no caption of its own, so its legend carries the basis note.
+inline constexpr TasLayerOptions kWindowLayer = {0, false, true, true};
 
 // The marker size a set of this many points gets by default: large for a few analyses, smaller for thousands.
 double defaultMarkerSize(std::size_t points);
+
+// A text of the data set (a name, a group, the group column's name) as the figure draws it: bytes that are
+// not UTF-8 taken as Latin-1, and the characters XML 1.0 does not allow (control characters but tab and line
+// breaks, U+FFFE and U+FFFF) left out, so that an SVG file stays well-formed and every format shows the same
+// text.
+QString figureText(std::string_view text);
 
 // One line of the legend: a group's name and the number of its points inside the frame.
 struct TasLegendEntry {
@@ -44,8 +58,37 @@ struct TasLegendEntry {
     bool marker = true;  // false for the closing "... more groups" line
 };
 // The legend of a grouped set; empty for an ungrouped one. Beyond maxGroups, the rest is summed up in one
-// line; names beyond 32 characters are cut short with an ellipsis.
+// line; names beyond 32 characters are cut short with an ellipsis (the legend's title too).
 std::vector<TasLegendEntry> legendEntries(TasLayout layout, const TasDataSet& set, std::size_t maxGroups);
+// The same with each group's count of points inside the frame given (a set read without keeping its points).
+std::vector<TasLegendEntry> legendEntries(const TasDataSet& set, const std::vector<std::size_t>& inside,
+                                          std::size_t maxGroups);
+
+// A data set drawn while it is read, a point at a time, over a diagram drawn in rect. Memory does not grow
+// with the points on an image: each marker is copied to the image as it comes (once its size is known:
+// without one given, the first 30 000 points are held back to choose it). In an SVG or PDF file a group keeps
+// one marker per position of the file's 96-dpi grid, where later ones would lie under it, and its markers are
+// written at the end in paths of at most 1000 markers each (an attribute common XML readers take). finish()
+// draws what is left, the labels (kept until then) and the legend, whose counts are of every point inside the
+// frame.
+class TasPointLayer {
+public:
+    TasPointLayer(QPainter& painter, const QRectF& rect, TasLayout layout, const TasLayerOptions& options);
+    ~TasPointLayer();
+    TasPointLayer(const TasPointLayer&) = delete;
+    TasPointLayer& operator=(const TasPointLayer&) = delete;
+
+    // A point of the group-th group of the set; points outside the frame are left out.
+    void add(std::size_t group, const TasXY& point, std::string_view label = {});
+    // The set gives the legend its groups' names and the column's name.
+    void finish(const TasDataSet& set);
+    std::size_t inside() const;  // points inside the frame so far
+    std::size_t beyond() const;  // points beyond it so far
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
 
 // The points of the set inside the diagram's frame (others are left out), scaled into rect like the diagram,
 // over whatever the painter shows; then the legend, in the corner of the frame that covers fewest points.
@@ -61,7 +104,33 @@ inline constexpr int kTasCaptionHeight = 22;
 inline constexpr int kTasFigureWidth = kTasPictureWidth;
 inline constexpr int kTasFigureHeight = kTasPictureHeight + kTasCaptionHeight;
 QString tasCitation(TasLayout layout);
+// "Points volatile-free" (or "Points as analysed"), with the number of points beyond the frame when there are
+// any.
+QString tasBasisNote(TasLayout layout, const TasDataSet& set);
+// The same with the number of points beyond the frame given (a set read without keeping its points).
+QString tasBasisNote(const TasDataSet& set, std::size_t beyond);
 void drawFigure(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet& set,
                 const TasLayerOptions& options);
+// The same figure drawn while its data set is read: the diagram at once, the points as they come, the legend
+// and caption at finish().
+class TasFigurePainter {
+public:
+    TasFigurePainter(QPainter& painter, const QRectF& rect, TasLayout layout, const TasLayerOptions& options);
+    ~TasFigurePainter();
+    TasFigurePainter(const TasFigurePainter&) = delete;
+    TasFigurePainter& operator=(const TasFigurePainter&) = delete;
+
+    void add(std::size_t group, const TasXY& point, std::string_view label = {}) {
+        layer_->add(group, point, label);
+    }
+    std::size_t inside() const { return layer_->inside(); }
+    void finish(const TasDataSet& set);
+
+private:
+    QPainter& painter_;
+    QRectF rect_;
+    TasLayout layout_;
+    std::unique_ptr<TasPointLayer> layer_;
+};
 
 }  // namespace velmora

@@ -158,7 +158,9 @@ void TasPicture::paintEvent(QPaintEvent*) {
         diagram_.setDevicePixelRatio(dpr);
         QPainter p(&diagram_);
         drawDiagram(p, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), layout_);
-        if (dataSet_) drawDataSet(p, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), layout_, *dataSet_, {});
+        if (dataSet_)
+            drawDataSet(p, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), layout_, *dataSet_,
+                        kWindowLayer);
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, diagram_);

@@ -1,4 +1,8 @@
 // velmora-plot: a data set on a TAS diagram as a figure file (SVG, PDF or PNG), without a display.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QByteArray>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -6,7 +10,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QBuffer>
 #include <QSvgGenerator>
 #include <cerrno>
 #include <chrono>
@@ -25,6 +28,7 @@
 #include "examples.h"
 #include "help_text.h"
 #include "oxides.h"
+#include "quote.h"
 #include "tas_dataset.h"
 #include "tas_layer.h"
 #include "velmora_plot_help.h"
@@ -58,8 +62,8 @@ double numberIn(const std::string& option, const std::string& v, double lo, doub
     const double x = std::strtod(v.c_str(), &end);
     if (v.empty() || *end != '\0' || errno != 0 || !(x >= lo && x <= hi)) {
         char range[96];
-        std::snprintf(range, sizeof range, " must be a number from %g to %g, not '", lo, hi);
-        throw UsageError{option + range + v + "'"};
+        std::snprintf(range, sizeof range, " must be a number from %g to %g, not ", lo, hi);
+        throw UsageError{option + range + cli::quoteCell(v)};
     }
     return x;
 }
@@ -88,7 +92,7 @@ Options parseArgs(int argc, char** argv) {
                 else if (v == "cox")
                     o.layout = TasLayout::Cox;
                 else
-                    throw UsageError{"--diagram must be le-bas or cox, not '" + v + "'"};
+                    throw UsageError{"--diagram must be le-bas or cox, not " + cli::quoteCell(v)};
             } else if (a == "--group") {
                 o.data.groupColumn = value();
                 if (o.data.groupColumn.empty()) throw UsageError{"--group needs a column name"};
@@ -109,7 +113,7 @@ Options parseArgs(int argc, char** argv) {
             } else if (a == "--version") {
                 std::exit(help::printVersion("velmora-plot"));
             } else if (a.size() > 1 && a[0] == '-') {
-                throw UsageError{"unknown option " + std::string(a)};
+                throw UsageError{"unknown option " + cli::quoteCell(a)};
             } else {
                 if (inputSeen) throw UsageError{"more than one input file"};
                 o.input = a;
@@ -130,7 +134,7 @@ Options parseArgs(int argc, char** argv) {
     else if (suffix == "png")
         o.format = Format::Png;
     else
-        throw UsageError{"the output file must end in .svg, .pdf or .png, not '" + o.output + "'"};
+        throw UsageError{"the output file must end in .svg, .pdf or .png, not " + cli::quoteCell(o.output)};
     if (o.format == Format::Png) {
         // A page of A0 at 600 dpi is about 20 000 pixels wide; beyond that a figure is a mistake.
         const double px = o.widthMm / 25.4 * o.dpi;
@@ -163,75 +167,107 @@ QSizeF figureSizeMm(const Options& o) {
     return {o.widthMm, o.widthMm * kTasFigureHeight / kTasFigureWidth};
 }
 
-// Draws the figure in memory, then replaces the target in one step once every byte is written and flushed (a full
-// disk leaves the old file as it was, and says so).
-bool writeFigure(const Options& o, const TasDataSet& set, QString& error) {
-    QBuffer file;
-    file.open(QIODevice::WriteOnly);
-    TasLayerOptions layer;
-    layer.labels = o.data.keepLabels;
-    const QSizeF mm = figureSizeMm(o);
-    // Picture pixels per point: the figure is kTasFigureWidth pixels across.
-    if (o.markerPt > 0) layer.markerSize = o.markerPt * 25.4 / 72.0 * kTasFigureWidth / mm.width();
-    const QString title = o.layout == TasLayout::Cox
-                              ? QStringLiteral("Total alkali-silica diagram (Cox et al. 1979)")
-                              : QStringLiteral("Total alkali-silica diagram (Le Bas et al. 1986)");
-    bool painted = false;
-    switch (o.format) {
-        case Format::Svg: {
-            QSvgGenerator svg;
-            svg.setOutputDevice(&file);
-            svg.setResolution(96);
-            svg.setSize(QSize(qRound(mm.width() / 25.4 * 96), qRound(mm.height() / 25.4 * 96)));
-            svg.setViewBox(QRectF(0, 0, kTasFigureWidth, kTasFigureHeight));
-            svg.setTitle(title);
-            // Qt writes the description unescaped: no ampersand in it.
-            svg.setDescription(tasCitation(o.layout).replace(QStringLiteral(" & "), QStringLiteral(" and ")));
-            QPainter painter;
-            if (!painter.begin(&svg)) break;
-            drawFigure(painter, QRectF(0, 0, kTasFigureWidth, kTasFigureHeight), o.layout, set, layer);
-            painted = painter.end();
-            break;
-        }
-        case Format::Pdf: {
-            QPdfWriter pdf(&file);
-            pdf.setTitle(title);
-            pdf.setCreator(QStringLiteral("velmora-plot"));
-            pdf.setResolution(1200);
-            pdf.setPageSize(QPageSize(mm, QPageSize::Millimeter));
-            pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-            QPainter painter;
-            if (!painter.begin(&pdf)) break;
-            drawFigure(painter, QRectF(0, 0, pdf.width(), pdf.height()), o.layout, set, layer);
-            painted = painter.end();
-            break;
-        }
-        case Format::Png: {
-            const QSize px(qRound(mm.width() / 25.4 * o.dpi), qRound(mm.height() / 25.4 * o.dpi));
-            QImage image(px, QImage::Format_RGB32);
-            if (image.isNull()) {
-                error = QStringLiteral("not enough memory for an image of %1 x %2 pixels")
-                            .arg(px.width())
-                            .arg(px.height());
-                return false;
+// The figure drawn while the data set is read (a point as its row is calculated), then written over the
+// target in one step once every byte is written and flushed (a full disk leaves the old file as it was, and
+// says so). An image's memory does not grow with the rows; an SVG or PDF file's grows with the distinct
+// marker positions.
+class Figure {
+public:
+    explicit Figure(const Options& o) : o_(o) {
+        buffer_.open(QIODevice::WriteOnly);
+        layer_.labels = o.data.keepLabels;
+        const QSizeF mm = figureSizeMm(o);
+        // Picture pixels per point: the figure is kTasFigureWidth pixels across.
+        if (o.markerPt > 0) layer_.markerSize = o.markerPt * 25.4 / 72.0 * kTasFigureWidth / mm.width();
+        const QString title = o.layout == TasLayout::Cox
+                                  ? QStringLiteral("Total alkali-silica diagram (Cox et al. 1979)")
+                                  : QStringLiteral("Total alkali-silica diagram (Le Bas et al. 1986)");
+        QRectF rect;
+        switch (o.format) {
+            case Format::Svg: {
+                svg_.emplace();
+                svg_->setOutputDevice(&buffer_);
+                svg_->setResolution(96);
+                svg_->setSize(QSize(qRound(mm.width() / 25.4 * 96), qRound(mm.height() / 25.4 * 96)));
+                svg_->setViewBox(QRectF(0, 0, kTasFigureWidth, kTasFigureHeight));
+                svg_->setTitle(title);
+                // Qt writes the description unescaped: no ampersand in it.
+                svg_->setDescription(
+                    tasCitation(o.layout).replace(QStringLiteral(" & "), QStringLiteral(" and ")));
+                if (!painter_.begin(&*svg_)) return;
+                rect = QRectF(0, 0, kTasFigureWidth, kTasFigureHeight);
+                break;
             }
-            image.setDotsPerMeterX(qRound(o.dpi / 0.0254));
-            image.setDotsPerMeterY(qRound(o.dpi / 0.0254));
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            drawFigure(painter, QRectF(0, 0, px.width(), px.height()), o.layout, set, layer);
-            painter.end();
-            painted = image.save(&file, "PNG");
-            break;
+            case Format::Pdf: {
+                pdf_.emplace(&buffer_);
+                pdf_->setTitle(title);
+                pdf_->setCreator(QStringLiteral("velmora-plot"));
+                pdf_->setResolution(1200);
+                pdf_->setPageSize(QPageSize(mm, QPageSize::Millimeter));
+                pdf_->setPageMargins(QMarginsF(0, 0, 0, 0));
+                if (!painter_.begin(&*pdf_)) return;
+                rect = QRectF(0, 0, pdf_->width(), pdf_->height());
+                break;
+            }
+            case Format::Png: {
+                const QSize px(qRound(mm.width() / 25.4 * o.dpi), qRound(mm.height() / 25.4 * o.dpi));
+                image_ = QImage(px, QImage::Format_RGB32);
+                if (image_.isNull()) {
+                    error_ = QStringLiteral("not enough memory for an image of %1 x %2 pixels")
+                                 .arg(px.width())
+                                 .arg(px.height());
+                    return;
+                }
+                image_.setDotsPerMeterX(qRound(o.dpi / 0.0254));
+                image_.setDotsPerMeterY(qRound(o.dpi / 0.0254));
+                image_.fill(Qt::white);
+                if (!painter_.begin(&image_)) return;
+                rect = QRectF(0, 0, px.width(), px.height());
+                break;
+            }
         }
+        figure_.emplace(painter_, rect, o.layout, layer_);
     }
-    if (!painted) {
-        error = QStringLiteral("the figure could not be drawn");
-        return false;
+    ~Figure() {
+        figure_.reset();
+        if (painter_.isActive()) painter_.end();
     }
-    error = writeFileAtomically(QString::fromLocal8Bit(o.output), file.data());
-    return error.isEmpty();
-}
+    Figure(const Figure&) = delete;
+    Figure& operator=(const Figure&) = delete;
+
+    // False, with the reason, when the figure cannot be drawn at all.
+    bool ready(QString& error) const {
+        error = error_.isEmpty() && !figure_ ? QStringLiteral("the figure could not be drawn") : error_;
+        return error.isEmpty();
+    }
+    void add(std::size_t group, const TasXY& p, std::string_view label) { figure_->add(group, p, label); }
+    std::size_t inside() const { return figure_->inside(); }
+
+    // The legend and caption, then the file.
+    bool write(const TasDataSet& set, QString& error) {
+        figure_->finish(set);
+        figure_.reset();
+        bool painted = painter_.end();
+        if (painted && o_.format == Format::Png) painted = image_.save(&buffer_, "PNG");
+        if (!painted) {
+            error = QStringLiteral("the figure could not be drawn");
+            return false;
+        }
+        error = writeFileAtomically(QString::fromLocal8Bit(o_.output), buffer_.data());
+        return error.isEmpty();
+    }
+
+private:
+    const Options& o_;
+    TasLayerOptions layer_;
+    QBuffer buffer_;
+    std::optional<QSvgGenerator> svg_;
+    std::optional<QPdfWriter> pdf_;
+    QImage image_;
+    QPainter painter_;
+    std::optional<TasFigurePainter> figure_;
+    QString error_;
+};
 
 QtMessageHandler qtHandler = nullptr;
 
@@ -254,6 +290,12 @@ int main(int argc, char** argv) {
     } catch (const UsageError& e) {
         std::fprintf(stderr, "velmora-plot: %s\n%sTry 'velmora-plot --help' for more.\n", e.what.c_str(),
                      std::string(help::usage(help::velmora_plot)).c_str());
+        return 2;
+    }
+    // A closed standard input must be seen before Qt starts: it opens descriptors of its own, and the first
+    // would take number 0 and be read as the input.
+    if (!o.examples && o.input == "-" && ::fcntl(STDIN_FILENO, F_GETFD) == -1) {
+        std::fprintf(stderr, "velmora-plot: -: line 1: cannot read the input: %s\n", std::strerror(errno));
         return 2;
     }
     // No display is needed: fonts and painting work on the offscreen platform.
@@ -286,9 +328,23 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
+    QString error;
+    Figure figure(o);
+    if (!figure.ready(error)) {
+        std::fprintf(stderr, "velmora-plot: cannot write %s: %s\n", o.output.c_str(),
+                     error.toLocal8Bit().constData());
+        return 3;
+    }
     TasDataSet set;
+    std::size_t points = 0;
+    std::chrono::steady_clock::duration drawing{};
     try {
-        set = readTasDataSet(in, o.data);
+        set = readTasDataSet(in, o.data, [&](std::size_t g, const TasXY& p, std::string_view name) {
+            const auto drawStart = std::chrono::steady_clock::now();
+            figure.add(g, p, name);
+            ++points;
+            drawing += std::chrono::steady_clock::now() - drawStart;
+        });
     } catch (const cli::CsvError& e) {
         std::fprintf(stderr, "velmora-plot: %s: line %ld: %s\n", inputName.c_str(), e.line, e.what());
         return 2;
@@ -298,22 +354,20 @@ int main(int argc, char** argv) {
     if (set.stopped + set.failed > 0)
         std::fprintf(stderr, "velmora-plot: %ld of %ld rows left out: %ld stopped, %ld failed (%s)\n",
                      set.stopped + set.failed, set.rows, set.stopped, set.failed, set.firstProblem.c_str());
-    if (set.rows > 0 && set.pointCount() == 0) {
+    if (set.rows > 0 && points == 0) {
         // A figure of empty diagrams would pass for a result.
         std::fprintf(stderr, "velmora-plot: none of the %ld rows could be calculated; no figure written\n",
                      set.rows);
         return 4;
     }
-    std::size_t inside = 0;
-    for (const TasDataGroup& g : set.groups) inside += pointsInsideFrame(o.layout, g);
-    if (inside < set.pointCount())
+    const std::size_t inside = figure.inside();
+    if (inside < points)
         std::fprintf(stderr, "velmora-plot: %zu of %zu points outside the diagram's frame, not drawn\n",
-                     set.pointCount() - inside, set.pointCount());
+                     points - inside, points);
 
-    const double readSeconds = secondsSince(start);
-    const auto drawStart = std::chrono::steady_clock::now();
-    QString error;
-    if (!writeFigure(o, set, error)) {
+    const double readSeconds = secondsSince(start) - std::chrono::duration<double>(drawing).count();
+    const auto writeStart = std::chrono::steady_clock::now();
+    if (!figure.write(set, error)) {
         std::fprintf(stderr, "velmora-plot: cannot write %s: %s\n", o.output.c_str(),
                      error.toLocal8Bit().constData());
         return 3;
@@ -323,6 +377,7 @@ int main(int argc, char** argv) {
             stderr,
             "velmora-plot: %ld rows, %zu points in %zu groups, %zu drawn; read and calculated in %.2f s, "
             "drawn and written in %.2f s\n",
-            set.rows, set.pointCount(), set.groups.size(), inside, readSeconds, secondsSince(drawStart));
+            set.rows, points, set.groups.size(), inside, readSeconds,
+            std::chrono::duration<double>(drawing).count() + secondsSince(writeStart));
     return 0;
 }

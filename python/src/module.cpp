@@ -10,10 +10,12 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -109,6 +111,9 @@ public:
         npFloat32_ = np.attr("float32");
         npFloating_ = np.attr("floating");
         npBool_ = np.attr("bool_");
+        npTimes_ = py::make_tuple(np.attr("datetime64"), np.attr("timedelta64"));
+        numbersReal_ = py::module_::import("numbers").attr("Real");
+        decimal_ = py::module_::import("decimal").attr("Decimal");
     }
 
     bool read(PyObject* o, std::string& out) {
@@ -145,17 +150,31 @@ public:
             out.assign(PyBytes_AS_STRING(o), static_cast<std::size_t>(PyBytes_GET_SIZE(o)));
             return true;
         }
-        // Integers of any size, numpy integers, decimals and anything else: their own text.
-        out = py::str(o).cast<std::string>();
-        return true;
+        // Integers of any size, numpy integers, fractions and decimals: their own text. Anything else (a
+        // date, a list, a dict, an object) has no text a user would type for a number: refused, not guessed
+        // at.
+        if (PyObject_IsInstance(o, npTimes_.ptr()) != 1 &&
+            (PyLong_Check(o) || PyObject_IsInstance(o, numbersReal_.ptr()) == 1 ||
+             PyObject_IsInstance(o, decimal_.ptr()) == 1)) {
+            out = py::str(o).cast<std::string>();
+            return true;
+        }
+        if (PyErr_Occurred()) throw py::error_already_set();
+        throw UnreadableCell{Py_TYPE(o)->tp_name};
     }
+
+    // A cell that is neither a number nor a text.
+    struct UnreadableCell {
+        std::string type;
+    };
 
 private:
     py::tuple missing_;
-    py::object npFloat32_, npFloating_, npBool_;
+    py::object npFloat32_, npFloating_, npBool_, npTimes_, numbersReal_, decimal_;
 };
 
-InputColumn readColumn(std::size_t field, const py::array& a, std::size_t n, CellReader& reader) {
+InputColumn readColumn(const std::string& name, std::size_t field, const py::array& a, std::size_t n,
+                       CellReader& reader) {
     InputColumn c;
     c.field = field;
     if (a.ndim() != 1 || static_cast<std::size_t>(a.shape(0)) != n)
@@ -191,7 +210,14 @@ InputColumn readColumn(std::size_t field, const py::array& a, std::size_t n, Cel
         std::string cell;
         for (std::size_t r = 0; r < n; ++r) {
             PyObject* o = *static_cast<PyObject* const*>(a.data(static_cast<py::ssize_t>(r)));
-            if (!reader.read(o, cell)) {
+            bool value;
+            try {
+                value = reader.read(o, cell);
+            } catch (const CellReader::UnreadableCell& e) {
+                throw py::type_error("column '" + name + "', row " + std::to_string(r) + ": a cell of type " +
+                                     e.type + " is neither a number nor a text");
+            }
+            if (!value) {
                 c.start[r] = -1;
                 c.size[r] = 0;
                 continue;
@@ -202,8 +228,9 @@ InputColumn readColumn(std::size_t field, const py::array& a, std::size_t n, Cel
             c.chars += cell;
         }
     } else {
-        throw py::value_error("a column of dtype " + py::str(a.dtype()).cast<std::string>() +
-                              " cannot be read (numbers, booleans or objects)");
+        throw py::type_error("column '" + name + "': a column of dtype " +
+                             py::str(a.dtype()).cast<std::string>() +
+                             " cannot be read (numbers, booleans or objects)");
     }
     return c;
 }
@@ -282,6 +309,7 @@ struct Job {
     std::int32_t* codes = nullptr;  // (text columns, n); -1 for no text
     std::vector<std::uint16_t> chunkWorker;
     std::atomic<std::size_t> nextChunk{0};
+    std::atomic<bool> stop{false};  // set on Ctrl-C: workers take no further chunk
 };
 
 struct Worker {
@@ -305,6 +333,7 @@ void work(Job& job, Worker& w, std::uint16_t id) {
     const std::size_t chunks = (n + kChunkRows - 1) / kChunkRows;
     try {
         for (;;) {
+            if (job.stop.load(std::memory_order_relaxed)) break;
             const std::size_t chunk = job.nextChunk.fetch_add(1, std::memory_order_relaxed);
             if (chunk >= chunks) break;
             job.chunkWorker[chunk] = id;
@@ -363,9 +392,58 @@ void work(Job& job, Worker& w, std::uint16_t id) {
     w.ended.store(true);
 }
 
+// Runs the workers with the GIL released while this thread waits for them in short slices, taking the GIL
+// back after each to let Python run its signal handlers and, when there is one, to report progress: Ctrl-C (or
+// a progress callback that raises) stops the run within a slice and a chunk, every worker joined. False when
+// Python code raised (its exception is set).
+bool runWorkers(Job& job, std::vector<Worker>& workers, const py::object& progress, std::size_t n) {
+    std::mutex m;
+    std::condition_variable done;
+    std::size_t running = workers.size();
+    bool raised = false;
+    py::gil_scoped_release release;
+    std::vector<std::thread> pool;
+    pool.reserve(workers.size());
+    for (std::size_t t = 0; t < workers.size(); ++t)
+        pool.emplace_back([&, t] {
+            work(job, workers[t], static_cast<std::uint16_t>(t));
+            const std::lock_guard lock(m);
+            if (--running == 0) done.notify_all();
+        });
+    const auto slice = std::chrono::milliseconds(progress.is_none() ? 50 : 100);
+    for (std::size_t shown = SIZE_MAX;;) {
+        bool ended;
+        {
+            std::unique_lock lock(m);
+            ended = done.wait_for(lock, slice, [&] { return running == 0; });
+        }
+        const py::gil_scoped_acquire gil;
+        if (!progress.is_none()) {
+            const std::size_t rows = job.done.load(std::memory_order_relaxed);
+            if (rows != shown) {
+                shown = rows;
+                try {
+                    progress(rows, n);
+                } catch (py::error_already_set& e) {
+                    e.restore();
+                    raised = true;
+                }
+            }
+        }
+        if (!raised && !ended && PyErr_CheckSignals() != 0) raised = true;
+        if (raised) {
+            job.stop.store(true, std::memory_order_relaxed);
+            break;
+        }
+        if (ended) break;
+    }
+    for (std::thread& t : pool) t.join();
+    return !raised;
+}
+
 RunOptions runOptions(const std::string& setting, bool addWater, bool autoPressure, bool adjustFe,
                       bool alternateNorm, bool feSeparation, const std::optional<std::string>& feRatio,
-                      const std::string& feScheme) {
+                      const std::string& feScheme, const std::string& tasBasis = "volatile-free") {
     RunOptions o;
     const std::optional<Setting> s = parseSetting(setting);
     if (!s) throw py::value_error("setting must be 'plutonic' or 'volcanic', not '" + setting + "'");
@@ -383,6 +461,10 @@ RunOptions runOptions(const std::string& setting, bool addWater, bool autoPressu
             "'ratio=R' (R from 0 to 1) or 'none', not '" +
             feScheme + "'");
     o.feScheme = *scheme;
+    const std::optional<TasBasis> basis = parseTasBasis(tasBasis);
+    if (!basis)
+        throw py::value_error("tas_basis must be 'volatile-free' or 'as-analysed', not '" + tasBasis + "'");
+    o.tasBasis = *basis;
     o.texts = false;
     return o;
 }
@@ -431,9 +513,9 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
                     bool autoPressure, bool adjustFe, bool alternateNorm, bool feSeparation,
                     const std::optional<std::string>& feRatio, const std::string& feScheme, int jobs,
                     const py::tuple& missing, const std::string& loi, const std::string& belowDetection,
-                    bool decimalComma, bool feResplit, const py::object& progress) {
-    RunOptions options =
-        runOptions(setting, addWater, autoPressure, adjustFe, alternateNorm, feSeparation, feRatio, feScheme);
+                    bool decimalComma, bool feResplit, const py::object& progress, const std::string& tasBasis) {
+    RunOptions options = runOptions(setting, addWater, autoPressure, adjustFe, alternateNorm, feSeparation,
+                                    feRatio, feScheme, tasBasis);
     if (jobs < 1 || jobs > 256) throw py::value_error("jobs must be a whole number from 1 to 256");
 
     CellReader reader(missing);
@@ -451,7 +533,7 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
         const std::string& name = names[at];
         const py::array a = py::array::ensure(value);
         if (!a) throw py::value_error("column '" + name + "' is not an array");
-        if (header.columns[at].role != cli::ColumnRole::User) columns.push_back(readColumn(at, a, n, reader));
+        if (header.columns[at].role != cli::ColumnRole::User) columns.push_back(readColumn(name, at, a, n, reader));
         ++at;
     }
 
@@ -474,46 +556,8 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
     const std::size_t threads =
         std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(jobs), chunks));
     std::vector<Worker> workers(threads);
-    if (progress.is_none()) {
-        py::gil_scoped_release release;
-        std::vector<std::thread> pool;
-        pool.reserve(threads - 1);
-        for (std::size_t t = 1; t < threads; ++t)
-            pool.emplace_back(work, std::ref(job), std::ref(workers[t]), static_cast<std::uint16_t>(t));
-        work(job, workers[0], 0);
-        for (std::thread& t : pool) t.join();
-    } else {
-        // The calling thread only reports: it waits in slices without the GIL and calls back with it.
-        std::vector<std::thread> pool;
-        {
-            py::gil_scoped_release release;
-            for (std::size_t t = 0; t < threads; ++t)
-                pool.emplace_back(work, std::ref(job), std::ref(workers[t]), static_cast<std::uint16_t>(t));
-        }
-        std::exception_ptr failure;
-        for (std::size_t shown = SIZE_MAX;;) {
-            bool ended = true;
-            for (const Worker& w : workers) ended = ended && w.ended.load();
-            const std::size_t done = job.done.load(std::memory_order_relaxed);
-            if (done != shown && !failure) {
-                try {
-                    progress(done, n);
-                } catch (...) {
-                    failure = std::current_exception();
-                    job.nextChunk.store(chunks, std::memory_order_relaxed);  // the workers stop
-                }
-                shown = done;
-            }
-            if (ended) break;
-            py::gil_scoped_release release;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        {
-            py::gil_scoped_release release;
-            for (std::thread& t : pool) t.join();
-        }
-        if (failure) std::rethrow_exception(failure);
-    }
+    // KeyboardInterrupt, or what the progress callback raised.
+    if (!runWorkers(job, workers, progress, n)) throw py::error_already_set();
     for (const Worker& w : workers)
         if (w.failure) std::rethrow_exception(w.failure);
 
@@ -575,7 +619,8 @@ PYBIND11_MODULE(_velmora, m) {
     m.def("calculate", &calculate, py::arg("data"), py::arg("rows"), py::arg("setting"), py::arg("add_water"),
           py::arg("auto_pressure"), py::arg("adjust_fe"), py::arg("alternate_norm"), py::arg("fe_separation"),
           py::arg("fe_ratio"), py::arg("fe_scheme"), py::arg("jobs"), py::arg("missing"), py::arg("loi"),
-          py::arg("below_detection"), py::arg("decimal_comma"), py::arg("fe_resplit"), py::arg("progress"));
+          py::arg("below_detection"), py::arg("decimal_comma"), py::arg("fe_resplit"), py::arg("progress"),
+          py::arg("tas_basis") = "volatile-free");
     m.def("recognise", &recognise);
     m.def("accepted_columns", [] { return velmora::cli::acceptedColumnNames(); });
     m.def("value_columns", &valueColumns);
@@ -592,11 +637,18 @@ PYBIND11_MODULE(_velmora, m) {
     m.def("field_text", [](const py::handle& cell) -> std::optional<std::string> {
         CellReader reader{py::tuple()};
         std::string text;
-        if (!reader.read(cell.ptr(), text)) return std::nullopt;
+        try {
+            if (!reader.read(cell.ptr(), text)) return std::nullopt;
+        } catch (const CellReader::UnreadableCell& e) {
+            throw py::type_error("a cell of type " + e.type + " is neither a number nor a text");
+        }
         return text;
     });
     m.def("check_fe_scheme", [](const std::string& scheme) {
         runOptions("plutonic", false, false, false, false, false, std::nullopt, scheme);
+    });
+    m.def("check_tas_basis", [](const std::string& basis) {
+        runOptions("plutonic", false, false, false, false, false, std::nullopt, "none", basis);
     });
     // The conversion of the values kept as 32-bit floats, for the tests.
     m.def("_singles_as_decimal", &singlesAsDecimal);

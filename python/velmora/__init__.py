@@ -9,7 +9,9 @@ Columns are recognised as velmora-cli's values formats recognise them (the same 
 ``T``, ``P``, ``crystals``, ``size``, ``name`` and ``setting`` in any case and with a unit such as " (wt%)",
 total iron (``FeOT``, ``Fe2O3T``, ``FeO*`` ...), ``LOI``, ``H2O+``/``H2O-`` and the minor oxides. Numeric
 columns are read as numbers (NaN: no value); text cells must be numbers, empty, or a missing or below-detection
-code (``n.d.``, ``bdl``, ``<0.01`` ...), else the row is an ``error`` row that names the cell.
+code (``n.d.``, ``bdl``, ``<0.01`` ...), else the row is an ``error`` row that names the cell. A cell that is
+neither a number nor a text (a date, a list, a dict) raises TypeError naming its column and row (counted from
+0). Ctrl-C stops a calculation within moments with KeyboardInterrupt.
 
 ``velmora.dask.calculate(ddf, **options)`` does the same over a dask DataFrame, partition by partition.
 """
@@ -55,7 +57,12 @@ RESULT_COLUMNS: tuple[str, ...] = ("name", "status", "messages") + tuple(c[0] fo
 
 _BOOLEAN_OPTIONS = ("add_water", "auto_pressure", "adjust_fe", "alternate_norm", "fe_separation")
 _DATASET_BOOLEANS = ("decimal_comma", "fe_resplit", "progress")
-_OPTIONS = ("setting",) + _BOOLEAN_OPTIONS + ("fe_ratio", "fe_scheme", "jobs", "loi", "below_detection") + _DATASET_BOOLEANS
+_OPTIONS = (
+    ("setting",)
+    + _BOOLEAN_OPTIONS
+    + ("fe_ratio", "fe_scheme", "tas_basis", "jobs", "loi", "below_detection")
+    + _DATASET_BOOLEANS
+)
 # Frames of at least this many rows show a progress bar when asked.
 _PROGRESS_ROWS = 10_000
 # Cells that mean "no value" besides None and NaN.
@@ -71,7 +78,9 @@ def check_options(options: Mapping[str, Any], default_jobs: int | None = None) -
     proposed ratio, a number or a text, "" to cancel), ``fe_scheme`` ("le-maitre-volcanic",
     "le-maitre-plutonic", "middlemost", "ratio=R" or "none": the scheme for rows that give total iron only;
     Le Maitre (1976) for the row's setting by default), ``fe_resplit`` (re-split every row's iron by
-    ``fe_scheme``), ``loi`` ("volatile", the default, or "as-h2o": LOI as the water of rows that give none),
+    ``fe_scheme``), ``tas_basis`` ("volatile-free", the default: the TAS point, fields and ``iugs_name`` of the
+    analysis recalculated to 100 % without H2O and CO2, as the IUGS places it; "as-analysed": the window's
+    point), ``loi`` ("volatile", the default, or "as-h2o": LOI as the water of rows that give none),
     ``below_detection`` ("zero" or "half": what "<x" reads as), ``decimal_comma`` (text cells use "," as the
     decimal mark), ``progress`` (a progress bar on standard error for long frames) and ``jobs`` (worker
     threads, 1 to 256; default every core).
@@ -104,6 +113,13 @@ def check_options(options: Mapping[str, Any], default_jobs: int | None = None) -
         raise ValueError(f"fe_scheme must be a text such as 'middlemost', not {scheme!r}")
     _velmora.check_fe_scheme(scheme)
     out["fe_scheme"] = scheme
+    basis = options.get("tas_basis")
+    if basis is None:
+        basis = "volatile-free"
+    if not isinstance(basis, str):
+        raise ValueError(f"tas_basis must be 'volatile-free' or 'as-analysed', not {basis!r}")
+    _velmora.check_tas_basis(basis)
+    out["tas_basis"] = basis
     jobs = options.get("jobs", default_jobs)
     if jobs is None:
         jobs = _velmora.default_jobs()
@@ -164,8 +180,8 @@ def _array(values) -> np.ndarray:
         return arr.astype(np.int64, copy=False)
     if kind == "u":
         return arr.astype(np.uint64, copy=False)
-    if kind in "bO":
-        return arr
+    if kind in "bOmM":
+        return arr  # dates and durations are refused by the calculation, with the column's name
     return arr.astype(object)
 
 
@@ -208,26 +224,31 @@ def calculate(data, **options) -> pd.DataFrame:
 
     # The names as given, in an array of their own (the result shares no storage with the input).
     names = np.array(arrays.pop(name_column), dtype=object) if name_column is not None else _empty_names(n)
-    progress = _progress_bar(n) if opts["progress"] and n >= _PROGRESS_ROWS else None
-    block, texts = _velmora.calculate(
-        arrays,
-        n,
-        opts["setting"],
-        opts["add_water"],
-        opts["auto_pressure"],
-        opts["adjust_fe"],
-        opts["alternate_norm"],
-        opts["fe_separation"],
-        opts["fe_ratio"],
-        opts["fe_scheme"],
-        opts["jobs"],
-        _MISSING,
-        opts["loi"],
-        opts["below_detection"],
-        opts["decimal_comma"],
-        opts["fe_resplit"],
-        progress,
-    )
+    progress = _ProgressBar() if opts["progress"] and n >= _PROGRESS_ROWS else None
+    try:
+        block, texts = _velmora.calculate(
+            arrays,
+            n,
+            opts["setting"],
+            opts["add_water"],
+            opts["auto_pressure"],
+            opts["adjust_fe"],
+            opts["alternate_norm"],
+            opts["fe_separation"],
+            opts["fe_ratio"],
+            opts["fe_scheme"],
+            opts["jobs"],
+            _MISSING,
+            opts["loi"],
+            opts["below_detection"],
+            opts["decimal_comma"],
+            opts["fe_resplit"],
+            progress,
+            opts["tas_basis"],
+        )
+    finally:
+        if progress is not None:
+            progress.close()
     user = {}
     for c in others:
         if c not in RESULT_COLUMNS and c not in user:
@@ -236,18 +257,27 @@ def calculate(data, **options) -> pd.DataFrame:
     return _frame(block, texts, names, index, user)
 
 
-def _progress_bar(total: int):
-    """A text progress bar on standard error, redrawn as rows are calculated."""
+class _ProgressBar:
+    """A text progress bar on standard error, redrawn as rows are calculated; closed however the run ends."""
 
-    def show(done: int, rows: int) -> None:
+    def __init__(self) -> None:
+        self._open = False
+
+    def __call__(self, done: int, rows: int) -> None:
         width = 30
         filled = width * done // max(rows, 1)
         sys.stderr.write(f"\rvelmora: [{'#' * filled}{'.' * (width - filled)}] {done}/{rows} rows")
-        if done >= rows:
+        self._open = done < rows
+        if not self._open:
             sys.stderr.write("\n")
         sys.stderr.flush()
 
-    return show
+    def close(self) -> None:
+        """Ends the bar's line when the run stopped before its end (Ctrl-C, an error)."""
+        if self._open:
+            sys.stderr.write("\n")
+            sys.stderr.flush()
+            self._open = False
 
 
 def _frame(block: np.ndarray, texts: list[np.ndarray], names: np.ndarray, index, user=None) -> pd.DataFrame:

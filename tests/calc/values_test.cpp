@@ -182,8 +182,14 @@ TEST(Values, AgreeWithTheWindow) {
             EXPECT_NEAR(std::log10(shown), log, 0.003) << controlName(label) << " " << t;
         }
         const TasPointList& tas = calc.calculator().tas;
-        EXPECT_EQ(v[V::TasSilica], tas.silica[tas.count]);
-        EXPECT_EQ(v[V::TasAlkali], tas.totalAlkali[tas.count]);
+        EXPECT_EQ(v[V::WindowTasSilica], tas.silica[tas.count]);
+        EXPECT_EQ(v[V::WindowTasAlkali], tas.totalAlkali[tas.count]);
+        // The record's point: the analysis as calculated, recalculated to 100 % without H2O and CO2.
+        double anhydrous = 0;
+        for (V ox : {V::SiO2, V::TiO2, V::Al2O3, V::Fe2O3, V::FeO, V::MnO, V::MgO, V::CaO, V::Na2O, V::K2O, V::P2O5})
+            anhydrous += v[ox];
+        EXPECT_NEAR(v[V::TasSilica], 100 * v[V::SiO2] / anhydrous, 1e-5 * v[V::TasSilica]);
+        EXPECT_NEAR(v[V::TasAlkali], 100 * (v[V::Na2O] + v[V::K2O]) / anhydrous, 1e-5 * v[V::TasAlkali]);
     }
     EXPECT_GT(whole, 150);
 }

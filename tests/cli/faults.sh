@@ -101,6 +101,27 @@ for fmt in results jsonl csv; do
   done
 done
 
+# Names that only look like UTF-8 (a surrogate, overlong forms, a code point beyond U+10FFFF) are taken as
+# Latin-1 like any stray byte: each output decodes as strict UTF-8 (Python's decoder), every JSON line parses.
+{
+  printf '%s\n' "$header"
+  for bad in '\xed\xa0\x80' '\xe0\x80\x80' '\xf0\x80\x80\x80' '\xf4\x90\x80\x80' '\xc0\xaf'; do
+    printf "rock $bad%s\n" "${row#Basalt}"
+  done
+} >"$dir/lookalike-in.csv"
+for fmt in jsonl csv results values values-jsonl; do
+  "$cli" --format $fmt "$dir/lookalike-in.csv" >"$dir/lookalike.$fmt"
+  utf8 "$dir/lookalike.$fmt" || fail "lookalike UTF-8 names, --format $fmt: output not UTF-8"
+  if command -v python3 >/dev/null; then
+    python3 -c 'import json, sys
+text = open(sys.argv[1], "rb").read().decode("utf-8")
+if sys.argv[2].endswith("jsonl"):
+    names = [json.loads(line)["name"] for line in text.splitlines()]
+    assert names[0] == "rock \u00ed\u00a0\u0080" and len(names) == 5, names
+' "$dir/lookalike.$fmt" $fmt || fail "lookalike UTF-8 names, --format $fmt: not strict UTF-8 or JSON"
+  fi
+done
+
 # A file name with line breaks: 46 lines, and the file reads back to the same analysis.
 printf '%s\n%s\n' "$header" "$row" >"$dir/basalt.csv"
 name=$'two\nlines\r\n.txt'

@@ -24,13 +24,13 @@ struct Run {
 };
 
 // The program without a display, a platform or a runtime folder: it must choose offscreen itself.
-Run run(const QStringList& args) {
+Run run(const QStringList& args, const QString& program = kProgram) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) env.remove(v);
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     p.setProcessEnvironment(env);
-    p.start(kProgram, args);
+    p.start(program, args);
     if (!p.waitForFinished(60000)) return {};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromLocal8Bit(p.readAllStandardError())};
@@ -128,8 +128,12 @@ private slots:
     void pdfKeepsTextAsTextWithFontsEmbedded();
     void examplesLegendCountsMatchTheCaption();
     void labelsBesideThePoints();
+    void markersOncePerPositionInPathsOfAThousand();
+    void hostileTextsGiveWellFormedFigures_data();
+    void hostileTextsGiveWellFormedFigures();
     void exitStatuses_data();
     void exitStatuses();
+    void closedStandardInput();
     void unwritableOutputLeavesNoFile();
     void fullDiskKeepsTheOldFigure_data();
     void fullDiskKeepsTheOldFigure();
@@ -185,7 +189,7 @@ void PlotCommandTest::pointsLandWhereTheAxesSay() {
     QVERIFY(svg.texts.contains("suite"));
     QVERIFY(svg.texts.contains("SiO") && !svg.texts.filter("wt%").isEmpty());  // the axis titles, with units
     const QString caption = svg.texts.filter("n = ").value(0);
-    QVERIFY2(caption.endsWith("n = 4"), qPrintable(caption));
+    QVERIFY2(caption.endsWith("Points volatile-free, 1 beyond the frame. n = 4"), qPrintable(caption));
     QVERIFY(caption.contains(cox ? "Cox, Bell & Pankhurst (1979)"
                                  : "Le Bas, Le Maitre, Streckeisen & Zanettin (1986)"));
 }
@@ -238,6 +242,7 @@ void PlotCommandTest::examplesLegendCountsMatchTheCaption() {
     const Run r = run({"--examples", "--group", "setting", "-o", out});
     QCOMPARE(r.status, 0);
     const Svg svg = readSvg(out);
+    QVERIFY(svg.wellFormed);
     static const QRegularExpression entry(QStringLiteral("^(volcanic|plutonic) \\((\\d+)\\)$"));
     int sum = 0, entries = 0;
     for (const QString& t : svg.texts)
@@ -261,16 +266,96 @@ void PlotCommandTest::labelsBesideThePoints() {
     const QString out = dir.filePath("labels.svg");
     QCOMPARE(run({kSuites, "--group", "suite", "--labels", "-o", out}).status, 0);
     const Svg svg = readSvg(out);
+    QVERIFY(svg.wellFormed);
     for (const char* name : {"b1", "b2", "b3", "b4"}) QVERIFY2(svg.texts.contains(name), name);
     QVERIFY(!svg.texts.contains("quartzose"));  // beyond the frame, not drawn
     // Without --group: one path of one colour, and no legend.
     QCOMPARE(run({"--examples", "-o", out}).status, 0);
     const Svg all = readSvg(out);
+    QVERIFY(all.wellFormed);
     const SvgPath* path = firstPath(all, "#0072b2");
     QVERIFY(path);
     QCOMPARE(int(path->centres.size()), all.texts.filter("n = ").value(0).section("n = ", 1).toInt());
     QVERIFY(!firstPath(all, "#e69f00"));
     QVERIFY(all.texts.filter(QRegularExpression("\\(\\d+\\)$")).isEmpty());
+}
+
+// 3000 rows of one analysis and 1500 of a grid of distinct points: the SVG file draws the repeated marker
+// once and the grid's markers in paths of at most 1000, while the legend and the caption count every point.
+// The PNG of the same rows shows the grid's colour at each of its points.
+void PlotCommandTest::markersOncePerPositionInPathsOfAThousand() {
+    QTemporaryDir dir;
+    QFile in(dir.filePath("many.csv"));
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write("name,suite,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\n");
+    for (int i = 0; i < 3000; ++i) in.write("a,Same,50,15,10,10,10,3,2\n");
+    for (int i = 0; i < 1500; ++i)
+        in.write(QStringLiteral("g,Grid,%1,15,10,10,10,%2,1\n")
+                     .arg(45 + (i % 50) * 0.5)
+                     .arg(1 + (i / 50) * 0.25)
+                     .toUtf8());
+    in.close();
+    const QString out = dir.filePath("many.svg");
+    QCOMPARE(run({in.fileName(), "--group", "suite", "-o", out}).status, 0);
+    const Svg svg = readSvg(out);
+    QVERIFY(svg.wellFormed);
+    QVERIFY2(svg.texts.contains("Same (3000)") && svg.texts.contains("Grid (1500)"),
+             qPrintable(svg.texts.join('|')));
+    QVERIFY(svg.texts.filter("n = ").value(0).endsWith("n = 4500"));
+    std::map<QString, std::vector<std::size_t>>
+        subpaths;  // per colour, of each path (the legend's sample last)
+    for (const SvgPath& p : svg.paths) subpaths[p.fill].push_back(p.centres.size());
+    QCOMPARE(subpaths["#0072b2"], (std::vector<std::size_t>{1, 1}));
+    QCOMPARE(subpaths["#e69f00"], (std::vector<std::size_t>{1000, 500, 1}));
+
+    const QString png = dir.filePath("many.png");
+    QCOMPARE(run({in.fileName(), "--group", "suite", "--width", "148.1667", "--dpi", "96", "--marker-size",
+                  "4", "-o", png})
+                 .status,
+             0);
+    const QImage image(png);
+    std::size_t seen = 0;
+    for (const SvgPath& p : svg.paths) {
+        // The grid's markers (the legend's sample comes last).
+        if (p.fill != "#e69f00" || ++seen > 2) continue;
+        for (const QPointF& c : p.centres) {
+            // The marker's colour (its fill or its darker outline: a copy sits on whole pixels).
+            const QColor got = image.pixelColor(int(c.x()), int(c.y())), want(0xe69f00);
+            QVERIFY2(std::abs(got.hsvHue() - want.hsvHue()) < 8 && got.hsvSaturation() > 220,
+                     qPrintable(got.name()));
+        }
+    }
+    QCOMPARE(seen, std::size_t(3));
+}
+
+void PlotCommandTest::hostileTextsGiveWellFormedFigures_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"fig.svg", "fig.pdf", "fig.png"}) QTest::newRow(name) << name;
+}
+
+// Control characters, U+FFFE and U+FFFF, and bytes that only look like UTF-8 in a name, a group and the group
+// column's name: left out of the figure (XML 1.0 has no place for them), the rest drawn; a long column name
+// is cut short like a group's.
+void PlotCommandTest::hostileTextsGiveWellFormedFigures() {
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QFile in(dir.filePath("hostile.csv"));
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    const QByteArray column = "Suite\x01\x1b[31m\xef\xbf\xbe of a very long reference (2020) p. 1-20";
+    in.write("name," + column + ",SiO2,TiO2,Al2O3,Fe2O3,FeO,MnO,MgO,CaO,Na2O,K2O,P2O5\n");
+    in.write("b\x01one\xef\xbf\xbf,Al\x02pha\x07,50,0,15,0,10,0,10,10,3,2,0\n");
+    in.write("b\x0btwo,Be\xed\xa0\x80ta,60,0,16,0,6,0,4,6,5,3,0\n");
+    in.close();
+    const QString out = dir.filePath(name);
+    const Run r = run({in.fileName(), "--group", QString::fromUtf8(column), "--labels", "-o", out});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY(QFileInfo(out).size() > 0);
+    if (!name.endsWith(".svg")) return;
+    const Svg svg = readSvg(out);
+    QVERIFY(svg.wellFormed);
+    for (const char* text :
+         {"bone", "btwo", "Alpha (1)", "Be\u00ed\u00a0\u0080ta (1)", "Suite[31m of a very long refere\u2026"})
+        QVERIFY2(svg.texts.contains(QString::fromUtf8(text)), text);
 }
 
 void PlotCommandTest::exitStatuses_data() {
@@ -292,6 +377,13 @@ void PlotCommandTest::exitStatuses_data() {
     QTest::newRow("image too large") << QStringList{kSuites, "--width", "2000", "--dpi",
                                                     "2400",  "-o",      "x.png"}
                                      << 2 << "over 20000 pixels";
+    // Option values in messages as cells are: escaped, at most 40 characters.
+    QTest::newRow("escaped option value")
+        << QStringList{kSuites, "--diagram", "\x1b]0;title\x07" + QString(100, 'x'), "-o", "x.svg"} << 2
+        << "not '\\x1b]0;title\\x07" + QString(30, 'x') + "\u2026'";
+    QTest::newRow("escaped group column")
+        << QStringList{kSuites, "--group", "\x1b[2J" + QString(100, 'y'), "-o", "x.svg"} << 2
+        << "no column '\\x1b[2J" + QString(36, 'y') + "\u2026' to group by";
     QTest::newRow("calculation option")
         << QStringList{kSuites, "--fe-scheme", "bogus", "-o", "x.svg"} << 2 << "--fe-scheme must be";
 }
@@ -307,6 +399,16 @@ void PlotCommandTest::exitStatuses() {
     const Run r = run(args);
     QCOMPARE(r.status, status);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY2(!r.err.contains("QPainter"), qPrintable(r.err));  // a figure begun is ended cleanly
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A closed standard input is reported as such (Qt's own descriptors must not stand in for it).
+void PlotCommandTest::closedStandardInput() {
+    QTemporaryDir dir;
+    const Run r = run({"-c", "exec \"$0\" - -o \"$1\" <&-", kProgram, dir.filePath("x.svg")}, "/bin/sh");
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains("cannot read the input: Bad file descriptor"), qPrintable(r.err));
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
@@ -328,24 +430,32 @@ void PlotCommandTest::unwritableOutputLeavesNoFile() {
 
 void PlotCommandTest::fullDiskKeepsTheOldFigure_data() {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"fig.svg", "fig.pdf", "fig.png"}) QTest::newRow(name) << name;
+    QTest::addColumn<bool>("fill");
+    for (const char* name : {"fig.svg", "fig.pdf", "fig.png"}) {
+        QTest::addRow("%s, no room left", name) << name << true;
+        // The write starts and fails part way: the reason must still be the system's, not "Unknown error".
+        QTest::addRow("%s, too little room", name) << name << false;
+    }
 }
 
-// A figure that does not fit the disk is reported, and the figure already there stays as it was.
+// A figure that does not fit the disk is reported with the system's reason, and the figure already there
+// stays as it was.
 void PlotCommandTest::fullDiskKeepsTheOldFigure() {
     QFETCH(QString, name);
-    velmora::test::SmallDisk disk(64);
+    QFETCH(bool, fill);
+    velmora::test::SmallDisk disk(fill ? 64 : 32);
     if (!disk.mounted()) QSKIP("mounting a small tmpfs needs root");
     const QByteArray old(20000, 'o');
     QVERIFY(disk.put(name, old));
-    disk.fill();
+    if (fill) disk.fill();
     const Run r = run({kSuites, "--group", "suite", "--labels", "-o", disk.filePath(name)});
     QCOMPARE(r.status, 3);
     QVERIFY2(r.err.contains("No space left on device"), qPrintable(r.err));
     QFile f(disk.filePath(name));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), old);
-    QCOMPARE(QDir(disk.filePath(".")).entryList(QDir::Files).size(), 2);  // the figure and the filler
+    QCOMPARE(QDir(disk.filePath(".")).entryList(QDir::Files).size(),
+             fill ? 2 : 1);  // the figure (and filler)
 }
 
 QTEST_GUILESS_MAIN(PlotCommandTest)

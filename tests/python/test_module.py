@@ -3,6 +3,12 @@
 from __future__ import annotations
 
 import concurrent.futures
+import datetime
+import os
+import signal
+import subprocess
+import sys
+import time
 from decimal import Decimal
 
 import numpy as np
@@ -42,6 +48,9 @@ OPTIONS = [
     ({"fe_scheme": "middlemost"}, ["--fe-scheme", "middlemost"]),
     ({"fe_scheme": "le-maitre-volcanic", "add_water": True}, ["--fe-scheme", "le-maitre-volcanic", "--add-water"]),
     ({"fe_scheme": "ratio=0.2", "setting": "VOLCANIC"}, ["--fe-scheme", "ratio=0.2", "--setting", "volcanic"]),
+    ({"tas_basis": "as-analysed"}, ["--tas-basis", "as-analysed"]),
+    ({"tas_basis": "volatile-free", "fe_scheme": "middlemost"},
+     ["--tas-basis", "volatile-free", "--fe-scheme", "middlemost"]),
 ]
 
 
@@ -209,6 +218,9 @@ def test_stopped_rows_give_status_and_messages():
         ({"fe_scheme": "le-maitre"}, "fe_scheme must be"),
         ({"fe_scheme": "ratio=1.5"}, "fe_scheme must be"),
         ({"fe_scheme": 3}, "fe_scheme must be"),
+        ({"tas_basis": "anhydrous"}, "tas_basis must be 'volatile-free' or 'as-analysed'"),
+        ({"tas_basis": None, "fe_ratio": True}, "fe_ratio must be"),
+        ({"tas_basis": 1}, "tas_basis must be"),
         ({"fe_ratio": True}, "fe_ratio must be"),
         ({"fe_ratio": float("nan")}, "fe_ratio must be"),
         ({"jobs": 0}, "jobs must be a whole number from 1 to 256"),
@@ -299,3 +311,95 @@ def test_threads_calculate_side_by_side():
         together = list(pool.map(lambda f: velmora.calculate(f, jobs=2), frames))
     for a, b in zip(alone, together):
         pd.testing.assert_frame_equal(a, b)
+
+
+@pytest.mark.parametrize(
+    "cell,type_name",
+    [
+        (pd.Timestamp("2020-01-01"), "Timestamp"),
+        (np.datetime64("2020-01-01"), "numpy.datetime64"),
+        (datetime.date(2020, 1, 1), "datetime.date"),
+        (datetime.timedelta(days=1), "datetime.timedelta"),
+        ([50.0], "list"),
+        ({"SiO2": 50.0}, "dict"),
+        (object(), "object"),
+        (complex(50, 1), "complex"),
+    ],
+)
+def test_cells_neither_number_nor_text_raise(cell, type_name):
+    column = pd.Series([50.0, 48.0, cell, 47.0], dtype=object)
+    with pytest.raises(TypeError, match=rf"column 'SiO2', row 2: a cell of type {type_name} is neither"):
+        velmora.calculate({"SiO2": column, "MgO": [8.0] * 4})
+
+
+def test_date_columns_raise():
+    dates = pd.Series(pd.date_range("2020-01-01", periods=3))
+    for column in (dates, dates.dt.tz_localize("UTC"), dates - dates[0]):
+        with pytest.raises(TypeError, match="column 'MgO'"):
+            velmora.calculate({"SiO2": [50.0] * 3, "MgO": column})
+
+
+# Runs a long calculation and tells how it ended, with the threads of the process before and after.
+_INTERRUPTED_RUN = """
+import os, sys
+import numpy as np, pandas as pd
+import velmora
+
+frame = pd.read_csv(sys.argv[1])
+frame = frame.iloc[np.arange(int(sys.argv[2])) % len(frame)].reset_index(drop=True)
+threads = lambda: len(os.listdir("/proc/self/task"))
+before = threads()
+print("calculating", before, flush=True)
+try:
+    velmora.calculate(frame, jobs=2, progress=True)
+    print("completed", flush=True)
+except KeyboardInterrupt:
+    after = threads()
+    again = velmora.calculate(frame.iloc[:3], jobs=2)  # nothing is left in a state that stops the next run
+    print("interrupted", before, after, (again.status == "ok").all(), flush=True)
+"""
+
+
+def test_ctrl_c_stops_a_calculation():
+    # 400 000 rows: seconds of work on one core, so that the signal comes while the workers run.
+    child = subprocess.Popen(
+        [sys.executable, "-c", _INTERRUPTED_RUN, str(DATA / "examples.csv"), "400000"],
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
+    )
+    try:
+        started = child.stdout.readline().split()
+        assert started[0] == "calculating", started
+        # The workers have started when the process has more threads than before the call, and the progress
+        # bar is on when its line begins on standard error.
+        while len(os.listdir(f"/proc/{child.pid}/task")) <= int(started[1]) and child.poll() is None:
+            time.sleep(0.01)
+        shown = b""
+        while b"velmora: [" not in shown and child.poll() is None:
+            shown += os.read(child.stderr.fileno(), 4096)
+        child.send_signal(signal.SIGINT)
+        out, err = child.communicate(timeout=120)
+        err = shown.decode() + err
+    finally:
+        child.kill()
+    if out.startswith("completed"):
+        pytest.skip("the calculation ended before the signal came")
+    words = out.split()
+    assert words[0] == "interrupted", out
+    assert words[1] == words[2], f"threads before and after: {words[1:3]}"  # every worker has ended
+    assert words[3] == "True", out
+    assert err.endswith("\n"), err[-200:]  # the progress bar's line is ended
+
+
+def test_tas_point_volatile_free_by_default():
+    wet = {"SiO2": [47.0], "TiO2": [1.5], "Al2O3": [14.0], "Fe2O3": [3.0], "FeO": [7.0], "MgO": [6.0],
+           "CaO": [9.0], "Na2O": [3.0], "K2O": [1.0], "H2O": [6.0], "CO2": [2.5], "setting": ["volcanic"]}
+    free = velmora.calculate(wet).iloc[0]
+    window = velmora.calculate(wet, tas_basis="as-analysed").iloc[0]
+    oxides = ["SiO2", "TiO2", "Al2O3", "Fe2O3", "FeO", "MnO", "MgO", "CaO", "Na2O", "K2O", "P2O5"]
+    anhydrous = sum(free[f"{ox}_wt_pct"] for ox in oxides)
+    assert free.tas_SiO2_wt_pct == pytest.approx(100 * free.SiO2_wt_pct / anhydrous, rel=1e-6)
+    assert free.window_tas_SiO2_wt_pct == window.tas_SiO2_wt_pct == window.window_tas_SiO2_wt_pct
+    assert free.tas_SiO2_wt_pct > free.window_tas_SiO2_wt_pct
+    assert isinstance(free.iugs_name, str) and free.iugs_name

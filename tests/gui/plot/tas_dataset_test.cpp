@@ -118,7 +118,7 @@ private slots:
     void readAndGroup();
     void malformedInput_data();
     void malformedInput();
-    void pointsAreTheWindowsPoints();
+    void pointsAreTheRecordsPoints();
     void legendCountsAndOverflow();
     void groupStylesDiffer();
     void markersLandOnTheAxesAndOverhangTheFrame();
@@ -209,7 +209,8 @@ void TasDataSetTest::malformedInput() {
 }
 
 // The set calculates without the window's texts; its points are still exactly those the window plots.
-void TasDataSetTest::pointsAreTheWindowsPoints() {
+// The set's points are the values record's: volatile-free by default, the window's own with as-analysed.
+void TasDataSetTest::pointsAreTheRecordsPoints() {
     std::string csv = "name,setting,SiO2,TiO2,Al2O3,Fe2O3,FeO,MnO,MgO,CaO,Na2O,K2O,P2O5,H2O,CO2\n";
     for (const ExampleRock& rock : exampleRocks()) {
         csv +=
@@ -217,28 +218,37 @@ void TasDataSetTest::pointsAreTheWindowsPoints() {
         for (std::string_view ox : rock.oxideText) csv += "," + std::string(ox);
         csv += "\n";
     }
-    TasDataSetOptions options;
-    options.keepLabels = true;
-    const TasDataSet set = readText(csv, options);
-    QCOMPARE(set.groups.size(), std::size_t(1));
-    const TasDataGroup& all = set.groups[0];
-    QCOMPARE(all.points.size() + std::size_t(set.stopped + set.failed), exampleRocks().size());
-    RowCalculator window{RunOptions{}};  // with the texts, as the window runs
-    std::size_t k = 0;
-    for (const ExampleRock& rock : exampleRocks()) {
-        RowInput in;
-        for (std::size_t i = 0; i < kOxideCount; ++i) in.field[i] = rock.oxideText[i];
-        in.setting = rock.setting.value_or(Setting::Plutonic);
-        window.run(in);
-        if (window.outcome() != Outcome::Ok) continue;
-        const TasPointList& tas = window.calculator().tas;
-        QVERIFY(k < all.points.size());
-        QCOMPARE(all.labels[k], std::string(rock.name));
-        QCOMPARE(float(all.points[k].x), tas.silica[tas.count]);
-        QCOMPARE(float(all.points[k].y), tas.totalAlkali[tas.count]);
-        ++k;
+    for (TasBasis basis : {TasBasis::VolatileFree, TasBasis::AsAnalysed}) {
+        TasDataSetOptions options;
+        options.keepLabels = true;
+        options.run.tasBasis = basis;
+        const TasDataSet set = readText(csv, options);
+        QCOMPARE(set.groups.size(), std::size_t(1));
+        QVERIFY(set.basis == basis);
+        const TasDataGroup& all = set.groups[0];
+        QCOMPARE(all.points.size() + std::size_t(set.stopped + set.failed), exampleRocks().size());
+        RowCalculator window{RunOptions{}};  // with the texts, as the window runs
+        std::size_t k = 0, moved = 0;
+        for (const ExampleRock& rock : exampleRocks()) {
+            RowInput in;
+            for (std::size_t i = 0; i < kOxideCount; ++i) in.field[i] = rock.oxideText[i];
+            in.setting = rock.setting.value_or(Setting::Plutonic);
+            window.run(in);
+            if (window.outcome() != Outcome::Ok) continue;
+            ValuesRecord v;
+            fillValues(window.calculator(), v, basis);
+            QVERIFY(k < all.points.size());
+            QCOMPARE(all.labels[k], std::string(rock.name));
+            QCOMPARE(float(all.points[k].x), float(v[V::TasSilica]));
+            QCOMPARE(float(all.points[k].y), float(v[V::TasAlkali]));
+            const TasPointList& tas = window.calculator().tas;
+            if (basis == TasBasis::AsAnalysed) QCOMPARE(float(all.points[k].x), tas.silica[tas.count]);
+            moved += float(all.points[k].x) != tas.silica[tas.count] ? 1 : 0;
+            ++k;
+        }
+        QCOMPARE(k, all.points.size());
+        if (basis == TasBasis::VolatileFree) QVERIFY(moved > 0);  // the wet rocks move
     }
-    QCOMPARE(k, all.points.size());
 }
 
 void TasDataSetTest::legendCountsAndOverflow() {
@@ -248,6 +258,12 @@ void TasDataSetTest::legendCountsAndOverflow() {
     // Counts are of the points drawn: quartzose (Beta) lies beyond the frame.
     std::vector<TasLegendEntry> entries = legendEntries(TasLayout::LeBas, set, 10);
     QCOMPARE(entries.size(), std::size_t(3));
+    // The window's layer and the figure's caption: the basis and the points beyond the frame.
+    QCOMPARE(tasBasisNote(TasLayout::LeBas, set), QString("Points volatile-free, 1 beyond the frame"));
+    TasDataSet inside = set;
+    inside.groups[1].points.pop_back();
+    inside.basis = TasBasis::AsAnalysed;
+    QCOMPARE(tasBasisNote(TasLayout::LeBas, inside), QString("Points as analysed"));
     QCOMPARE(entries[0].text, QString("Alpha (2)"));
     QCOMPARE(entries[1].text, QString("Beta (1)"));
     QCOMPARE(entries[2].text, QString("Gamma (1)"));

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <optional>
 
@@ -615,6 +616,9 @@ void TasPlotTest::saveImage() {
     const QByteArray text = svg.readAll();
     QVERIFY(text.contains("<svg"));
     QVERIFY(text.contains("#ff0000"));
+    QXmlStreamReader xml(text);
+    while (!xml.atEnd()) xml.readNext();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
 #endif
     h.imageFile = dir.filePath("tas.pdf");
     w->saveImageClick();
