@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -469,6 +470,13 @@ void MainWindow::buildWidgets() {
         combo1_->setFixedWidth(twipsToPixelsX(2400));
         connect(combo1_, &QComboBox::activated, this,
                 [this](int index) { exampleChosen(combo1_->itemText(index)); });
+        // Enter on the name of the example already chosen loads it again (the list itself reports only a
+        // change of its choice).
+        connect(combo1_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+            const int i = combo1_->currentIndex();
+            if (i >= 0 && combo1_->itemText(i) == combo1_->currentText())
+                exampleChosen(combo1_->currentText());
+        });
         controls_[idx(Ctl::Combo1)] = combo1_;
         h->addWidget(combo1_);
         h->addStretch(1);
@@ -531,6 +539,12 @@ void MainWindow::buildWidgets() {
         if (l->minimumWidth() != l->maximumWidth())
             l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
 
+    // Tab reads the row of the example list from the left: the list, then "Fe Separation" beside it when
+    // that is shown, then the buttons.
+    QWidget::setTabOrder(chkFE_, combo1_);
+    QWidget::setTabOrder(combo1_, chkFeSep_);
+    QWidget::setTabOrder(chkFeSep_, actionButtons_[0]);
+
     picPrint_ = new QLabel(this);
     picPrint_->setObjectName(QStringLiteral("picPrint"));
     picPrint_->hide();
@@ -554,7 +568,13 @@ void MainWindow::syncFromModel() {
             if (!m.tooltip[i].empty()) l->setToolTip(QString::fromStdString(m.tooltip[i]));
         } else if (auto* box = qobject_cast<QComboBox*>(w)) {
             const QString t = QString::fromStdString(m[c]);
-            if (box->currentText() != t) box->setEditText(t);
+            if (box->currentText() != t) {
+                // The list's choice follows the text it shows: after New or Open no example is chosen, so
+                // choosing the one shown before is a choice again.
+                if (box->currentIndex() >= 0 && box->itemText(box->currentIndex()) != t)
+                    box->setCurrentIndex(-1);
+                box->setEditText(t);
+            }
         }
     }
     optPlut_->setChecked(m.optPlut);
@@ -691,9 +711,10 @@ void MainWindow::fitToScreen() {
     if (!scr || !page_ || fitting_) return;
     fitting_ = true;
     // The window manager's frame is known once the window is on screen; until then the frame is taken as
-    // nothing, and the window is fitted again when it is.
+    // nothing, and the window is fitted again when it is. While the manager is still framing it, the frame
+    // can read smaller than the window: that too is taken as nothing.
     const QRect area = scr->availableGeometry();
-    const QSize frame = frameGeometry().size() - size();
+    const QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(0, 0));
     const QSize room = area.size() - frame;
     const QSize designed = page_->size();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
@@ -715,20 +736,42 @@ void MainWindow::fitToScreen() {
 }
 
 void MainWindow::settleOnScreen() {
-    // A window manager frames the window a moment after it is shown. Then the window is fitted once more with
-    // its frame, and put where it was placed if the manager took the place for the contents' (it does so on
-    // a scaled screen). Without a manager there is never a frame, and nothing to do.
+    // A window manager frames the window a moment after it is shown; on a busy machine, or while the manager
+    // itself is still starting, that moment may come seconds later, and the manager may give the window a
+    // size of its own first. Each time the frame or the size changes, the window is fitted once more with its
+    // frame, and put where it was placed if the manager took the place for the contents' (it does so on a
+    // scaled screen). The watch ends once the frame has stood unchanged for a second; without a manager there
+    // is never a frame, and the watch ends after a minute.
     auto* timer = new QTimer(this);
     timer->setInterval(50);
-    connect(timer, &QTimer::timeout, this, [this, timer, tries = 0]() mutable {
-        const bool framed = frameGeometry().size() != size();
-        if (framed) {
-            fitToScreen();
-            const QPoint at = keptOnScreen(QRect(placedFrameAt_, frameGeometry().size())).topLeft();
-            if (pos() != at) move(at);
-        }
-        if (framed || ++tries >= 40) timer->deleteLater();
-    });
+    QElapsedTimer watched;
+    watched.start();
+    QElapsedTimer unchanged;
+    connect(timer, &QTimer::timeout, this,
+            [this, timer, watched, unchanged, seenFrame = QSize(), seenSize = QSize(),
+             nextNudge = qint64(1000)]() mutable {
+                const QSize frame = frameGeometry().size() - size();
+                const bool framed = frame.width() >= 0 && frame.height() >= 0 && !frame.isNull();
+                if (framed && (frame != seenFrame || size() != seenSize)) {
+                    fitToScreen();
+                    const QPoint at = keptOnScreen(QRect(placedFrameAt_, frameGeometry().size())).topLeft();
+                    if (pos() != at) move(at);
+                    seenFrame = frame;
+                    seenSize = size();
+                    unchanged.start();
+                } else if (!framed && pos() == placedFrameAt_ && watched.elapsed() >= nextNudge) {
+                    // A manager that framed the window without moving its contents sends no word of it, and
+                    // the frame stays unknown: asking for the place again brings the answer.
+                    if (QWindow* handle = windowHandle()) handle->setFramePosition(placedFrameAt_);
+                    nextNudge = watched.elapsed() + 1000;
+                }
+                if ((unchanged.isValid() && unchanged.hasExpired(1000)) || watched.hasExpired(60000)) {
+                    timer->stop();
+                    timer->deleteLater();
+                } else if (!unchanged.isValid() && watched.hasExpired(2000)) {
+                    timer->setInterval(250);  // no frame yet: look less often
+                }
+            });
     timer->start();
 }
 
@@ -865,25 +908,50 @@ void MainWindow::cmdOpenClick() {
 }
 
 void MainWindow::openResultsFile(const QString& path) {
+    // Only a results file is read: any other file (a data set, a picture, a program) would fill the fields
+    // with zeros and calculate them. A data set is offered to the TAS diagram instead; anything else is
+    // refused by name, and the window stays as it was.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        interaction().tell((text::FileOpenError + QStringLiteral("\r\n\r\n") + path + QStringLiteral("\r\n") +
+                            file.errorString())
+                               .toStdString(),
+                           MsgIcon::Information);
+        return;
+    }
+    const QByteArray firstLine = file.readLine(4096);
+    if (!isResultsFileFirstLine(std::string_view(firstLine.constData(), firstLine.size()))) {
+        file.close();
+        if (hooks_.offerDataSet && hooks_.offerDataSet(*this, path)) return;
+        interaction().tell((text::FileOpenError + QStringLiteral("\r\n\r\n") + path +
+                            QStringLiteral("\r\n\r\n") + text::NotResultsFile)
+                               .toStdString(),
+                           MsgIcon::Information);
+        return;
+    }
+    file.seek(0);
+    syncToModel();
+    const WindowModel before = calc_.model;
     try {
-        syncToModel();
+        calc_.ClearAll();
+        // Read only as far as the format goes: a huge or endless file is refused with "File open error: ",
+        // not taken in whole. A read error ends the reading like the file's end.
+        readResultsFile(
+            [&file](char* buffer, std::size_t size) {
+                const qint64 got = file.read(buffer, static_cast<qint64>(size));
+                return got > 0 ? static_cast<std::size_t>(got) : std::size_t{0};
+            },
+            calc_.model);
+    } catch (const std::exception& e) {
+        calc_.model = before;
+        syncFromModel();
+        interaction().tell(text::FileOpenError.toStdString() + e.what(), MsgIcon::Information);
+        return;
+    }
+    try {
         QString base = QFileInfo(path).fileName();
         base.chop(4);
         fileBaseName_ = base;
-        calc_.ClearAll();
-        // A file that cannot be read fills nothing; the fields it did not reach stay empty and the
-        // calculation runs on what there is.
-        // Read only as far as the format goes: a huge or endless file is refused with "File open error: ",
-        // not taken in whole. A read error ends the reading like the file's end.
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            readResultsFile(
-                [&file](char* buffer, std::size_t size) {
-                    const qint64 got = file.read(buffer, static_cast<qint64>(size));
-                    return got > 0 ? static_cast<std::size_t>(got) : std::size_t{0};
-                },
-                calc_.model);
-        }
         updateTitle();
         calc_.model[Ctl::Combo1] = text::ChooseExample.toStdString();
         calc_.SumEl();

@@ -35,6 +35,9 @@ struct MainWindowHooks {
     std::function<void(MainWindow&)> openPreferences;           // modal; the window then stores DataPath
     std::function<void(MainWindow&, bool splash)> showAbout;  // splash at start-up (modeless), About (modal)
     std::function<void(MainWindow&)> showNotice;              // click on the banner
+    // Open was given a file that is no results file: true when it is a data set, which was offered to the
+    // TAS diagram (the window then says nothing more).
+    std::function<bool(MainWindow&, const QString& path)> offerDataSet;
 };
 
 enum class FileDialogKind { Open, Save };
@@ -97,7 +100,9 @@ public:
     void cmdCalculateClick();
     void cmdClearClick();
     void cmdOpenClick();
-    // What "Open" does with the file chosen: read it into the fields and calculate.
+    // What "Open" does with the file chosen: a results file is read into the fields and calculated; a data
+    // set is offered to the TAS diagram (hooks().offerDataSet); anything else is refused by name, and the
+    // window stays as it was.
     void openResultsFile(const QString& path);
     void cmdSaveClick();
     void cmdPrintClick();

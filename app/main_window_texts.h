@@ -131,6 +131,9 @@ inline const QString OpenTitle = QStringLiteral("Open Velmora Data");
 inline const QString FileFilter = QStringLiteral("Velmora data (*.txt)");
 inline const QString DefaultSuffix = QStringLiteral("txt");
 inline const QString FileOpenError = QStringLiteral("File open error: ");
+inline const QString NotResultsFile = QStringLiteral(
+    "This is not a Velmora results file: its first line is not the \"VELMORA Results:\" line that Save "
+    "writes.");
 inline const QString FileSaveError = QStringLiteral("File save error: ");
 
 // Handlers' error texts

@@ -1,14 +1,43 @@
 #include "program.h"
 
+#include <QFile>
+#include <cstdio>
+
 #include "about_box.h"
+#include "csv_reader.h"
 #include "main_window.h"
 #include "preferences_dialog.h"
 #include "print_dialog.h"
+#include "qt_interaction.h"
 #include "software_notice.h"
+#include "tas_dataset.h"
 #include "tas_plot.h"
 #include "window_procs.h"
 
 namespace velmora {
+
+namespace {
+
+constexpr const char* kDataSetOffer =
+    "This is a data set (a CSV file of analyses), not a results file. Show it on the TAS diagram as its data "
+    "set?";
+
+// A CSV file whose header names at least one oxide column.
+bool isDataSetFile(const QString& path) {
+    std::FILE* in = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!in) return false;
+    bool found = false;
+    try {
+        cli::CsvReader reader(in, {}, 0);  // the delimiter as the header line shows it
+        std::vector<std::string> header;
+        found = reader.next(header) && hasOxideColumn(header);
+    } catch (const std::exception&) {
+    }
+    std::fclose(in);
+    return found;
+}
+
+}  // namespace
 
 Program::Program(MainWindow& window) : window_(window) {
     Calculator& calc = window.calc();
@@ -23,6 +52,11 @@ Program::Program(MainWindow& window) : window_(window) {
     plotHooks.dataFolder = [&window] { return window.dataFolder(); };
     plotHooks.openPrint = [this](QWidget* owner, PrintPicture picture) {
         print_->printSetup(owner, std::move(picture));
+    };
+    // A diagram window's boxes belong to it: the main window does not come up over the diagram.
+    plotHooks.dialogOwner = [&window](QWidget* owner) {
+        if (auto* qt = dynamic_cast<QtInteraction*>(&window.interaction()))
+            qt->setParentWidget(owner ? owner : &window);
     };
     plot_ = std::make_unique<TasPlot>(calc.tas, window.tasCoxLayout(), window.interaction(), &window,
                                       std::move(plotHooks), calc.locale);
@@ -45,6 +79,14 @@ Program::Program(MainWindow& window) : window_(window) {
             AboutBox::showModal(&w, w.settings(), w.interaction(), about);
     };
     hooks.showNotice = [](MainWindow& w) { SoftwareNotice::showModal(w.interaction(), &w); };
+    hooks.offerDataSet = [this](MainWindow& w, const QString& path) {
+        if (!isDataSetFile(path)) return false;
+        const std::string question = path.toStdString() + "\r\n\r\n" + kDataSetOffer;
+        if (w.interaction().message(question, MsgIcon::Question, MsgButtons::YesNo, kAppTitle) ==
+            MsgResult::Yes)
+            plot_->loadDataSetFile(path);
+        return true;
+    };
     window.setHooks(std::move(hooks));
 }
 

@@ -246,4 +246,14 @@ void readResultsFile(std::string_view fileText, WindowModel& model) {
     fillFields(lines, model);
 }
 
+bool isResultsFileFirstLine(std::string_view line) {
+    // "VELMORA Results: " in column 1 and the name in the next print zone (column 29), blanks between.
+    constexpr std::string_view head = "VELMORA Results: ";
+    constexpr std::size_t nameColumn = 28;
+    if (line.substr(0, head.size()) != head) return false;
+    const std::string_view gap = line.substr(head.size(), nameColumn - head.size());
+    return gap.find_first_not_of(' ') == std::string_view::npos ||
+           gap.find_first_not_of(' ') == gap.find_first_of("\r\n");
+}
+
 }  // namespace velmora

@@ -16,7 +16,8 @@ namespace velmora {
 // The whole file text for the window as it stands, valid UTF-8 (bytes that are not are taken as Latin-1).
 // `name` is the chosen file name without its last four characters; a line break in it is written as a blank,
 // so that it cannot shift the lines the reader takes the values from.
-std::string writeResultsFile(const WindowModel& model, std::string_view name, const NumberLocale& locale = {});
+std::string writeResultsFile(const WindowModel& model, std::string_view name,
+                             const NumberLocale& locale = {});
 
 // A results file holds 46 lines, and the reader needs only the first 18 of them. Its longest line is the name
 // line, whose name comes from a file name or a command-line argument; a line longer than this limit is not
@@ -38,6 +39,10 @@ using ByteSource = std::function<std::size_t(char* buffer, std::size_t size)>;
 // than the file's 46 lines; throws ResultsFileError for a longer line, leaving the model as it was.
 void readResultsFile(const ByteSource& source, WindowModel& model);
 void readResultsFile(std::string_view fileText, WindowModel& model);
+
+// Whether a file's first line (its line end removed or not) is the one Save writes: "VELMORA Results: "
+// and the name. Open reads no other file.
+bool isResultsFileFirstLine(std::string_view line);
 
 // Value of an oxide line and of a condition line, after the line's leading blanks were removed.
 std::string GetEl(std::string_view line);

@@ -144,14 +144,20 @@ AboutBox::AboutBox(Mode mode, SettingsStore& settings, Interaction& ui, QWidget*
     // Enter presses the focused button (every button here is an auto-default one); elsewhere it presses OK.
     ok->setDefault(true);
 
+    // The check box's caption takes the whole width; "Update..." sits beside OK, under the other buttons.
     auto* updateRow = new QHBoxLayout;
     updateRow->addWidget(update_);
     updateRow->addStretch();
-    updateRow->addWidget(updateNow);
     auto* buttons = new QGridLayout;
     buttons->addWidget(soft, 0, 0);
     buttons->addWidget(sysInfo, 0, 1);
+    buttons->addWidget(updateNow, 1, 0);
     buttons->addWidget(ok, 1, 1);
+    // Tab follows the buttons row by row, as they stand.
+    setTabOrder(update_, soft);
+    setTabOrder(soft, sysInfo);
+    setTabOrder(sysInfo, updateNow);
+    setTabOrder(updateNow, ok);
     auto* bottomLayout = new QVBoxLayout(bottom_);
     bottomLayout->addWidget(disclaimer);
     bottomLayout->addWidget(disclaimer1);

@@ -64,6 +64,10 @@ PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolde
     QFont face(QStringLiteral("Liberation Sans"));
     face.setStyleHint(QFont::SansSerif);
     face.setPointSizeF(8.25);
+    // Plain, whatever the owner shows: the main window's bold face would otherwise come with it and cut the
+    // check boxes' captions short.
+    face.setWeight(QFont::Normal);
+    face.setItalic(false);
     setFont(face);
 
     auto* dataFrame = new QGroupBox(text::PrefDataFrame, this);
@@ -157,6 +161,10 @@ PreferencesDialog::PreferencesDialog(SettingsStore& settings, QString& dataFolde
     previewSize_->setText(settings_.read(key::PrintPreviewSize, QStringLiteral("6060")));
     update_->setChecked(checkValueFromText(settings_.read(key::Update, QStringLiteral("0"))));
     fastPrint_->setChecked(checkValueFromText(settings_.read(key::FastPrint, QStringLiteral("1"))));
+
+    // Every control in the dialog's own face: a class that carries a font of its own from the platform (check
+    // boxes do, once the program has shown its other windows) would come out larger and be cut short.
+    for (QWidget* w : findChildren<QWidget*>()) w->setFont(font());
 
     setFixedSize(qRound(kDesignWidthTwips * logicalDpiX() / 1440.0),
                  qRound(kDesignHeightTwips * logicalDpiY() / 1440.0));

@@ -6,8 +6,20 @@
 #include "csv_reader.h"
 #include "dataset.h"
 #include "quote.h"
+#include "utf8_text.h"
 
 namespace velmora {
+
+TasNoOxideColumns::TasNoOxideColumns(long line)
+    : cli::CsvError("This file has no oxide columns (SiO2, Al2O3, ...)", line) {}
+
+bool hasOxideColumn(const std::vector<std::string>& header) {
+    try {
+        return cli::parseDatasetHeader(header, 0).anyOxide;
+    } catch (const cli::CsvError&) {
+        return true;  // refused for a column like an oxide's name: meant as a data set
+    }
+}
 
 std::size_t TasDataSet::pointCount() const {
     std::size_t n = 0;
@@ -15,27 +27,39 @@ std::size_t TasDataSet::pointCount() const {
     return n;
 }
 
-TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options) {
+TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options,
+                          const std::function<void(long rows)>& progress, const std::atomic<bool>* cancel) {
     std::vector<TasDataGroup> kept;
-    TasDataSet set = readTasDataSet(in, options, [&](std::size_t g, const TasXY& p, std::string_view name) {
-        if (g >= kept.size()) kept.resize(g + 1);
-        kept[g].points.push_back(p);
-        if (options.keepLabels) kept[g].labels.emplace_back(name);
-    });
+    TasDataSet set = readTasDataSet(
+        in, options,
+        [&](std::size_t g, const TasXY& p, std::string_view name) {
+            if (g >= kept.size()) kept.resize(g + 1);
+            kept[g].points.push_back(p);
+            if (options.keepLabels) kept[g].labels.emplace_back(name);
+        },
+        progress, cancel);
     for (std::size_t g = 0; g < kept.size() && g < set.groups.size(); ++g) {
         set.groups[g].points = std::move(kept[g].points);
         set.groups[g].labels = std::move(kept[g].labels);
+        // Vectors grown by doubling may hold twice the room their points need: a set of a million rows
+        // stays the size of its points.
+        set.groups[g].points.shrink_to_fit();
+        set.groups[g].labels.shrink_to_fit();
     }
+    set.groups.shrink_to_fit();
     return set;
 }
 
-TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const TasPointSink& sink) {
+TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const TasPointSink& sink,
+                          const std::function<void(long rows)>& progress, const std::atomic<bool>* cancel) {
     TasDataSet set;
     cli::CsvReader reader(in, {}, options.dataset.delimiter);
     std::vector<std::string> cells;
     if (!reader.next(cells)) return set;  // an empty input: an empty set
     const long headerLine = reader.recordLine();
     const cli::DatasetHeader header = cli::parseDatasetHeader(cells, headerLine);
+    // Not a file of analyses at all: no column is taken as the group then.
+    if (!header.anyOxide) throw TasNoOxideColumns(headerLine);
 
     // The grouping column: any of the user's columns (or name, setting); without one named, the first user
     // column that has a name.
@@ -50,7 +74,7 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const
                 break;
             }
     }
-    if (group >= 0) set.groupColumn = header.columns[static_cast<std::size_t>(group)].header;
+    if (group >= 0) set.groupColumn = utf8OrLatin1(header.columns[static_cast<std::size_t>(group)].header);
 
     RunOptions run = options.run;
     run.texts = false;  // only the point is wanted
@@ -64,6 +88,7 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const
     ValuesRecord values;
     std::unordered_map<std::string, std::size_t> groupOf;
     std::size_t points = 0;
+    std::string label;
     if (group < 0) set.groups.emplace_back();
     while (reader.next(cells)) {
         if (cells.size() != header.columns.size())
@@ -71,6 +96,8 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const
                                     std::to_string(header.columns.size()),
                                 reader.recordLine());
         ++set.rows;
+        if (cancel && cancel->load(std::memory_order_relaxed)) throw TasReadCancelled();
+        if (progress && set.rows % 4096 == 0) progress(set.rows);
         datasetCells.resize(cells.size());
         for (std::size_t i = 0; i < cells.size(); ++i) datasetCells[i].text = cells[i];
         cli::readDatasetRow(header, datasetCells, options.dataset, run.setting, scheme, row);
@@ -87,14 +114,17 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const
         }
         std::size_t g = 0;
         if (group >= 0) {
-            const std::string& key = cells[static_cast<std::size_t>(group)];
+            // Grouped by the text as shown: a name spelt in Latin-1 in one row and UTF-8 in another is one group.
+            const std::string key = utf8OrLatin1(cells[static_cast<std::size_t>(group)]);
             const auto [it, added] = groupOf.try_emplace(key, set.groups.size());
             if (added) set.groups.push_back({key, {}, {}});
             g = it->second;
         }
         ++points;
-        sink(g, {point->silica, point->alkali}, options.keepLabels ? std::string_view(row.name) : std::string_view());
+        if (options.keepLabels) label = utf8OrLatin1(row.name);
+        sink(g, {point->silica, point->alkali}, options.keepLabels ? std::string_view(label) : std::string_view());
     }
+    if (progress) progress(set.rows);
     if (group < 0 && points == 0) set.groups.clear();
     set.basis = run.tasBasis;
     return set;

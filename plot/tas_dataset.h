@@ -3,6 +3,7 @@
 // 100 % free of H2O and CO2 as the IUGS places it (or, on request, the window's own point).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "batch.h"
+#include "csv_reader.h"
 #include "dataset.h"
 #include "tas_layout_data.h"
 
@@ -46,18 +48,38 @@ struct TasDataSetOptions {
     bool keepLabels = false;  // keep each row's name for a label beside its point
 };
 
+// A header without a single oxide column: not a file of analyses at all (its first column is not taken as
+// the group then).
+struct TasNoOxideColumns : cli::CsvError {
+    explicit TasNoOxideColumns(long line);
+};
+// Reading stopped by the caller's cancel flag.
+struct TasReadCancelled : std::exception {
+    const char* what() const noexcept override { return "cancelled"; }
+};
+
+// Whether any cell of a header row names an oxide column.
+bool hasOxideColumn(const std::vector<std::string>& header);
+
 // Reads a data set (a header row naming the oxide, condition, name and setting columns, in the forms
 // compilations write them, and the user's own columns) with the data-set reader and calculates every row.
-// Throws cli::CsvError for malformed input, or when the grouping column is missing from the header; no
-// partial data set is returned.
-TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options);
+// Throws cli::CsvError for malformed input, or when the grouping column is missing from the header
+// (TasNoOxideColumns when no column is an oxide); no partial data set is returned. Texts from the file are
+// kept as UTF-8, bytes that are not taken as Latin-1, as velmora-cli reads them. `progress` (optional) is told
+// the rows read every few thousand rows; a set `cancel` flag ends the reading with TasReadCancelled. The
+// set's vectors hold no more room than their points need.
+TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options,
+                          const std::function<void(long rows)>& progress = {},
+                          const std::atomic<bool>* cancel = nullptr);
 
 // Each point as its row is calculated: the index of its group in the set's groups, the point, and the row's
 // name (empty unless the options keep labels).
 using TasPointSink = std::function<void(std::size_t group, const TasXY& point, std::string_view name)>;
 // The same reading with the points given to `sink` and not kept: the set returned has its groups (no points)
 // and its row counts, and memory does not grow with the rows.
-TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const TasPointSink& sink);
+TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const TasPointSink& sink,
+                          const std::function<void(long rows)>& progress = {},
+                          const std::atomic<bool>* cancel = nullptr);
 
 // Whether a point falls inside the diagram's frame (edges included); how many of a group's points do.
 bool insideTasFrame(TasLayout layout, const TasXY& p);

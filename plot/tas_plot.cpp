@@ -1,28 +1,39 @@
 #include "tas_plot.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
+#include <thread>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #ifdef VELMORA_HAVE_SVG
 #include <QSvgGenerator>
@@ -60,6 +71,19 @@ void processPendingEvents() {
 }
 
 }  // namespace
+
+// What the worker thread and the window share: the worker writes the counts as it goes and the result once,
+// then sets `done`; the window reads the result only after that. Either may outlive the other.
+struct DataSetJob {
+    std::atomic<long> rows{0};
+    std::atomic<long long> bytes{0};
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
+    std::shared_ptr<TasDataSet> set;
+    std::string error;       // empty: read
+    bool noOxides = false;   // the file has no oxide column
+    bool cancelled = false;  // stopped by Cancel
+};
 
 QString imageStartFolder(const QString& dataFolder) {
     if (!dataFolder.isEmpty() && QFileInfo(dataFolder).isDir()) return QDir::cleanPath(dataFolder);
@@ -224,6 +248,22 @@ TasPlotWindow::TasPlotWindow(TasPlot& plot, TasLayout layout) : QWidget(nullptr,
     QObject::connect(cmdClose_, &QPushButton::clicked, this, [this] { closeClick(); });
     QObject::connect(timer_, &QTimer::timeout, this, [this] { timerTick(); });
     timer_->start();
+
+    // Tab goes along the row as it stands on screen.
+    QWidget* order[] = {chkCox_, cmdClear_, cmdColor_, cmdDataSet_, cmdSaveImage_, cmdPrint_, cmdClose_};
+    for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+TasPlotWindow::~TasPlotWindow() {
+    if (!job_) return;
+    // The worker stops at its next row; it is waited for (a few seconds at most: a file that blocks its
+    // reader is left to it) so that nothing of it runs on while the program ends.
+    job_->cancel = true;
+    for (int i = 0; i < 600 && !job_->done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void TasPlotWindow::tell(const std::string& text, MsgIcon icon) {
+    plot_.withDialogOwner(this, [&] { plot_.ui().tell(text, icon); });
 }
 
 void TasPlotWindow::playSound(const char* name) const {
@@ -239,6 +279,7 @@ void TasPlotWindow::drawPoint(int i) {
 }
 
 void TasPlotWindow::chkCoxClick() {
+    plot_.rememberPlace(this);
     plot_.coxLayout() = layout() == TasLayout::LeBas;
     plot_.cmdPlotClick();
     plot_.discard(this);
@@ -249,7 +290,9 @@ void TasPlotWindow::clearPlotClick() {
     TasPointList& points = plot_.points();
     const std::string prompt =
         tas_text::kClearPrompt1 + std::to_string(points.count) + tas_text::kClearPrompt2;
-    const std::string answer = plot_.ui().inputBox(prompt, tas_text::kInputTitle, tas_text::kClearDefault);
+    std::string answer;
+    plot_.withDialogOwner(
+        this, [&] { answer = plot_.ui().inputBox(prompt, tas_text::kInputTitle, tas_text::kClearDefault); });
     const ClearRequest request = parseClearAnswer(answer, points.count, plot_.locale());
     if (request.kind == ClearRequest::Nothing) return;
     if (request.kind == ClearRequest::All) {
@@ -281,12 +324,15 @@ void TasPlotWindow::colorClick() {
     playSound("SystemQuestion");
     TasPointList& points = plot_.points();
     const std::string count = std::to_string(points.count);
-    const std::string answer =
-        plot_.ui().inputBox(tas_text::kColorPrompt + count + ">", tas_text::kInputTitle, "1-" + count);
+    std::string answer;
+    plot_.withDialogOwner(this, [&] {
+        answer =
+            plot_.ui().inputBox(tas_text::kColorPrompt + count + ">", tas_text::kInputTitle, "1-" + count);
+    });
     if (answer.empty()) return;
     const ColorRange range = parseColorRange(answer, plot_.locale());
     if (!range.validFor(points.count)) {
-        plot_.ui().tell(tas_text::kIncorrectValues, MsgIcon::Information);
+        tell(tas_text::kIncorrectValues, MsgIcon::Information);
         return;
     }
     std::optional<QColor> chosen;
@@ -342,9 +388,9 @@ void TasPlotWindow::saveImageClick() {
     }
     if (fileName.isEmpty()) return;
     if (const QString why = saveImage(fileName); !why.isEmpty()) {
-        plot_.ui().tell(std::string(tas_text::kSaveImageError) + "\r\n\r\n" + "Could not write " +
-                            fileName.toStdString() + "\r\n" + why.toStdString(),
-                        MsgIcon::Exclamation);
+        tell(std::string(tas_text::kSaveImageError) + "\r\n\r\n" + "Could not write " +
+                 fileName.toStdString() + "\r\n" + why.toStdString(),
+             MsgIcon::Exclamation);
     }
 }
 
@@ -422,48 +468,146 @@ void TasPlotWindow::loadDataSetClick() {
         fileName = plot_.hooks().chooseDataSetFile(this);
     } else {
         QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        fileName = QFileDialog::getOpenFileName(this, tas_text::kLoadDataSet.chopped(3), dir, tas_text::kDataSetFilter);
+        fileName = QFileDialog::getOpenFileName(this, tas_text::kLoadDataSet.chopped(3), dir,
+                                                tas_text::kDataSetFilter);
     }
     if (!fileName.isEmpty()) loadDataSet(fileName);
 }
 
 bool TasPlotWindow::loadDataSet(const QString& fileName) {
     auto fail = [&](const std::string& why) {
-        plot_.ui().tell(std::string(tas_text::kDataSetError) + "\r\n\r\n" + why, MsgIcon::Exclamation);
+        tell(std::string(tas_text::kDataSetError) + "\r\n\r\n" + why, MsgIcon::Exclamation);
         return false;
     };
+    // One file at a time: the progress dialog keeps this window from asking again, but Open in the main
+    // window may.
+    if (job_) return fail(tas_text::kDataSetBusy.toStdString() + "\r\n\r\n" + fileName.toStdString());
     std::FILE* in = std::fopen(QFile::encodeName(fileName).constData(), "rb");
     if (!in) return fail("Could not open " + fileName.toStdString() + ": " + std::strerror(errno));
+    const qint64 size = QFileInfo(fileName).size();
+    if (size == 0 && QFileInfo(fileName).isFile()) {
+        std::fclose(in);
+        return fail(std::string(tas_text::kDataSetEmpty) + "\r\n\r\n" + fileName.toStdString());
+    }
     TasDataSetOptions options;
     options.run.locale = plot_.locale();
     options.groupByFirstOtherColumn = true;
-    auto set = std::make_shared<TasDataSet>();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::string error;
-    try {
-        *set = readTasDataSet(in, options);
-    } catch (const cli::CsvError& e) {
-        error = fileName.toStdString() + ": line " + std::to_string(e.line) + ": " + e.what();
-    } catch (const std::exception& e) {
-        error = fileName.toStdString() + ": " + e.what();
-    }
-    std::fclose(in);
-    QApplication::restoreOverrideCursor();
-    if (!error.empty()) return fail(error);
-    plot_.setDataSet(set);
-    if (set->stopped + set->failed > 0)
-        plot_.ui().tell(std::to_string(set->stopped + set->failed) + " of " + std::to_string(set->rows) +
-                            " rows left out: " + std::to_string(set->stopped) + " stopped, " +
-                            std::to_string(set->failed) + " failed",
-                        MsgIcon::Information);
+
+    // The whole file is read and calculated away from the window's thread, so every window goes on
+    // repainting; the layer on screen stays until the new one is complete.
+    auto job = std::make_shared<DataSetJob>();
+    std::thread([job, in, options] {
+        DataSetJob& j = *job;
+        try {
+            j.set = std::make_shared<TasDataSet>(readTasDataSet(
+                in, options,
+                [&j, in](long rows) {
+                    j.rows = rows;
+                    j.bytes = std::ftell(in);
+                },
+                &j.cancel));
+        } catch (const TasReadCancelled&) {
+            j.cancelled = true;
+        } catch (const TasNoOxideColumns& e) {
+            j.noOxides = true;
+            j.error = e.what();
+        } catch (const cli::CsvError& e) {
+            j.error = "line " + std::to_string(e.line) + ": " + e.what();
+        } catch (const std::exception& e) {
+            j.error = e.what();
+            if (j.error.empty()) j.error = "unknown error";
+        }
+        std::fclose(in);
+        j.done = true;
+    }).detach();
+    job_ = job;
+    jobFile_ = fileName;
+
+    progress_ = new QProgressDialog(this);
+    progress_->setObjectName(QStringLiteral("dataSetProgress"));
+    progress_->setWindowTitle(tas_text::kDataSetProgressTitle);
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setCancelButtonText(tas_text::kDataSetCancel);
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+    // The bar follows the bytes read; a file of unknown size (a pipe) shows a busy bar.
+    progress_->setRange(0, size > 0 ? 1000 : 0);
+    progress_->setLabelText(
+        tas_text::kDataSetProgress.arg(QFileInfo(fileName).fileName(), QStringLiteral("0")));
+    // A small file is read before the dialog would show.
+    progress_->setMinimumDuration(std::numeric_limits<int>::max());
+    QTimer::singleShot(300, progress_, [p = progress_] { p->show(); });
+    QObject::connect(progress_, &QProgressDialog::canceled, this, [this] { cancelDataSetLoad(); });
+    jobTimer_ = new QTimer(this);
+    jobTimer_->setInterval(50);
+    QObject::connect(jobTimer_, &QTimer::timeout, this, [this, size] {
+        if (!job_) return;
+        if (job_->done) {
+            finishDataSetLoad();
+            return;
+        }
+        progress_->setLabelText(tas_text::kDataSetProgress.arg(
+            QFileInfo(jobFile_).fileName(), QLocale().toString(qlonglong(job_->rows.load()))));
+        // Last: a modal progress dialog lets events run here, a click on Cancel among them.
+        if (size > 0)
+            progress_->setValue(
+                static_cast<int>(std::min<long long>(1000, job_->bytes.load() * 1000 / size)));
+    });
+    jobTimer_->start();
     return true;
 }
 
-void TasPlotWindow::clearDataSetClick() { plot_.setDataSet(nullptr); }
+void TasPlotWindow::cancelDataSetLoad() {
+    if (!job_) return;
+    // The worker stops at its next row and its result is never looked at: the layer stays as it was.
+    job_->cancel = true;
+    job_.reset();
+    jobTimer_->deleteLater();
+    jobTimer_ = nullptr;
+    progress_->hide();
+    progress_->deleteLater();
+    progress_ = nullptr;
+}
+
+void TasPlotWindow::finishDataSetLoad() {
+    const std::shared_ptr<DataSetJob> job = std::move(job_);
+    const QString fileName = jobFile_;
+    jobTimer_->deleteLater();
+    jobTimer_ = nullptr;
+    progress_->hide();
+    progress_->deleteLater();
+    progress_ = nullptr;
+    if (job->cancelled) return;
+    auto fail = [&](const std::string& why) {
+        tell(std::string(tas_text::kDataSetError) + "\r\n\r\n" + why, MsgIcon::Exclamation);
+    };
+    if (job->noOxides) return fail(job->error + "\r\n\r\n" + fileName.toStdString());
+    if (!job->error.empty()) return fail(fileName.toStdString() + ": " + job->error);
+    const TasDataSet& set = *job->set;
+    if (set.rows == 0)
+        return fail(std::string(tas_text::kDataSetNoRows) + "\r\n\r\n" + fileName.toStdString());
+    if (set.pointCount() == 0)
+        return fail(tas_text::kDataSetNoPoint + std::to_string(set.stopped) + " stopped, " +
+                    std::to_string(set.failed) + " failed.\r\n\r\n" + fileName.toStdString());
+    std::size_t inside = 0;
+    for (const TasDataGroup& g : set.groups) inside += pointsInsideFrame(layout(), g);
+    const long beyond = static_cast<long>(set.pointCount() - inside);
+    plot_.setDataSet(job->set);
+    if (const long left = set.stopped + set.failed + beyond; left > 0)
+        tell(std::to_string(left) + " of " + std::to_string(set.rows) +
+                 " rows left out: " + std::to_string(set.stopped) + " stopped, " +
+                 std::to_string(set.failed) + " failed, " + std::to_string(beyond) + " beyond the frame",
+             MsgIcon::Information);
+}
+
+void TasPlotWindow::clearDataSetClick() {
+    plot_.setDataSet(nullptr);
+}
 
 void TasPlotWindow::closeClick() {
     if (plot_.hooks().setPlotButtonEnabled) plot_.hooks().setPlotButtonEnabled(plot_.points().count > 0);
     playSound("Minimize");
+    plot_.rememberPlace(this);
     hide();
 }
 
@@ -514,6 +658,42 @@ void TasPlot::setDataSet(std::shared_ptr<const TasDataSet> set) {
     dataSet_ = std::move(set);
     for (auto& w : windows_)
         if (w) w->showDataSet();
+#ifdef __GLIBC__
+    // The set replaced was freed in pieces of a worker thread's arena, which the allocator keeps unless
+    // asked: a smaller set loaded after a large one gives the memory back.
+    malloc_trim(0);
+#endif
+}
+
+void TasPlot::withDialogOwner(QWidget* owner, const std::function<void()>& fn) {
+    struct Restore {
+        const TasPlotHooks& hooks;
+        ~Restore() {
+            if (hooks.dialogOwner) hooks.dialogOwner(nullptr);
+        }
+    } restore{hooks_};
+    if (hooks_.dialogOwner) hooks_.dialogOwner(owner);
+    fn();
+}
+
+void TasPlot::rememberPlace(const TasPlotWindow* w) {
+    if (w && w->isVisible()) lastPlace_ = w->frameGeometry().topLeft();
+}
+
+void TasPlot::loadDataSetFile(const QString& fileName) {
+    const TasLayout layout = coxLayout_ ? TasLayout::Cox : TasLayout::LeBas;
+    if (points_.count > 0)
+        cmdPlotClick();
+    else
+        showWindow(load(layout));
+    if (TasPlotWindow* shown = window(layout)) shown->loadDataSet(fileName);
+}
+
+void TasPlot::showWindow(TasPlotWindow* w) {
+    if (hooks_.setPlotButtonEnabled) hooks_.setPlotButtonEnabled(false);
+    w->show();
+    w->raise();
+    w->activateWindow();
 }
 
 TasPlotWindow* TasPlot::load(TasLayout layout) {
@@ -522,10 +702,22 @@ TasPlotWindow* TasPlot::load(TasLayout layout) {
     auto* w = new TasPlotWindow(*this, layout);
     w->adjustSize();
     if (mainWindow_) {
+        // Wholly on the screen that shows the main window: where the user last left a diagram window when
+        // that is on it, else centred over the main window and moved in from any edge it would cross (the
+        // diagram is wider than the main window, which may stand at the screen's edge). The frame is taken to
+        // be as wide around it as the main window's.
         const QRect main = mainWindow_->frameGeometry();
-        const QSize own = w->frameGeometry().size();
-        w->move(main.left() + (main.width() - own.width()) / 2,
-                main.top() + (main.height() - own.height()) / 2);
+        const QSize own = w->size() + (main.size() - mainWindow_->size());
+        const QScreen* screen = mainWindow_->screen();
+        const QRect room = screen ? screen->availableGeometry() : QRect();
+        QPoint at(main.left() + (main.width() - own.width()) / 2,
+                  main.top() + (main.height() - own.height()) / 2);
+        if (lastPlace_ && room.contains(QRect(*lastPlace_, own))) at = *lastPlace_;
+        if (room.isValid()) {
+            at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - own.width())));
+            at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - own.height())));
+        }
+        w->move(at);
     }
     if (!ui_.printerInstalled()) w->findChild<QPushButton*>(QStringLiteral("Command3"))->setEnabled(false);
     slot = w;

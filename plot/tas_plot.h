@@ -23,6 +23,7 @@
 class QAction;
 class QCheckBox;
 class QHBoxLayout;
+class QProgressDialog;
 class QPushButton;
 class QTimer;
 
@@ -86,9 +87,16 @@ struct TasPlotHooks {
     std::function<QString(QWidget* parent, const QString& suggestedName)> chooseImageFile;
     // The main window's data folder, where "Save Image..." starts (optional).
     std::function<QString()> dataFolder;
-    // Optional: the data-set chooser returns the CSV file's name or "" when cancelled; the default is QFileDialog.
+    // Optional: the data-set chooser returns the CSV file's name or "" when cancelled; the default is
+    // QFileDialog.
     std::function<QString(QWidget* parent)> chooseDataSetFile;
+    // Optional: the window the message and input boxes belong to from now on (a diagram window while it asks;
+    // null: the main window again).
+    std::function<void(QWidget* owner)> dialogOwner;
 };
+
+// A data-set file read on a worker thread, shared between it and the window that waits for it.
+struct DataSetJob;
 
 // The folder "Save Image..." opens in: the data folder when it exists, else the Pictures folder when it
 // exists, else the home folder.
@@ -100,6 +108,7 @@ class TasPlot;
 class TasPlotWindow : public QWidget {
 public:
     TasPlotWindow(TasPlot& plot, TasLayout layout);
+    ~TasPlotWindow() override;
 
     TasLayout layout() const { return picture_->layout(); }
     TasPicture* picture() const { return picture_; }
@@ -124,8 +133,12 @@ public:
     // under the numbered dots, grouped by its first column that is no input column. Both windows show it.
     void loadDataSetClick();
     void clearDataSetClick();
-    // Loads the file as the layer; false (after telling why) when it cannot be read.
+    // Starts reading the file as the layer on a worker thread, with a progress dialog whose Cancel leaves
+    // the layer as it was; the layer changes once the whole file is read. False (after telling why) when it
+    // cannot be opened. A file that gives no point leaves the layer as it was and says why.
     bool loadDataSet(const QString& fileName);
+    bool dataSetLoading() const { return job_ != nullptr; }
+    void cancelDataSetLoad();
     // Shows the layer TasPlot holds now.
     void showDataSet();
 
@@ -135,6 +148,9 @@ protected:
 private:
     void playSound(const char* name) const;
     void addDataSetControls(QHBoxLayout* row);
+    void pollDataSetLoad();
+    void finishDataSetLoad();
+    void tell(const std::string& text, MsgIcon icon);
 
     TasPlot& plot_;
     TasPicture* picture_;
@@ -147,6 +163,10 @@ private:
     QTimer* timer_;
     QPushButton* cmdDataSet_ = nullptr;
     QAction* clearDataSetAction_ = nullptr;
+    std::shared_ptr<DataSetJob> job_;
+    QString jobFile_;
+    QProgressDialog* progress_ = nullptr;
+    QTimer* jobTimer_ = nullptr;
 };
 
 // Owns the two diagram windows and runs the main window's "TAS Plot" (cmdPlot_Click).
@@ -166,6 +186,11 @@ public:
     TasPlotWindow* window(TasLayout layout) const;
     // Closes and discards both windows (program end).
     void unloadAll();
+    // Shows the window of the current layout (with the stored analyses, if any) and starts loading the file
+    // as its data set.
+    void loadDataSetFile(const QString& fileName);
+    // Runs `fn` with the message and input boxes owned by `owner`.
+    void withDialogOwner(QWidget* owner, const std::function<void()>& fn);
 
     TasPointList& points() { return points_; }
     bool& coxLayout() { return coxLayout_; }
@@ -175,12 +200,15 @@ public:
     QColor& chooserColor() { return chooserColor_; }
     // Discards a window after a layout switch.
     void discard(TasPlotWindow* window);
+    // Where the user last left a diagram window (its frame's top left), kept for the next one to open.
+    void rememberPlace(const TasPlotWindow* window);
     // The data-set layer of both windows (null: none).
     const std::shared_ptr<const TasDataSet>& dataSet() const { return dataSet_; }
     void setDataSet(std::shared_ptr<const TasDataSet> set);
 
 private:
     TasPlotWindow* load(TasLayout layout);
+    void showWindow(TasPlotWindow* w);
 
     TasPointList& points_;
     bool& coxLayout_;
@@ -191,6 +219,7 @@ private:
     QColor chooserColor_ = Qt::black;  // the chooser remembers its last colour
     QPointer<TasPlotWindow> windows_[2];
     std::shared_ptr<const TasDataSet> dataSet_;
+    std::optional<QPoint> lastPlace_;
 };
 
 }  // namespace velmora

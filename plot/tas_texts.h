@@ -17,6 +17,14 @@ inline const QString kLoadDataSet = QStringLiteral("Load Data Set...");
 inline const QString kClearDataSet = QStringLiteral("Clear Data Set");
 inline const QString kDataSetFilter = QStringLiteral("CSV files (*.csv);;All files (*)");
 inline constexpr const char* kDataSetError = "Data Set error: ";
+inline const QString kDataSetProgressTitle = QStringLiteral("Load Data Set");
+inline const QString kDataSetProgress = QStringLiteral("Reading %1\n%2 rows read");
+inline const QString kDataSetCancel = QStringLiteral("Cancel");
+inline const QString kDataSetBusy =
+    QStringLiteral("Another data set is still being read: wait for it or cancel it, then load this one.");
+inline constexpr const char* kDataSetEmpty = "This file is empty.";
+inline constexpr const char* kDataSetNoRows = "This file has no rows of analyses under its header.";
+inline constexpr const char* kDataSetNoPoint = "None of its rows gave a point: ";
 inline const QString kSaveImage = QStringLiteral("Save Image...");
 inline constexpr const char* kInputTitle = "Velmora";
 inline constexpr const char* kClearPrompt1 = "Clear which result <1 to ";

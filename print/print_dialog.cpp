@@ -140,7 +140,7 @@ PrintDialog::PrintDialog(SettingsStore& settings, Interaction& ui, NumberLocale 
     fraScale_ = new QGroupBox(print_text::kScaleFrame, this);
     fraScale_->setObjectName(QStringLiteral("fraScale"));
     fraScale_->setToolTip(print_text::kScaleTip);
-    fraScale_->setGeometry(4, 96, 90, 104);
+    fraScale_->setGeometry(4, 96, 93, 104);
     txtScale_ = new QLineEdit(QStringLiteral("100"), fraScale_);
     txtScale_->setObjectName(QStringLiteral("txtScale"));
     txtScale_->setGeometry(8, 26, 50, 24);
@@ -152,12 +152,12 @@ PrintDialog::PrintDialog(SettingsStore& settings, Interaction& ui, NumberLocale 
     chkFit_ = new QCheckBox(print_text::kFitToPage, fraScale_);
     chkFit_->setObjectName(QStringLiteral("chkFit"));
     chkFit_->setChecked(true);
-    chkFit_->setGeometry(6, 66, 82, 22);
+    chkFit_->setGeometry(4, 66, 88, 22);
 
     fraMargins_ = new QGroupBox(print_text::kMarginsFrame, this);
     fraMargins_->setObjectName(QStringLiteral("fraMargins"));
     fraMargins_->setToolTip(print_text::kMarginsTip);
-    fraMargins_->setGeometry(98, 96, 126, 104);
+    fraMargins_->setGeometry(99, 96, 125, 104);
     auto* labTop = new QLabel(print_text::kTop, fraMargins_);
     labTop->setGeometry(6, 22, 34, 22);
     txtTop_ = new QLineEdit(fraMargins_);

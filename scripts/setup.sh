@@ -100,6 +100,24 @@ case "$mode" in
   test)
     cmake --build "$build" -j"$(nproc)"
     cd "$build"
-    exec ctest --output-on-failure -j"$(nproc)"
+    status=0
+    ctest --output-on-failure -j"$(nproc)" || status=$?
+    # A failed run ends with the output of each failed test, so that the last lines of a log say why.
+    failed=Testing/Temporary/LastTestsFailed.log
+    if [ "$status" -ne 0 ] && [ -s "$failed" ]; then
+      while IFS=: read -r _ name; do
+        echo
+        echo "setup: output of the failed test $name:"
+        awk -v name="$name" '
+          $0 ~ /^[0-9]+\/[0-9]+ Test: / { this = (substr($0, index($0, "Test: ") + 6) == name) }
+          this && /^Output:$/ { show = 1; getline; next }
+          show && /^<end of output>$/ { show = 0; this = 0 }
+          show { print }
+        ' Testing/Temporary/LastTest.log | tail -n 80
+      done <"$failed"
+      echo
+      echo "setup: failed tests: $(cut -d: -f2 "$failed" | tr '\n' ' ')(full output in $build/Testing/Temporary/LastTest.log)"
+    fi
+    exit "$status"
     ;;
 esac

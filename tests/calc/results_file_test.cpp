@@ -244,5 +244,18 @@ TEST(ResultsFile, ReadsNoFurtherThanTheFormatHolds) {
     EXPECT_EQ(ok[Ctl::txtSi], "50.060");
 }
 
+// Open reads only a file whose first line is the one Save writes: every file written is one, and a line that
+// only resembles it is not.
+TEST(ResultsFile, FirstLineAsSaveWritesIt) {
+    for (const char* name : {"basalt", "", "a name longer than one print zone of fourteen columns"}) {
+        const std::string file = writeResultsFile(WindowModel{}, name);
+        EXPECT_TRUE(isResultsFileFirstLine(file.substr(0, file.find("\r\n") + 2))) << name;
+        EXPECT_TRUE(isResultsFileFirstLine(file.substr(0, file.find("\r\n")))) << name;
+    }
+    for (const char* line : {"", "VELMORA Results:", "  VELMORA Results:            x", "VELMORA Results: x",
+                             "velmora results:            x", "name,SiO2,Al2O3\n", "\x89PNG\r\n"})
+        EXPECT_FALSE(isResultsFileFirstLine(line)) << line;
+}
+
 }  // namespace
 }  // namespace velmora

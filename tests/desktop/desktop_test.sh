@@ -10,16 +10,18 @@ set -euo pipefail
 app=$1
 shot=$2
 out=$3
-for tool in Xvfb openbox xdotool xprop xwininfo xrdb wmctrl; do
+for tool in Xvfb openbox xdotool xprop xwininfo xrdb wmctrl stdbuf; do
   command -v "$tool" >/dev/null || { echo "desktop test: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
 rm -rf "$out"
 mkdir -p "$out"
 work=$(mktemp -d "$out/run.XXXXXX")
+export XDG_RUNTIME_DIR="$work"  # for the screenshots (Qt wants one, private to this user)
 xvfb_pid=""
 wm_pid=""
 app_pid=""
+spy_pid=""
 failures=0
 
 stop() {  # stop PID: ends one process this script started
@@ -29,17 +31,30 @@ stop() {  # stop PID: ends one process this script started
   wait "$pid" 2>/dev/null || true
 }
 stop_x() {
+  stop "$spy_pid"; spy_pid=""
   stop "$app_pid"; app_pid=""
   stop "$wm_pid"; wm_pid=""
   stop "$xvfb_pid"; xvfb_pid=""
 }
 trap 'stop_x; rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM  # ctest's time limit: the EXIT trap still stops the X servers and the program
 
 fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
 pass() { echo "ok: $*"; }
+
+# within SECONDS COMMAND...: runs COMMAND until it succeeds or SECONDS have passed (status 1 then). Every wait
+# in this script is for a condition; the limits are generous because the machine may be busy.
+within() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.05
+  done
+}
 
 # start_x WIDTHxHEIGHT DPI [wm]: a fresh X server, at DPI for Qt (Xft.dpi), with openbox when asked.
 start_x() {
@@ -50,15 +65,15 @@ start_x() {
   Xvfb -displayfd 3 -screen 0 "${size}x24" -dpi "$dpi" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   exec 3>&-
-  for _ in $(seq 200); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
-  [ -s "$work/displayfd" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+  within 60 test -s "$work/displayfd" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
   export DISPLAY=":$(head -1 "$work/displayfd")"
   echo "Xft.dpi: $dpi" | xrdb -merge
   if [ "$wm" = wm ]; then
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    # openbox runs its start-up command once it manages windows (it claims the screen well before that).
+    rm -f "$work/openbox.ready"
+    openbox --sm-disable --startup "touch $work/openbox.ready" >"$work/openbox.log" 2>&1 &
     wm_pid=$!
-    for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
-    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "openbox did not start" >&2; exit 1; }
+    within 60 test -e "$work/openbox.ready" || { echo "openbox did not start" >&2; cat "$work/openbox.log" >&2; exit 1; }
   fi
 }
 
@@ -71,21 +86,23 @@ stored() { sed -n "s/^$1=//p" "$settings"; }
 
 # start_app: starts the program and sets $main to its main window once that is mapped (the one of its windows
 # titled "Vokra Velmora" that belongs to no other window: the splash does).
+main_mapped() {
+  local w
+  for w in $(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Vokra Velmora$' 2>/dev/null); do
+    xprop -id "$w" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'window id' && continue
+    xwininfo -id "$w" 2>/dev/null | grep -q 'IsViewable' && main=$w && return 0
+  done
+  return 1
+}
 start_app() {
   mkdir -p "$work/home"
   XDG_CONFIG_HOME="$work/config" HOME="$work/home" XDG_RUNTIME_DIR="$work" "$app" >"$work/app.log" 2>&1 &
   app_pid=$!
   main=""
-  for _ in $(seq 400); do
-    for w in $(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Vokra Velmora$' 2>/dev/null); do
-      xprop -id "$w" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'window id' && continue
-      xwininfo -id "$w" 2>/dev/null | grep -q 'IsViewable' && main=$w && break
-    done
-    [ -n "$main" ] && break
-    sleep 0.05
-  done
-  [ -n "$main" ] || { echo "the main window did not appear" >&2; cat "$work/app.log" >&2; exit 1; }
+  within 60 main_mapped || { echo "the main window did not appear" >&2; cat "$work/app.log" >&2; exit 1; }
 }
+
+ended() { ! kill -0 "$1" 2>/dev/null; }
 
 # close_app: closes the main window as a user does and waits for the program: the window manager's close
 # button, or without one a click on "Exit" (at 472,567 in the window's own pixels at 96 dpi).
@@ -97,12 +114,11 @@ close_app() {
     read -r cx cy <<<"$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')"
     xdotool mousemove $((cx + 472)) $((cy + 567)) click 1
   fi
-  for _ in $(seq 200); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
-  if kill -0 "$app_pid" 2>/dev/null; then
+  if within 60 ended "$app_pid"; then
+    wait "$app_pid" 2>/dev/null || true
+  else
     fail "the program did not end when its window was closed"
     stop "$app_pid"
-  else
-    wait "$app_pid" 2>/dev/null || true
   fi
   app_pid=""
 }
@@ -130,16 +146,12 @@ frame_size() {
   echo "$(($(echo "$info" | sed -n 's/.*Width: *//p') + l + r)) $(($(echo "$info" | sed -n 's/.*Height: *//p') + t + b))"
 }
 
-settle() { sleep "${1:-0.8}"; }
-
-# frame_settles_at X Y: waits (up to 5 s, for a busy machine) until the frame stands at X,Y; prints where it is.
+# frame_settles_at X Y: waits (up to a minute, for a busy machine) until the frame stands at X,Y; prints where
+# it is.
+frame_at() { at=$(frame_place "$main") && [ "$at" = "$1 $2" ]; }
 frame_settles_at() {
-  local at
-  for _ in $(seq 50); do
-    at=$(frame_place "$main")
-    [ "$at" = "$1 $2" ] && break
-    sleep 0.1
-  done
+  local at=""
+  within 60 frame_at "$1" "$2" || true
   echo "$at"
 }
 
@@ -174,27 +186,37 @@ for place in "-5 -5" "abc 99999" "0 0" "99999 abc"; do
 done
 
 # --- 3. The splash stays above the main window while it shows ----------------------------------------------------
+# Every change of the stacking order is recorded from before the program starts (xprop -spy), so a busy machine
+# cannot hide a moment when the main window covered the splash. The splash shows for about a second: when the
+# manager never had both on the screen at once in that time, the program is started again.
+splash_gone() { [ -z "$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^About Vokra Velmora$' 2>/dev/null)" ]; }
 store_place 1500 750
 seen=0
-start_app
-splash=""
-for _ in $(seq 30); do
-  splash=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^About Vokra Velmora$' 2>/dev/null | head -1 || true)
-  [ -n "$splash" ] || break
-  order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# //p' | tr -d ' ' | tr ',' '\n')
-  main_at=$(echo "$order" | grep -n -x "$(printf '0x%x' "$main")" | cut -d: -f1 || true)
-  splash_at=$(echo "$order" | grep -n -x "$(printf '0x%x' "$splash")" | cut -d: -f1 || true)
-  if [ -n "$main_at" ] && [ -n "$splash_at" ]; then
+for try in 1 2 3; do
+  stdbuf -oL xprop -root -spy _NET_CLIENT_LIST_STACKING >"$work/stacking" 2>&1 &
+  spy_pid=$!
+  within 60 test -s "$work/stacking" || { echo "xprop -spy did not start" >&2; exit 1; }
+  start_app
+  splash_gone || "$shot" "$out/splash.png"
+  within 60 splash_gone || fail "the splash did not close by itself"
+  stop "$spy_pid"
+  spy_pid=""
+  # Bottom to top; the program's only windows are the splash and the main window.
+  main_hex=$(printf '0x%x' "$main")
+  while read -r line; do
+    order=$(echo "$line" | sed -n 's/.*# //p' | tr -d ' ' | tr ',' '\n')
+    [ "$(echo "$order" | grep -c .)" -ge 2 ] || continue
+    main_at=$(echo "$order" | grep -n -x "$main_hex" | cut -d: -f1 || true)
+    [ -n "$main_at" ] || continue
     seen=$((seen + 1))
-    [ "$seen" = 1 ] && "$shot" "$out/splash.png"
-    [ "$splash_at" -gt "$main_at" ] ||
-      { fail "the main window $main covers the splash $splash (stacking: $(echo $order))"; break; }
-  fi
-  sleep 0.03
+    [ "$main_at" = 1 ] || fail "the main window $main_hex covers the splash (stacking: $(echo $order))"
+  done <"$work/stacking"
+  close_app
+  [ "$seen" -gt 0 ] && break
+  echo "start $try: the splash and the main window were never on the screen together; once more"
 done
-[ "$seen" -gt 0 ] && pass "the splash stayed above the main window ($seen looks)" ||
-  fail "the splash was never seen above the main window"
-close_app
+[ "$seen" -gt 0 ] && pass "the splash stayed above the main window ($seen stacking changes)" ||
+  fail "the splash was never seen with the main window"
 stop_x
 
 # --- 4. A screen smaller than the window: 1366 x 768 at 150 % ----------------------------------------------------
@@ -204,19 +226,22 @@ for place in "0 0" "7000 6000"; do
   store_place "$left" "$top"
   start_app
   # Logical pixels at 150 % fall between device pixels: one pixel of border may round off the edge.
-  fits() { [ "$fx" -ge -1 ] && [ "$fy" -ge -1 ] && [ $((fx + fw)) -le 1367 ] && [ $((fy + fh)) -le 769 ]; }
-  # The window is fitted to the screen once it is shown and the manager has framed it; on a busy machine
-  # that can take a few seconds, so look until it fits or 6 s have passed.
-  for _ in $(seq 30); do
-    settle 0.2
+  fits() {
     read -r fx fy <<<"$(frame_place "$main")"
     read -r fw fh <<<"$(frame_size "$main")"
-    fits && break
-  done
-  if fits; then
+    [ "$fx" -ge -1 ] && [ "$fy" -ge -1 ] && [ $((fx + fw)) -le 1367 ] && [ $((fy + fh)) -le 769 ]
+  }
+  # The window is fitted to the screen once it is shown and the manager has framed it; on a busy machine
+  # that can take seconds.
+  if within 60 fits; then
     pass "1366x768 at 150 %, stored $left/$top: the whole window is on the screen ($fw x $fh at $fx,$fy)"
   else
     fail "1366x768 at 150 %, stored $left/$top: the window ($fw x $fh at $fx,$fy) runs off the screen"
+    # What the X server knows of it, for the one who reads the failure: the window in its frame, the frame's
+    # extents as the manager set them, and the program's messages.
+    xwininfo -root -tree | grep -F "$(printf '0x%x' "$main")" >&2 || true
+    xprop -id "$main" _NET_FRAME_EXTENTS WM_NORMAL_HINTS >&2 || true
+    cat "$work/app.log" >&2
   fi
   "$shot" "$out/small-screen-$left-$top.png"
   close_app
@@ -228,7 +253,7 @@ for dpi in 96 144; do
   start_x 1280x1024 "$dpi" wm
   store_place 0 0
   start_app
-  settle
+  read -r fx fy <<<"$(frame_settles_at 0 0)"
   scale=$((dpi * 100 / 96))
   read -r cx cy <<<"$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')"
   # The example box (6..166, 499..521) and "Calculate" (6..104, 525..550) in the window's own pixels.
@@ -236,7 +261,7 @@ for dpi in 96 144; do
   xdotool key ctrl+a type --delay 20 "Latite"
   xdotool key Return
   xdotool mousemove $((cx + 55 * scale / 100)) $((cy + 537 * scale / 100)) click 1
-  settle 0.5
+  sleep 0.5  # only for the picture: nothing is checked here
   "$shot" "$out/latite-${dpi}dpi.png"
   close_app
   stop_x

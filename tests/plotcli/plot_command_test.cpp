@@ -31,7 +31,7 @@ Run run(const QStringList& args, const QString& program = kProgram) {
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     p.setProcessEnvironment(env);
     p.start(program, args);
-    if (!p.waitForFinished(60000)) return {};
+    if (!p.waitForFinished(-1)) return {};  // a hang is ended by the test's time limit
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromLocal8Bit(p.readAllStandardError())};
 }
@@ -128,6 +128,7 @@ private slots:
     void pdfKeepsTextAsTextWithFontsEmbedded();
     void examplesLegendCountsMatchTheCaption();
     void labelsBesideThePoints();
+    void latin1NamesShowAsWritten();
     void markersOncePerPositionInPathsOfAThousand();
     void hostileTextsGiveWellFormedFigures_data();
     void hostileTextsGiveWellFormedFigures();
@@ -278,6 +279,26 @@ void PlotCommandTest::labelsBesideThePoints() {
     QCOMPARE(int(path->centres.size()), all.texts.filter("n = ").value(0).section("n = ", 1).toInt());
     QVERIFY(!firstPath(all, "#e69f00"));
     QVERIFY(all.texts.filter(QRegularExpression("\\(\\d+\\)$")).isEmpty());
+}
+
+// Names in Latin-1 (an older program's file) read as velmora-cli reads them, in the legend and the labels.
+void PlotCommandTest::latin1NamesShowAsWritten() {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("latin1.csv");
+    QFile f(in);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(
+        "name,volcano,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\n"
+        "\xC4tna 1,\xC4tna,50,15,10,10,10,3,2\n"
+        "Hekla 1,Hekla,60,16,6,4,6,5,3\n");
+    f.close();
+    const QString out = dir.filePath("latin1.svg");
+    QCOMPARE(run({in, "--group", "volcano", "--labels", "-o", out}).status, 0);
+    const Svg svg = readSvg(out);
+    const QString atna = QString::fromUtf8("\xC3\x84tna");
+    QVERIFY2(svg.texts.contains(atna + " (1)"), qPrintable(svg.texts.join(" | ")));
+    QVERIFY(svg.texts.contains(atna + " 1"));
+    QVERIFY(svg.texts.filter(QChar(0xFFFD)).isEmpty());
 }
 
 // 3000 rows of one analysis and 1500 of a grid of distinct points: the SVG file draws the repeated marker

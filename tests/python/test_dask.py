@@ -11,6 +11,7 @@ import pytest
 import velmora
 import velmora.dask
 
+dask = pytest.importorskip("dask")
 dd = pytest.importorskip("dask.dataframe")
 distributed = pytest.importorskip("distributed")
 
@@ -28,10 +29,20 @@ def rocks(generated):
     return frame
 
 
-def test_cluster_gives_the_single_process_frame(rocks):
+def test_cluster_gives_the_single_process_frame(rocks, tmp_path):
     want = velmora.calculate(rocks, jobs=1)
     assert want["messages"].str.contains("setting must be").sum() == len(rocks.index[::1009])
-    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None) as cluster:
+    # A busy machine starts worker processes slowly: time limits far above dask's 30 s, and a scratch folder
+    # of this run's own (two runs at once must not share one).
+    slow = {"distributed.comm.timeouts.connect": "300s", "distributed.comm.timeouts.tcp": "300s"}
+    with dask.config.set(slow), distributed.LocalCluster(
+        n_workers=2,
+        threads_per_worker=1,
+        processes=True,
+        dashboard_address=":0",  # no fixed port
+        host="127.0.0.1",
+        local_directory=str(tmp_path),
+    ) as cluster:
         with distributed.Client(cluster) as client:
             ddf = dd.from_pandas(rocks, npartitions=8)
             lazy = velmora.dask.calculate(ddf)

@@ -546,12 +546,112 @@ private slots:
         QVERIFY(w->calc().outcome != Outcome::None);  // the calculation ran, whatever it concluded
         QVERIFY(enabled(*w, "cmdCalculate"));
 
-        // A file that cannot be read at all still ends in a calculation of empty fields.
+        // A file that cannot be read at all is named in a message; the window stays as it was.
         ui_.boxes.clear();
         nextPath_ = tmp_->filePath(QStringLiteral("missing.txt"));
         w->cmdOpenClick();
-        QCOMPARE(field(*w, "txtSi")->text(), QStringLiteral("0.000"));
-        QCOMPARE(w->windowTitle(), QStringLiteral("Vokra Velmora - missing"));
+        QCOMPARE(ui_.boxes.size(), std::size_t{1});
+        QVERIFY(str(ui_.boxes[0].text).contains(nextPath_));
+        QCOMPARE(field(*w, "txtSi")->text(), QStringLiteral("50.000"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Vokra Velmora - short"));
+    }
+
+    // Open reads a results file only: a data set is offered to the TAS diagram, anything else is refused by
+    // name, and either way the fields, the results and the title stay as they were.
+    void openRefusesWhatIsNoResultsFile_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("dataSet");
+        QByteArray binary(200000, '\0');
+        for (int i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 7919) % 251);
+        QTest::newRow("binary") << binary << false;
+        QTest::newRow("data set") << QByteArray("name,SiO2,Al2O3,Na2O,K2O\na,50,15,3,1\n") << true;
+        QTest::newRow("text") << QByteArray("Shopping list\r\nmilk\r\n") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("results heading elsewhere")
+            << QByteArray("  VELMORA Results:            x\r\n") << false;
+    }
+    void openRefusesWhatIsNoResultsFile() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, dataSet);
+        auto w = makeWindow();
+        QStringList offered;
+        w->hooks().offerDataSet = [&offered](MainWindow&, const QString& path) {
+            if (!path.endsWith(QStringLiteral(".csv"))) return false;
+            offered << path;
+            return true;
+        };
+        pick(*w, QStringLiteral("Basalt"));
+        w->cmdCalculateClick();
+        QStringList before;
+        for (QWidget* c : w->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^(txt|lab)")))) {
+            if (auto* e = qobject_cast<QLineEdit*>(c)) before << e->text();
+            if (auto* l = qobject_cast<QLabel*>(c)) before << l->text();
+        }
+        nextPath_ = tmp_->filePath(dataSet ? QStringLiteral("set.csv") : QStringLiteral("binary"));
+        QFile f(nextPath_);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        ui_.boxes.clear();
+        w->cmdOpenClick();
+        if (dataSet) {
+            QCOMPARE(offered, QStringList{nextPath_});
+            QVERIFY(ui_.boxes.empty());
+        } else {
+            QCOMPARE(ui_.boxes.size(), std::size_t{1});
+            QVERIFY(str(ui_.boxes[0].text).contains(nextPath_));
+            QVERIFY(str(ui_.boxes[0].text).contains(QStringLiteral("not a Velmora results file")));
+        }
+        QStringList after;
+        for (QWidget* c : w->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^(txt|lab)")))) {
+            if (auto* e = qobject_cast<QLineEdit*>(c)) after << e->text();
+            if (auto* l = qobject_cast<QLabel*>(c)) after << l->text();
+        }
+        QCOMPARE(after, before);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Vokra Velmora"));
+        QVERIFY(enabled(*w, "cmdSave"));
+    }
+
+    // The example shown before New or Open is chosen again by typing its name and Enter, or from the list;
+    // so is the one shown now.
+    void theSameExampleLoadsAgain() {
+        auto w = makeWindow();
+        auto* box = child<QComboBox>(*w, "Combo1");
+        auto typeExample = [&](const QString& name) {
+            box->lineEdit()->setFocus();
+            box->lineEdit()->selectAll();
+            QTest::keyClicks(box->lineEdit(), name);
+            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        };
+        pick(*w, QStringLiteral("Basalt"));
+        const QString silica = field(*w, "txtSi")->text();
+        QVERIFY(!silica.isEmpty());
+        for (const char* way : {"New", "Open", "again"}) {
+            if (qstrcmp(way, "New") == 0) {
+                QTest::mouseClick(child<QPushButton>(*w, "cmdClear"), Qt::LeftButton);
+                QVERIFY(field(*w, "txtSi")->text().isEmpty());
+            } else if (qstrcmp(way, "Open") == 0) {
+                pick(*w, QStringLiteral("Basalt"));
+                w->cmdCalculateClick();
+                nextPath_ = tmp_->filePath(QStringLiteral("rock.txt"));
+                w->cmdSaveClick();
+                w->cmdOpenClick();
+                QCOMPARE(box->currentText(), QStringLiteral("Choose Example"));
+            } else {
+                field(*w, "txtSi")->setText(QStringLiteral("1"));
+            }
+            typeExample(QStringLiteral("Basalt"));
+            QCOMPARE(field(*w, "txtSi")->text(), silica);
+            QVERIFY(enabled(*w, "cmdCalculate"));
+            if (qstrcmp(way, "New") == 0)
+                QTest::mouseClick(child<QPushButton>(*w, "cmdClear"), Qt::LeftButton);
+            else
+                field(*w, "txtSi")->setText(QStringLiteral("1"));
+            // From the list as a user picks: the list reports its choice whether or not it changed.
+            emit box->activated(box->findText(QStringLiteral("Basalt")));
+            QCOMPARE(field(*w, "txtSi")->text(), silica);
+        }
+        QVERIFY(ui_.boxes.empty());
     }
 
     void failedSaveIsReportedAndKeepsTheTitle() {
@@ -617,14 +717,17 @@ private slots:
         f.write("VELMORA Results: x\r\n\r\n\r\n\r\n\r\n  SiO2          50.060");
         f.write(QByteArray(3 << 20, ' '));
         f.close();
+        const QString silica = field(*w, "txtSi")->text();
         for (const QString& path : {endless, huge}) {
             ui_.boxes.clear();
             nextPath_ = path;
             w->cmdOpenClick();
             QCOMPARE(ui_.boxes.size(), std::size_t{1});
-            QVERIFY2(str(ui_.boxes[0].text).startsWith(QStringLiteral("File open error: line ")),
+            QVERIFY2(str(ui_.boxes[0].text).startsWith(QStringLiteral("File open error: ")),
                      qPrintable(str(ui_.boxes[0].text)));
-            QVERIFY(str(ui_.boxes[0].text).contains(QStringLiteral("not a results file")));
+            QVERIFY(str(ui_.boxes[0].text).contains(QStringLiteral("not a results file")) ||
+                    str(ui_.boxes[0].text).contains(QStringLiteral("not a Velmora results file")));
+            QCOMPARE(field(*w, "txtSi")->text(), silica);
             QCOMPARE(w->windowTitle(), QStringLiteral("Vokra Velmora"));
         }
     }
@@ -821,6 +924,11 @@ private slots:
         // It tells what the window shows: every Shand class, the feldspathoids as their total.
         for (const char* needle : {"peraluminous", "metaluminous", "subaluminous", "peralkaline",
                                    "\"Quartz = \"", "\"Foids = \"", "leaves Save available"})
+            QVERIFY2(textShown.contains(QLatin1String(needle)), needle);
+        // The TAS window's controls and the data-set layer with its file format.
+        for (const char* needle :
+             {"Cox et al plot", "Clear Plot", "Color", "Load Data Set...", "Clear Data Set", "Save Image...",
+              "Cancel", "crystals", "beyond the frame", "Latin-1", "suite"})
             QVERIFY2(textShown.contains(QLatin1String(needle)), needle);
         QVERIFY(!textShown.contains(QLatin1String("negative share")));
         QVERIFY(!textShown.contains(QLatin1String("until an input is changed")));

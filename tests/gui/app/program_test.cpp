@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -22,9 +23,10 @@ namespace {
 
 struct QuietUi : Interaction {
     std::vector<std::string> texts;
-    MsgResult message(const std::string& text, MsgIcon, MsgButtons, const std::string&) override {
+    MsgResult answer = MsgResult::Ok;  // to a Yes/No question
+    MsgResult message(const std::string& text, MsgIcon, MsgButtons buttons, const std::string&) override {
         texts.push_back(text);
-        return MsgResult::Ok;
+        return buttons == MsgButtons::YesNo ? answer : MsgResult::Ok;
     }
     std::string inputBox(const std::string&, const std::string&, const std::string& proposal) override {
         return proposal;
@@ -53,6 +55,37 @@ private slots:
         tmp_ = std::make_unique<QTemporaryDir>();
         QDir().mkpath(tmp_->filePath(QStringLiteral("home")));
         qputenv("HOME", tmp_->filePath(QStringLiteral("home")).toLocal8Bit());
+    }
+
+    // Open given a data set asks whether to show it on the TAS diagram; Yes loads it there, with or without
+    // analyses, and the main window stays as it was; No leaves everything as it was.
+    void openOffersADataSetToTheDiagram() {
+        MainWindow w(false, &ui_, std::make_unique<SettingsStore>(tmp_->filePath(QStringLiteral("d.ini"))));
+        Program program(w);
+        w.startUp();
+        w.show();
+        const QString path = tmp_->filePath(QStringLiteral("rocks.csv"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("name,suite,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\na,A,50,15,10,10,10,3,2\nb,B,60,16,6,4,6,5,3\n");
+        f.close();
+        w.setFileDialog([&path](QWidget*, FileDialogKind, const QString&) { return path; });
+        for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+            ui_.texts.clear();
+            ui_.answer = answer;
+            w.cmdOpenClick();
+            QCOMPARE(ui_.texts.size(), std::size_t(1));
+            QVERIFY(QString::fromStdString(ui_.texts[0]).contains(QStringLiteral("data set")));
+            QCOMPARE(w.windowTitle(), QStringLiteral("Vokra Velmora"));
+        }
+        TasPlotWindow* diagram = program.tasPlot().window(TasLayout::LeBas);
+        QVERIFY(diagram && diagram->isVisible());
+        QTRY_VERIFY(program.tasPlot().dataSet());
+        QCOMPARE(program.tasPlot().dataSet()->pointCount(), std::size_t(2));
+        QCOMPARE(ui_.texts.size(), std::size_t(1));
+        program.tasPlot().unloadAll();
+        ui_.texts.clear();
+        ui_.answer = MsgResult::Ok;
     }
 
     void plotAndPrintOpenOverTheMainWindow() {

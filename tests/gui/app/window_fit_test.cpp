@@ -16,12 +16,19 @@
 #include <optional>
 #include <set>
 
+#include "../tab_order.h"
 #include "../text_fit.h"
+#include "about_box.h"
 #include "calculator.h"
 #include "classify.h"
 #include "examples.h"
 #include "main_window.h"
+#include "preferences_dialog.h"
+#include "print_dialog.h"
+#include "program.h"
 #include "settings_store.h"
+#include "software_notice.h"
+#include "tas_plot.h"
 
 using namespace velmora;
 
@@ -177,6 +184,9 @@ private slots:
         QFETCH(Norm, norm);
         MainWindow& w = window(norm);
         verifyFits(w, QStringLiteral("empty window"));
+        // Tab follows the controls as they stand (the alternate norm shows "Fe Separation" too).
+        const QString order = taborder::problem(&w);
+        QVERIFY2(order.isEmpty(), qPrintable(order));
         auto* box = child<QComboBox>(w, "Combo1");
         QStringList texts{QStringLiteral("Choose Example"), QStringLiteral("Composition")};
         for (int i = 0; i < box->count(); ++i) texts.append(box->itemText(i));
@@ -325,6 +335,55 @@ private slots:
         if (field.startsWith(QLatin1String("txtTemp")) || field == QLatin1String("txtPres") ||
             field == QLatin1String("txtPhi") || field == QLatin1String("txtDm"))
             verifyFits(w, QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(" calculated"));
+    }
+
+    // Every other window of the program, each as it opens: the dialogs and both diagram windows, their texts
+    // whole and Tab running through them as they stand.
+    void everyDialogAndTheDiagramWindows() {
+        MainWindow w(false, &ui_, std::make_unique<SettingsStore>(tmp_.filePath("Others.ini")));
+        Program program(w);
+        w.startUp();
+        auto check = [](QWidget& window, const QString& what) {
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            const QString folder = qEnvironmentVariable("VELMORA_FIT_SHOTS");
+            if (!folder.isEmpty() && QDir().mkpath(folder))
+                window.grab().save(QDir(folder).filePath(rowName(what) + QStringLiteral(".png")));
+            const QStringList problems = textfit::problems(&window);
+            QVERIFY2(problems.isEmpty(), qPrintable(what + QStringLiteral(":\n  ") + problems.join("\n  ")));
+            // Tab follows the controls as they stand.
+            const QString order = taborder::problem(&window);
+            QVERIFY2(order.isEmpty(), qPrintable(what + QStringLiteral(": ") + order));
+        };
+        w.settings().write(key::Update, QStringLiteral("1"));
+        {
+            PreferencesDialog dialog(w.settings(), w.dataFolder(), ui_, &w);
+            dialog.show();
+            check(dialog, QStringLiteral("preferences"));
+        }
+        {
+            AboutBox about(AboutBox::Mode::Full, w.settings(), ui_, &w);
+            about.show();
+            check(about, QStringLiteral("about box"));
+        }
+        {
+            SoftwareNotice notice(ui_, &w);
+            notice.show();
+            check(notice, QStringLiteral("software notice"));
+        }
+        pick(w, QStringLiteral("Basalt"));
+        w.cmdCalculateClick();
+        program.printDialog().printSetup(&w, PrintPicture::fromImage(w.grab().toImage()));
+        check(program.printDialog(), QStringLiteral("print dialog"));
+        program.printDialog().doneClick();
+        for (const bool cox : {false, true}) {
+            w.tasCoxLayout() = cox;
+            program.tasPlot().cmdPlotClick();
+            TasPlotWindow* plot = program.tasPlot().window(cox ? TasLayout::Cox : TasLayout::LeBas);
+            QVERIFY(plot);
+            check(*plot, cox ? QStringLiteral("diagram Cox") : QStringLiteral("diagram Le Bas"));
+            plot->closeClick();
+        }
+        program.tasPlot().unloadAll();
     }
 
     // The widest totals such fields give, shown whole.

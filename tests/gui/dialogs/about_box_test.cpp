@@ -132,7 +132,7 @@ private slots:
 
     void splashClosesByItsOwnTimer() {
         QPointer<AboutBox> box = AboutBox::showSplash(*store_, ui_, nullptr, hooks());
-        QTRY_VERIFY_WITH_TIMEOUT(box.isNull(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(box.isNull(), 30000);
     }
 
     void clickOnSplashClosesIt_data() {

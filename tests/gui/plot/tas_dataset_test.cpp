@@ -2,18 +2,24 @@
 // and the windows' data-set layer (load, both layouts, Save Image, printing, clear, bad files).
 #include "tas_dataset.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QPicture>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
 #include <set>
+#include <thread>
 
 #include "batch.h"
 #include "csv_reader.h"
@@ -79,26 +85,53 @@ QPointF picturePoint(TasLayout layout, double si, double alk) {
     return tasToPixel(layout, si, alk, kTasPictureWidth, kTasPictureHeight);
 }
 
+// Records which window owned each message box.
+struct OwnedUi : FakeInteraction {
+    QWidget* owner = nullptr;
+    std::vector<QWidget*> owners;
+    velmora::MsgResult message(const std::string& text, velmora::MsgIcon icon, velmora::MsgButtons buttons,
+                               const std::string& caption) override {
+        owners.push_back(owner);
+        return FakeInteraction::message(text, icon, buttons, caption);
+    }
+};
+
+// Rows of a basalt, `n` of them, for files large enough to be watched while they load.
+std::string basaltRows(long n) {
+    std::string out;
+    for (long i = 0; i < n; ++i) out += "r,50,0,15,0,10,0,10,10,3,2,0,0,0,1000,1,0,1,volcanic\n";
+    return out;
+}
+const char* const kBasaltHeader =
+    "name,SiO2,TiO2,Al2O3,Fe2O3,FeO,MnO,MgO,CaO,Na2O,K2O,P2O5,H2O,CO2,T,P,crystals,size,setting\n";
+
 struct Harness {
     TasPointList points;
     bool cox = false;
-    FakeInteraction ui;
+    OwnedUi ui;
     QString dataSetFile;
     QString imageFile;
     std::vector<PrintPicture> printed;
     std::unique_ptr<TasPlot> plot;
+    QWidget* mainWindow = nullptr;
 
-    Harness() {
+    explicit Harness(QWidget* main = nullptr) : mainWindow(main) {
         TasPlotHooks hooks;
         hooks.setPlotButtonEnabled = [](bool) {};
         hooks.showAnalysesCount = [](int) {};
         hooks.openPrint = [this](QWidget*, PrintPicture p) { printed.push_back(std::move(p)); };
         hooks.chooseDataSetFile = [this](QWidget*) { return dataSetFile; };
         hooks.chooseImageFile = [this](QWidget*, const QString&) { return imageFile; };
-        plot = std::make_unique<TasPlot>(points, cox, ui, nullptr, hooks);
+        hooks.dialogOwner = [this](QWidget* owner) { ui.owner = owner; };
+        plot = std::make_unique<TasPlot>(points, cox, ui, mainWindow, hooks);
     }
     TasPlotWindow* win() { return plot->window(cox ? TasLayout::Cox : TasLayout::LeBas); }
     void trigger(const char* action) { win()->findChild<QAction*>(action)->trigger(); }
+    // Loads dataSetFile through the menu and waits until its reading has ended.
+    void load() {
+        trigger("actLoadDataSet");
+        QVERIFY(QTest::qWaitFor([this] { return !win()->dataSetLoading(); }, 60000));
+    }
 };
 
 QImage render(const PrintPicture& p, qreal scale) {
@@ -128,6 +161,14 @@ private slots:
     void windowLayerInSaveImageAndPrint();
     void windowLayerFollowsTheLayoutAndClears();
     void windowLayerBadFiles();
+    void filesWithoutAPoint_data();
+    void filesWithoutAPoint();
+    void loadingRunsBesideTheWindowAndCancels();
+    void setsKeepOnlyTheirPoints();
+    void textsAreReadAsTheCommandReadsThem();
+    void windowsOpenOnTheScreen();
+    void tabFollowsTheRow();
+    void memoryOfALargeSet();
     void screenshots();
 };
 
@@ -371,7 +412,7 @@ void TasDataSetTest::windowLayerLoadsUnderTheDots() {
     QVERIFY(!h.win()->findChild<QAction*>("actClearDataSet")->isEnabled());
     QVERIFY(h.win()->findChild<QPushButton*>("cmdDataSet"));
     h.dataSetFile = writeFile(dir, "suites.csv", kSuites);
-    h.trigger("actLoadDataSet");
+    h.load();
     const TasDataSet* set = h.win()->picture()->dataSet();
     QVERIFY(set);
     QCOMPARE(summary(*set), QString("Alpha:2 Beta:2 Gamma:1"));
@@ -379,7 +420,7 @@ void TasDataSetTest::windowLayerLoadsUnderTheDots() {
     QVERIFY(h.win()->findChild<QAction*>("actClearDataSet")->isEnabled());
     // The stopped and failed rows are reported once.
     QCOMPARE(h.ui.messages.size(), std::size_t(1));
-    QCOMPARE(h.ui.messages[0], std::string("2 of 7 rows left out: 1 stopped, 1 failed"));
+    QCOMPARE(h.ui.messages[0], std::string("3 of 7 rows left out: 1 stopped, 1 failed, 1 beyond the frame"));
 
     // On screen: the layer's marker, and the numbered dot drawn over the other one.
     const QImage shown = h.win()->picture()->grab().toImage();
@@ -397,7 +438,7 @@ void TasDataSetTest::windowLayerInSaveImageAndPrint() {
     h.points.totalAlkali[1] = 3.5;
     h.plot->cmdPlotClick();
     h.dataSetFile = writeFile(dir, "suites.csv", kSuites);
-    h.trigger("actLoadDataSet");
+    h.load();
     const QPointF alpha = picturePoint(TasLayout::LeBas, 70, 10);
 
     h.imageFile = dir.filePath("tas.png");
@@ -420,7 +461,7 @@ void TasDataSetTest::windowLayerFollowsTheLayoutAndClears() {
     h.points.totalAlkali[1] = 3.5;
     h.plot->cmdPlotClick();
     h.dataSetFile = writeFile(dir, "suites.csv", kSuites);
-    h.trigger("actLoadDataSet");
+    h.load();
     const TasDataSet* loaded = h.win()->picture()->dataSet();
 
     // The Cox window shows the same set, with its own axes.
@@ -449,24 +490,296 @@ void TasDataSetTest::windowLayerBadFiles() {
     h.plot->cmdPlotClick();
     h.dataSetFile =
         writeFile(dir, "good.csv", "name,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\nb1,50,15,10,10,10,3,2\n");
-    h.trigger("actLoadDataSet");
+    h.load();
     QVERIFY(h.ui.messages.empty());
     const TasDataSet* good = h.win()->picture()->dataSet();
     QVERIFY(good);
 
     // A cancelled chooser, a malformed file and a missing one keep the layer as it was.
     h.dataSetFile.clear();
-    h.trigger("actLoadDataSet");
+    h.load();
     QVERIFY(h.ui.messages.empty());
     h.dataSetFile = writeFile(dir, "bad.csv", "SiO2,Na2O\n50,3\n60\n");
-    h.trigger("actLoadDataSet");
+    h.load();
     h.dataSetFile = dir.filePath("missing.csv");
-    h.trigger("actLoadDataSet");
+    h.load();
     QCOMPARE(h.ui.messages.size(), std::size_t(2));
     QVERIFY(h.ui.messages[0].rfind("Data Set error: \r\n\r\n", 0) == 0);
     QVERIFY(QString::fromStdString(h.ui.messages[0]).contains("line 3: row has 1 cells"));
     QVERIFY(QString::fromStdString(h.ui.messages[1]).contains("Could not open"));
     QCOMPARE(h.win()->picture()->dataSet(), good);
+}
+
+void TasDataSetTest::filesWithoutAPoint_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("empty") << QByteArray() << "This file is empty.";
+    QTest::newRow("header only") << QByteArray("name,SiO2,Al2O3\n")
+                                 << "This file has no rows of analyses under its header.";
+    QTest::newRow("one column a;b") << QByteArray("a;b\n1;2\n")
+                                    << "This file has no oxide columns (SiO2, Al2O3, ...)";
+    QTest::newRow("one column of the user's")
+        << QByteArray("sample\n1\n2\n3\n") << "This file has no oxide columns (SiO2, Al2O3, ...)";
+    QTest::newRow("three columns of the user's") << QByteArray("sample,locality,notes\n1,2,3\n")
+                                                 << "This file has no oxide columns (SiO2, Al2O3, ...)";
+    // A name one letter from an oxide's is taken for a misspelt oxide, and the message says which.
+    QTest::newRow("a name like an oxide's")
+        << QByteArray("foo,bar,baz\n1,2,3\n") << "column 'foo' resembles FeO";
+    QTest::newRow("every row fails") << QByteArray("name,SiO2\na,\nb,\n")
+                                     << "None of its rows gave a point: 0 stopped, 2 failed.";
+}
+
+// A file that gives no point leaves the layer as it was and says why, in the diagram window's own box.
+void TasDataSetTest::filesWithoutAPoint() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    Harness h;
+    h.points.count = 1;
+    h.points.silica[1] = 49;
+    h.points.totalAlkali[1] = 3.5;
+    h.plot->cmdPlotClick();
+    h.dataSetFile = writeFile(dir, "suites.csv", kSuites);
+    h.load();
+    const TasDataSet* before = h.win()->picture()->dataSet();
+    QVERIFY(before);
+    h.ui.messages.clear();
+    h.ui.owners.clear();
+    h.dataSetFile = writeFile(dir, "nothing.csv", content.constData());
+    h.load();
+    QCOMPARE(h.win()->picture()->dataSet(), before);
+    QCOMPARE(h.plot->dataSet().get(), before);
+    QCOMPARE(h.ui.messages.size(), std::size_t(1));
+    const QString shown = QString::fromStdString(h.ui.messages[0]);
+    QVERIFY2(shown.contains(why) && shown.contains("nothing.csv"), qPrintable(shown));
+    QCOMPARE(h.ui.owners[0], static_cast<QWidget*>(h.win()));
+    QVERIFY(!h.ui.owner);  // the main window owns the boxes again
+}
+
+// The file is read on a worker: the window goes on (this test runs its events meanwhile), the progress
+// dialog counts the rows, Cancel keeps the layer, and a finished file replaces the layer only once it is
+// whole.
+void TasDataSetTest::loadingRunsBesideTheWindowAndCancels() {
+    QTemporaryDir dir;
+    Harness h;
+    h.points.count = 1;
+    h.points.silica[1] = 49;
+    h.points.totalAlkali[1] = 3.5;
+    h.plot->cmdPlotClick();
+    h.dataSetFile = writeFile(dir, "suites.csv", kSuites);
+    h.load();
+    const std::shared_ptr<const TasDataSet> before = h.plot->dataSet();
+    h.ui.messages.clear();
+
+    // A pipe gives rows only as fast as it is written, so the reading is caught halfway.
+    for (const bool cancel : {true, false}) {
+        const QString pipe = dir.filePath(cancel ? "rows.csv" : "more-rows.csv");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDWR);
+        QVERIFY(fd >= 0);
+        const std::string head = std::string(kBasaltHeader) + basaltRows(10000);
+        struct Writer {
+            std::thread thread;
+            ~Writer() {
+                if (thread.joinable()) thread.join();
+            }
+        } writer{std::thread([fd, &head] {
+            for (std::size_t at = 0; at < head.size();) {
+                const ssize_t n = ::write(fd, head.data() + at, head.size() - at);
+                if (n <= 0) break;
+                at += static_cast<std::size_t>(n);
+            }
+        })};
+        h.dataSetFile = pipe;
+        h.trigger("actLoadDataSet");
+        QVERIFY(h.win()->dataSetLoading());
+        QProgressDialog* progress = nullptr;
+        // (Long limits: a busy machine may take seconds over the first rows.)
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (progress = h.win()->findChild<QProgressDialog*>("dataSetProgress")) && progress->isVisible(),
+            30000);
+        QCOMPARE(progress->windowModality(), Qt::WindowModal);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            progress->labelText().contains(QRegularExpression("[1-9][0-9,. ]* rows read")),
+            qPrintable(progress->labelText()), 30000);
+        QVERIFY(progress->labelText().contains("rows.csv"));
+        QCOMPARE(h.plot->dataSet(), before);  // the old layer stays on screen meanwhile
+        writer.thread.join();
+        if (cancel) {
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+            QVERIFY(!h.win()->dataSetLoading());
+            ::close(fd);  // the worker sees the end and stops
+        } else {
+            const std::string tail = basaltRows(5);
+            QCOMPARE(::write(fd, tail.data(), tail.size()), ssize_t(tail.size()));
+            ::close(fd);
+            QTRY_VERIFY_WITH_TIMEOUT(!h.win()->dataSetLoading(), 60000);
+        }
+        QTRY_VERIFY(!h.win()->findChild<QProgressDialog*>("dataSetProgress"));
+        if (cancel) {
+            QCOMPARE(h.plot->dataSet(), before);
+            QCOMPARE(h.win()->picture()->dataSet(), before.get());
+        } else {
+            QVERIFY(h.plot->dataSet() != before);
+            QCOMPARE(h.plot->dataSet()->pointCount(), std::size_t(10005));
+        }
+        QVERIFY(h.ui.messages.empty());
+    }
+}
+
+// A set holds its points and no spare room, and a set replaced is freed.
+void TasDataSetTest::setsKeepOnlyTheirPoints() {
+    TasDataSetOptions options;
+    options.groupByFirstOtherColumn = true;
+    const TasDataSet set = readText(std::string(kBasaltHeader) + basaltRows(3000), options);
+    QCOMPARE(set.pointCount(), std::size_t(3000));
+    for (const TasDataGroup& g : set.groups) QCOMPARE(g.points.capacity(), g.points.size());
+
+    QTemporaryDir dir;
+    Harness h;
+    h.points.count = 1;
+    h.points.silica[1] = 49;
+    h.points.totalAlkali[1] = 3.5;
+    h.plot->cmdPlotClick();
+    h.dataSetFile = writeFile(dir, "large.csv", (std::string(kBasaltHeader) + basaltRows(3000)).c_str());
+    h.load();
+    const std::weak_ptr<const TasDataSet> large = h.plot->dataSet();
+    QVERIFY(!large.expired());
+    h.dataSetFile = writeFile(dir, "small.csv", kSuites);
+    h.load();
+    QVERIFY(large.expired());
+}
+
+// Names from the file read as velmora-cli reads them: UTF-8, bytes that are not taken as Latin-1; the
+// legend shows them so.
+void TasDataSetTest::textsAreReadAsTheCommandReadsThem() {
+    TasDataSetOptions options;
+    options.groupByFirstOtherColumn = true;
+    options.keepLabels = true;
+    const std::string csv =
+        "name,volcano,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\n"
+        "\xC4tna 1,\xC4tna,50,15,10,10,10,3,2\n"
+        "\xC3\x84tna 2,\xC3\x84tna,60,16,6,4,6,5,3\n"
+        "Hekla,Hekla,70,14,3,1,2,5,5\n";
+    const TasDataSet set = readText(csv, options);
+    QCOMPARE(summary(set), QString::fromUtf8("\xC3\x84tna:2 Hekla:1"));
+    QCOMPARE(QString::fromStdString(set.groups[0].labels[0]), QString::fromUtf8("\xC3\x84tna 1"));
+    const std::vector<TasLegendEntry> legend = legendEntries(TasLayout::LeBas, set, 10);
+    QVERIFY(std::any_of(legend.begin(), legend.end(), [](const TasLegendEntry& e) {
+        return e.text.startsWith(QString::fromUtf8("\xC3\x84tna"));
+    }));
+}
+
+// Centred over a main window at the screen's edge, the diagram window is moved wholly onto the screen; a
+// switch of diagram opens the other where the user left the first.
+void TasDataSetTest::windowsOpenOnTheScreen() {
+    QWidget main;
+    main.resize(300, 200);
+    main.move(0, 0);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    const QRect screen = main.screen()->availableGeometry();
+    Harness h(&main);
+    h.points.count = 1;
+    h.points.silica[1] = 49;
+    h.points.totalAlkali[1] = 3.5;
+    h.plot->cmdPlotClick();
+    QVERIFY(QTest::qWaitForWindowExposed(h.win()));
+    QVERIFY2(screen.contains(h.win()->frameGeometry()), "the window crosses the screen's edge");
+    QCOMPARE(h.win()->frameGeometry().left(), screen.left());
+
+    // A place where the whole window fits (a small screen at 150 % leaves little room).
+    const QSize slack = screen.size() - h.win()->frameGeometry().size();
+    if (slack.width() < 2 || slack.height() < 2) QSKIP("the screen is no larger than the diagram window");
+    const QPoint placed =
+        screen.topLeft() + QPoint(std::min(40, slack.width() / 2), std::min(30, slack.height() / 2));
+    h.win()->move(placed);
+    // (Within a pixel: at 150 % a frame's place is rounded to whole device pixels.)
+    auto near = [](QPoint a, QPoint b) { return (a - b).manhattanLength() <= 2; };
+    QTRY_VERIFY(near(h.win()->frameGeometry().topLeft(), placed));
+    h.win()->findChild<QCheckBox*>("chkCox")->click();
+    QVERIFY(h.cox);
+    QVERIFY(QTest::qWaitForWindowExposed(h.win()));
+    QVERIFY2(near(h.win()->frameGeometry().topLeft(), placed), "not where the user left the other window");
+
+    // A place no longer on the screen is not taken.
+    h.win()->move(screen.right() - 10, screen.top());
+    QTRY_VERIFY(std::abs(h.win()->frameGeometry().left() - (screen.right() - 10)) <= 1);
+    h.win()->findChild<QCheckBox*>("chkCox")->click();
+    QVERIFY(QTest::qWaitForWindowExposed(h.win()));
+    QVERIFY2(screen.contains(h.win()->frameGeometry()), "the window crosses the screen's edge");
+}
+
+// Tab runs along the row of controls as it stands on screen, from left to right.
+void TasDataSetTest::tabFollowsTheRow() {
+    Harness h;
+    h.points.count = 1;
+    h.points.silica[1] = 49;
+    h.points.totalAlkali[1] = 3.5;
+    h.plot->cmdPlotClick();
+    QWidget* w = h.win();
+    QList<QWidget*> order;
+    QWidget* at = w->findChild<QCheckBox*>("chkCox");
+    for (int guard = 0; guard < 40 && !order.contains(at); ++guard) {
+        if (at->focusPolicy() & Qt::TabFocus && at->isWindow() == false && w->isAncestorOf(at)) order << at;
+        at = at->nextInFocusChain();
+    }
+    QStringList names;
+    for (QWidget* c : order) names << c->objectName();
+    QCOMPARE(names.join(' '), QString("chkCox Command2 cmdColor cmdDataSet cmdSaveImage Command3 Command1"));
+    for (int i = 1; i < order.size(); ++i)
+        QVERIFY(order[i]->mapTo(w, QPoint(0, 0)).x() > order[i - 1]->mapTo(w, QPoint(0, 0)).x());
+}
+
+// The memory a loaded set takes, measured when VELMORA_MEMORY_ROWS is set (say 1000000): the resident size
+// before, after loading that many rows through the window, and after loading a small set in its place.
+void TasDataSetTest::memoryOfALargeSet() {
+    const long rows = qEnvironmentVariableIntValue("VELMORA_MEMORY_ROWS");
+    if (rows <= 0) QSKIP("VELMORA_MEMORY_ROWS not set");
+    auto residentKb = [] {
+        QFile status("/proc/self/status");
+        if (!status.open(QIODevice::ReadOnly)) return -1L;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+        return -1L;
+    };
+    QTemporaryDir dir;
+    const QString large = dir.filePath("large.csv");
+    {
+        QFile f(large);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(
+            "name,suite,SiO2,TiO2,Al2O3,Fe2O3,FeO,MnO,MgO,CaO,Na2O,K2O,P2O5,H2O,CO2,T,P,crystals,size,"
+            "setting\n");
+        for (long i = 0; i < rows; ++i)
+            f.write(QStringLiteral("r%1,S%2,%3,1,15,2,8,0.2,7,10,%4,1,0.2,0,0,1000,1,0,1,volcanic\n")
+                        .arg(i)
+                        .arg(i % 8)
+                        .arg(45 + (i % 300) * 0.1)
+                        .arg(2 + (i % 40) * 0.1)
+                        .toUtf8());
+    }
+    Harness h;
+    h.points.count = 1;
+    h.points.silica[1] = 49;
+    h.points.totalAlkali[1] = 3.5;
+    h.plot->cmdPlotClick();
+    QVERIFY(QTest::qWaitForWindowExposed(h.win()));
+    const long before = residentKb();
+    h.dataSetFile = large;
+    h.load();
+    QVERIFY(h.plot->dataSet());
+    QTest::qWaitForWindowExposed(h.win());
+    h.win()->picture()->repaint();
+    const long loaded = residentKb();
+    h.dataSetFile = writeFile(dir, "small.csv", kSuites);
+    h.load();
+    h.win()->picture()->repaint();
+    const long after = residentKb();
+    qInfo(
+        "%ld rows, %zu points: resident %ld kB before, %ld kB loaded (+%ld kB, %.1f bytes a point), %ld kB "
+        "after a small set in its place",
+        rows, std::size_t(rows), before, loaded, loaded - before, (loaded - before) * 1024.0 / rows, after);
 }
 
 // The window with a data set, written when VELMORA_SCREENSHOT_DIR is set.
@@ -482,13 +795,13 @@ void TasDataSetTest::screenshots() {
     h.points.totalAlkali[2] = 6;
     h.plot->cmdPlotClick();
     h.dataSetFile = writeFile(dir, "suites.csv", kSuites);
-    h.trigger("actLoadDataSet");
+    h.load();
     QVERIFY(h.win()->grab().save(QString::fromLocal8Bit(out) + "/window-dataset.png"));
     // The whole screen with the Data Set menu open (under Xvfb and a window manager: frames, fonts,
     // clipping).
     auto* button = h.win()->findChild<QPushButton*>("cmdDataSet");
     button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
-    QTest::qWait(500);
+    QVERIFY(QTest::qWaitForWindowExposed(button->menu()));
     QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(out) +
                                                                  "/screen-dataset.png"));
     button->menu()->hide();

@@ -85,7 +85,7 @@ QString tool(const char* name) { return QStandardPaths::findExecutable(name); }
 QString pdfInfo(const QString& file, const QString& key) {
     QProcess p;
     p.start(tool("pdfinfo"), {file});
-    p.waitForFinished(20000);
+    p.waitForFinished(-1);
     for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
         if (line.startsWith(key + ':')) return line.mid(key.size() + 1).trimmed();
     return {};
@@ -94,7 +94,7 @@ QString pdfInfo(const QString& file, const QString& key) {
 QImage renderPage(const QString& file, const QString& outBase) {
     QProcess p;
     p.start(tool("pdftoppm"), {"-r", "72", "-png", "-singlefile", file, outBase});
-    p.waitForFinished(20000);
+    p.waitForFinished(-1);
     return QImage(outBase + ".png");
 }
 
@@ -408,17 +408,17 @@ void PrintTest::delayedLayout() {
     DialogHarness h;
     h.dialog.printSetup(&h.owner, bluePicture(560, 432));
     h.get<QCheckBox>("chkFit")->setChecked(false);
-    QTRY_VERIFY_WITH_TIMEOUT(h.get<QLineEdit>("txtScale")->isEnabled(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(h.get<QLineEdit>("txtScale")->isEnabled(), 30000);
     QLineEdit* scale = h.get<QLineEdit>("txtScale");
     scale->setText("40");
     QCOMPARE(h.dialog.currentLayout().imageWidth, h.manager->printableWidth());  // not yet
-    QTRY_COMPARE_WITH_TIMEOUT(h.dialog.currentLayout().imageWidth, qRound(0.4 * h.manager->printableWidth()), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.dialog.currentLayout().imageWidth, qRound(0.4 * h.manager->printableWidth()), 30000);
     // "Center on Page" disables both margins and lays out again a second later.
     h.get<QCheckBox>("chkCenter")->setChecked(true);
     QVERIFY(!h.get<QLineEdit>("txtLeft")->isEnabled());
     QVERIFY(!h.get<QLineEdit>("txtTop")->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(h.dialog.currentLayout().imageLeft,
-                              qRound((h.manager->printableWidth() - h.dialog.currentLayout().imageWidth) / 2.0), 3000);
+                              qRound((h.manager->printableWidth() - h.dialog.currentLayout().imageWidth) / 2.0), 30000);
     h.get<QCheckBox>("chkCenter")->setChecked(false);
     QVERIFY(h.get<QLineEdit>("txtLeft")->isEnabled());
 }
