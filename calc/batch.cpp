@@ -1,5 +1,6 @@
 #include "batch.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "tas_fields.h"
@@ -48,9 +49,14 @@ void RowCalculator::calculate(const RowInput& row, const TasField* const* field)
     // Without texts only the input fields are read.
     if (options_.texts) calc_.model = startUp_;
     calc_.tas = TasPointList{};
+    std::uint32_t given = 0;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
-        if (row.field[i]) calc_.model.text[i].assign(row.field[i]->data(), row.field[i]->size());
-        else if (!options_.texts) calc_.model.text[i] = startUp_.text[i];
+        if (row.field[i]) {
+            calc_.model.text[i].assign(row.field[i]->data(), row.field[i]->size());
+            given |= 1u << i;
+        } else if (!options_.texts) {
+            calc_.model.text[i] = startUp_.text[i];
+        }
     }
     calc_.model.optPlut = row.setting.value_or(options_.setting) == Setting::Plutonic;
     if (options_.feScheme.kind == FeScheme::Middlemost) {
@@ -62,7 +68,13 @@ void RowCalculator::calculate(const RowInput& row, const TasField* const* field)
     } else {
         applyFeScheme(options_.feScheme, calc_.model, options_.locale, options_.tasBasis);
     }
+    // A known value stands for its text only while the text is as given and read with a decimal point.
+    if (row.known && options_.feScheme.kind == FeScheme::None && options_.locale.decimal == '.') {
+        calc_.knownFields = row.known & given;
+        calc_.fieldValue = row.value;
+    }
     calc_.Calculate();
+    calc_.knownFields = 0;
 }
 
 std::optional<Setting> parseSetting(std::string_view text) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,10 +37,15 @@ struct RunOptions {
 struct RowInput {
     std::array<std::optional<std::string_view>, kFieldCount> field;
     std::optional<Setting> setting;  // nullopt: the run's setting
+    // Fields whose value a reader already has (bit k for field k), as value[k]: exactly the float
+    // NumberFromText gives for the field's text with '.' as the decimal mark, so that it is not read again.
+    std::uint32_t known = 0;
+    std::array<float, kFieldCount> value{};
 
     void clear() {
         field.fill(std::nullopt);
         setting.reset();
+        known = 0;
     }
 };
 

@@ -3,6 +3,8 @@
 // headless command and the tests each drive one.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "display_format.h"
@@ -35,6 +37,11 @@ public:
     // written (the conditions' fields still are; the calculation reads them back). Values and messages are
     // the same either way.
     bool texts = true;
+    // Input fields whose value is known without reading their text again (bit k for field k): the read step
+    // takes fieldValue[k] for such a field, then forgets them all. A value given here must be exactly the one
+    // NumberFromText would read from the field's text.
+    std::uint32_t knownFields = 0;
+    std::array<float, kFieldCount> fieldValue{};
 
     // Clears the analysis state before a calculation; molecular weights survive.
     void VariableZero();
@@ -53,6 +60,10 @@ public:
     std::string fmt(float v, Fmt f) const { return format(v, f, locale); }
     std::string fmt(double v, Fmt f) const { return format(v, f, locale); }
     float num(Ctl field) const { return NumberFromText(model[field], locale); }
+    // num() for the read step: a known field's value as given.
+    float readField(Ctl field) const {
+        return (knownFields >> idx(field) & 1u) != 0 ? fieldValue[idx(field)] : num(field);
+    }
 
     // The steps of Calculate up to the norm, in their order (public for tests).
     bool prepare();  // preparation phase; false after an orderly stop

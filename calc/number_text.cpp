@@ -157,24 +157,29 @@ namespace {
 // n / 10^k is one correctly rounded float division of two exact floats. False for anything else.
 bool plainDecimal(std::string_view text, char decimal, float& out) {
     static constexpr float kPow10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    std::size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (negative) ++i;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    // Whole digits, then after one decimal mark the decimals: a loop each, so that a digit costs a compare
+    // and a multiply-add.
     std::uint64_t n = 0;
-    int digits = 0, decimals = -1;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            if (++digits > 12) return false;
-            n = n * 10 + static_cast<std::uint64_t>(c - '0');
-            if (decimals >= 0) ++decimals;
-        } else if (c == decimal && decimals < 0) {
-            decimals = 0;
-        } else {
-            return false;
-        }
+    const char* const first = p;
+    while (p != end && static_cast<unsigned char>(*p - '0') < 10)
+        n = n * 10 + static_cast<unsigned char>(*p++ - '0');
+    const std::ptrdiff_t whole = p - first;
+    std::ptrdiff_t decimals = -1;
+    if (p != end && *p == decimal) {
+        const char* const mark = ++p;
+        while (p != end && static_cast<unsigned char>(*p - '0') < 10)
+            n = n * 10 + static_cast<unsigned char>(*p++ - '0');
+        decimals = p - mark;
     }
-    if (digits == 0 || n > (std::uint64_t{1} << 24) || decimals > 10 || (negative && n == 0)) return false;
+    const std::ptrdiff_t digits = whole + (decimals < 0 ? 0 : decimals);
+    // Over 12 digits (n may have wrapped) the careful path reads the text.
+    if (p != end || digits == 0 || digits > 12 || n > (std::uint64_t{1} << 24) || decimals > 10 ||
+        (negative && n == 0))
+        return false;
     const float v = static_cast<float>(n) / kPow10f[decimals < 0 ? 0 : decimals];
     out = negative ? -v : v;
     return true;

@@ -64,7 +64,7 @@ void Calculator::SumEl() {
                 if (model[oxideField(id)].empty()) model[oxideField(id)] = "0.000";
         }
         for (OxideId id : kReadOrder) {
-            state.oxides[id] = num(oxideField(id));
+            state.oxides[id] = readField(oxideField(id));
             if (texts) model[oxideField(id)] = fmt(state.oxides[id], Fmt::Fixed3);
         }
         long double total = 0;
@@ -73,14 +73,14 @@ void Calculator::SumEl() {
         if (texts) model[Ctl::labTotal] = fmt(state.oxides.total, Fmt::Fixed3);
 
         RunConditions& rc = state.cond;
-        rc.temperatureC = model[Ctl::txtTemp].empty() ? 1000.0f : num(Ctl::txtTemp);
+        rc.temperatureC = model[Ctl::txtTemp].empty() ? 1000.0f : readField(Ctl::txtTemp);
         if (rc.temperatureC == 0) rc.temperatureC = 0.001f;
         if (rc.temperatureC < -273.15) rc.temperatureC = -273.15f;
         if (rc.temperatureC > 2500) rc.temperatureC = 2500.0f;
         rc.temperatureK = f32(static_cast<double>(rc.temperatureC) + 273.15);
         model[Ctl::txtTemp] = fmt(rc.temperatureC, Fmt::Whole);
 
-        rc.pressureBar = model[Ctl::txtPres].empty() ? 1.0f : num(Ctl::txtPres);
+        rc.pressureBar = model[Ctl::txtPres].empty() ? 1.0f : readField(Ctl::txtPres);
         if (rc.pressureBar <= 0.1) rc.pressureBar = 0.1f;
         model[Ctl::txtPres] = fmt(rc.pressureBar, Fmt::Fixed1);
         rc.pressureKbar = f32(static_cast<double>(rc.pressureBar) / 1000);
@@ -88,14 +88,14 @@ void Calculator::SumEl() {
         waterAtReadStep();
 
         if (model[Ctl::txtPhi].empty()) model[Ctl::txtPhi] = "0";
-        rc.crystalFraction = f32(static_cast<double>(num(Ctl::txtPhi)) / 100);
+        rc.crystalFraction = f32(static_cast<double>(readField(Ctl::txtPhi)) / 100);
         if (rc.crystalFraction < 0) rc.crystalFraction = 0;
         if (rc.crystalFraction > 1) rc.crystalFraction = 1;
         // 100 x a 32-bit fraction stays a 32-bit value: a typed 0.5 shows as 1.
         model[Ctl::txtPhi] = fmt(f32(100.0 * rc.crystalFraction), Fmt::Whole);
 
         if (model[Ctl::txtDm].empty()) model[Ctl::txtDm] = "0";
-        rc.grainSizeMm = num(Ctl::txtDm);
+        rc.grainSizeMm = readField(Ctl::txtDm);
         if (!(rc.grainSizeMm >= 0)) rc.grainSizeMm = 0;
         if (rc.grainSizeMm > 1000) rc.grainSizeMm = 1000;
         model[Ctl::txtDm] = fmt(rc.grainSizeMm, Fmt::Fixed3);
@@ -106,6 +106,7 @@ void Calculator::SumEl() {
     } catch (const CalcFault& f) {
         ui.tell(std::string("SumEl error: \r\n\r\n") + f.what(), MsgIcon::Information);
     }
+    knownFields = 0;  // the fields now show their tidied texts; a later read step reads those
 }
 
 bool Calculator::prepare() {

@@ -405,8 +405,8 @@ private:
                 appendValuesCsvRecord(b.out, in.row, w.dataset.name, outcome, messages, w.values, w.user);
             } else {
                 for (std::size_t i : jsonUser_) w.user.push_back(in.cells[i]);
-                appendValuesJsonRecord(b.out, in.row, w.dataset.name, outcome, w.messages, w.values,
-                                       jsonNames_, w.user);
+                appendValuesJsonRecord(b.out, in.row, w.dataset.name, outcome, messages, w.values, jsonNames_,
+                                       w.user);
             }
             return;
         }

@@ -256,12 +256,14 @@ namespace {
 // The shortest text that reads back to the same value (of its own width), in the C locale; nothing for no value.
 // A whole number keeps a ".0", so that a reader that types columns by their texts (pandas.read_csv) reads
 // every numeric column as a float.
-char* writeNumber(char* p, double v, ValueType type) {
+[[gnu::always_inline]] inline char* writeNumber(char* p, double v, ValueType type) {
     if (!std::isfinite(v)) return p;
     char* end = type == ValueType::Double ? writeShortest(p, v) : writeShortest(p, static_cast<float>(v));
-    // Only a whole number can be written without a point or an exponent.
-    if (std::abs(v) < 1e15 && static_cast<double>(static_cast<std::int64_t>(v)) == v &&
-        std::find_if(p, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+    // Only a whole number can be written without a point or an exponent. Below 1e5 it always is: its shortest
+    // text has at most five digits, as many as any exponent form, and a tie goes to the plain form.
+    const double a = std::abs(v);
+    if (a < 1e15 && static_cast<double>(static_cast<std::int64_t>(v)) == v &&
+        (a < 1e5 || std::find_if(p, end, [](char c) { return c == '.' || c == 'e'; }) == end)) {
         *end++ = '.';
         *end++ = '0';
     }

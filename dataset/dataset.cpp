@@ -178,7 +178,9 @@ std::string numberText(double v) {
 struct CellValue {
     enum Kind { Empty, Number, Code, Below, Bad } kind = Empty;
     double value = 0;
-    bool plain = false;  // a text of digits and a decimal point alone, which the calculation reads as it is
+    bool plain = false;   // a text of digits and a decimal point alone, which the calculation reads as it is
+    bool single = false;  // a plain text whose 32-bit value (as the calculation reads it) is `value32`
+    float value32 = 0;
 };
 
 // Digits with at most one '.' between them: how the calculation's own reading takes it too.
@@ -269,8 +271,17 @@ inline CellValue readCell(const DatasetCell& cell, bool decimalComma) {
             while (i < t.size() && isDigit(t[i]))
                 m = m * 10 + static_cast<std::uint64_t>(t[i++] - '0'), ++fraction;
         }
-        if (whole > 0 && i == t.size() && isDigit(t.back()) && whole + fraction <= 15)
-            return {CellValue::Number, static_cast<double>(m) / kPow10[fraction], true};
+        if (whole > 0 && i == t.size() && isDigit(t.back()) && whole + fraction <= 15) {
+            // The calculation reads up to 12 digits worth at most 2^24 as one float division of two exact
+            // floats (NumberFromText): the same division here gives the same float.
+            static constexpr float kPow10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+            // m < 10^15 converts from a signed integer, in one instruction.
+            const auto n = static_cast<std::int64_t>(m);
+            const bool single = whole + fraction <= 12 && n <= (std::int64_t{1} << 24) && fraction <= 10;
+            return {CellValue::Number, static_cast<double>(n) / kPow10[fraction], true, single,
+                    single ? static_cast<float>(static_cast<std::int32_t>(n)) / kPow10f[fraction] : 0.0f};
+        }
     }
     const std::string_view s = trim(cell.text);
     if (s.empty()) return {};
@@ -472,6 +483,7 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
     std::string minors, totalText;
     std::array<double, kFieldCount> asRead;  // the value each plain cell gave, to pass its own text on
     std::array<std::string_view, kFieldCount> plainText{};
+    std::uint32_t single = 0;  // plain fields whose 32-bit value is known, in out.input.value
     const auto refuse = [&](std::string message) {
         if (!out.refused) out.messages.clear();  // the reason first, alone
         out.refused = true;
@@ -528,6 +540,10 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
                 v[idx(col.field)] = x;
                 asRead[idx(col.field)] = x;
                 plainText[idx(col.field)] = c.plain ? cell.text : std::string_view();
+                if (c.single) {
+                    single |= 1u << idx(col.field);
+                    out.input.value[idx(col.field)] = c.value32;
+                }
                 break;
             case R::FeOTotal:
                 feot = x, feotName = col.header;
@@ -674,6 +690,7 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
         if (std::isnan(v[k])) continue;
         if (!plainText[k].empty() && v[k] == asRead[k]) {
             out.input.field[k] = plainText[k];
+            out.input.known |= single & (1u << k);
             continue;
         }
         char buf[32];

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -96,6 +97,22 @@ TEST(ShortestText, DecimalDouble) {
         std::from_chars(buf, std::to_chars(buf, buf + sizeof buf, f).ptr, back);
         ASSERT_EQ(decimalDouble(f), back) << f;
     }
+}
+
+// The values writer gives every whole number below 1e5 its ".0" without looking at the text: each is written
+// as digits alone (five digits at most against an exponent form's five characters, a tie going to the plain
+// form), in either width.
+TEST(ShortestText, WholeNumbersBelow1e5AreDigitsAlone) {
+    const auto plain = [](const char* p, const char* end) {
+        return std::none_of(p, end, [](char c) { return c == '.' || c == 'e'; });
+    };
+    for (int i = -99999; i <= 99999; ++i) {
+        char buf[40];
+        ASSERT_TRUE(plain(buf, writeShortest(buf, static_cast<double>(i)))) << i;
+        ASSERT_TRUE(plain(buf, writeShortest(buf, static_cast<float>(i)))) << i;
+    }
+    char buf[40];
+    EXPECT_EQ(std::string(buf, writeShortest(buf, 100000.0)), "1e+05");  // where the bound stops
 }
 
 }  // namespace

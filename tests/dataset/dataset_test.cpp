@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "iron_scheme.h"
+#include "number_text.h"
 
 namespace velmora::cli {
 namespace {
@@ -225,6 +228,40 @@ TEST(DatasetCells, NumbersFromArraysAreReadAsNumbers) {
     readDatasetRow(h, std::vector<DatasetCell>{big, nan, nan}, {}, Setting::Plutonic, FeScheme{}, row);
     EXPECT_TRUE(row.refused);
     EXPECT_EQ(row.messages, (std::vector<std::string>{"SiO2 13073 is over 100 wt%"}));
+}
+
+// A plain cell's value is handed to the calculation with its text, so that the text is not read again: it
+// must be the very float the calculation reads from that text, over every shape of plain decimal (leading
+// zeros, up to 16 digits, whole numbers, the point anywhere), and only where the text is handed on as it is.
+TEST(DatasetCells, KnownValuesAreTheFloatsTheTextsRead) {
+    const DatasetHeader h = parseDatasetHeader({"SiO2", "T", "FeO", "FeOT"}, 1);
+    std::mt19937_64 random(17);
+    long known = 0;
+    for (int n = 0; n < 400000; ++n) {
+        const int digits = 1 + static_cast<int>(random() % 16);
+        std::string text;
+        for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + random() % 10);
+        if (random() % 4 != 0) text.insert(1 + random() % digits, ".");
+        if (text.back() == '.') text.pop_back();
+        const std::vector<DatasetCell> cells = {{text}, {text}, {}, {}};
+        DatasetRow row;
+        readDatasetRow(h, cells, {}, Setting::Plutonic, FeScheme{}, row);
+        for (Ctl c : {Ctl::txtSi, Ctl::txtTemp}) {
+            if (!(row.input.known >> idx(c) & 1u)) continue;
+            ++known;
+            ASSERT_EQ(*row.input.field[idx(c)], text);
+            const float want = NumberFromText(text);
+            ASSERT_EQ(std::memcmp(&row.input.value[idx(c)], &want, sizeof want), 0) << text;
+        }
+    }
+    EXPECT_GT(known, 100000);
+    // The usual cells are known; a part split from a total is a new text, not a cell's.
+    DatasetRow row;
+    readDatasetRow(h, std::vector<DatasetCell>{{"50.06"}, {"904"}, {"0"}, {"9.5"}}, {}, Setting::Plutonic,
+                   FeScheme{}, row);
+    EXPECT_EQ(row.input.known, (1u << idx(Ctl::txtSi)) | (1u << idx(Ctl::txtTemp)));
+    EXPECT_EQ(row.input.value[idx(Ctl::txtSi)], 50.06f);
+    EXPECT_EQ(row.input.value[idx(Ctl::txtTemp)], 904.0f);
 }
 
 double fieldValue(const DatasetRow& row, Ctl c) {
