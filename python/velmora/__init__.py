@@ -266,10 +266,13 @@ class _ProgressBar:
     def __call__(self, done: int, rows: int) -> None:
         width = 30
         filled = width * done // max(rows, 1)
+        # Open before the first character goes out: Ctrl-C can land between any two statements here, and the
+        # line must be ended then too.
+        self._open = True
         sys.stderr.write(f"\rvelmora: [{'#' * filled}{'.' * (width - filled)}] {done}/{rows} rows")
-        self._open = done < rows
-        if not self._open:
+        if done >= rows:
             sys.stderr.write("\n")
+            self._open = False
         sys.stderr.flush()
 
     def close(self) -> None:
