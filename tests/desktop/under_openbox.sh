@@ -29,14 +29,22 @@ exec 3>"$work/displayfd"
 Xvfb -displayfd 3 -screen 0 "${size}x24" -dpi "$dpi" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
-for _ in $(seq 200); do [ -s "$work/displayfd" ] && break; sleep 0.05; done
-[ -s "$work/displayfd" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+# A minute for each start: a busy machine can take many seconds, and the waits end as soon as the condition holds.
+within() {  # within SECONDS COMMAND...: true once COMMAND succeeds, false if it never does in time
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+within 60 test -s "$work/displayfd" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -1 "$work/displayfd")"
 echo "Xft.dpi: $dpi" | xrdb -merge
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
+# openbox runs its start-up command once it manages windows (it claims the screen well before that).
+openbox --sm-disable --startup "touch $work/openbox.ready" >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 200); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "openbox did not start" >&2; exit 1; }
+within 60 test -e "$work/openbox.ready" || { echo "openbox did not start" >&2; cat "$work/openbox.log" >&2; exit 1; }
 
 mkdir -p "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
