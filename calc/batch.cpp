@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "shortest_text.h"
 #include "tas_fields.h"
 
 namespace velmora {
@@ -18,29 +19,59 @@ RowCalculator::RowCalculator(RunOptions options)
     startUp_ = calc_.model;
 }
 
+std::optional<const TasField*> RowCalculator::placedField() const {
+    if (calc_.outcome != Outcome::Ok) return std::nullopt;
+    const std::optional<TasPoint> p = tasPointOf(calc_.state, options_.tasBasis);
+    if (!p) return std::nullopt;
+    return tasFieldAt(TasLayout::LeBas, p->silica, p->alkali);
+}
+
 void RowCalculator::run(const RowInput& row) {
+    resplit_.reset();
     calculate(row, nullptr);
+    if (row.middlemost && options_.feScheme.kind == FeScheme::None) {
+        recheckReaderSplit(row);
+        return;
+    }
     if (options_.feScheme.kind != FeScheme::Middlemost) return;
     // Middlemost's ratio comes from the TAS field of the typed analysis; the point the record places is that
     // of the analysis as calculated, whose iron the ratio itself re-split. Where the two fall in different
     // fields (a point next to a boundary), the row is calculated again with the ratio of the record's field,
     // so that the record does not name one field and carry the iron of another.
     const TasField* typed = usedField_;
-    auto placed = [this]() -> std::optional<const TasField*> {
-        if (calc_.outcome != Outcome::Ok) return std::nullopt;
-        const std::optional<TasPoint> p = tasPointOf(calc_.state, options_.tasBasis);
-        if (!p) return std::nullopt;
-        return tasFieldAt(TasLayout::LeBas, p->silica, p->alkali);
-    };
-    std::optional<const TasField*> f = placed();
+    std::optional<const TasField*> f = placedField();
     if (!f || *f == usedField_) return;
     calculate(row, &*f);
-    f = placed();
+    f = placedField();
     if (!f || *f == usedField_) return;
     // Within a sliver along a boundary as wide as the shift the re-split iron gives the point, neither
     // field's ratio puts the point in its own field: no iron agrees with the field there. The row keeps the
     // ratio of the analysis as typed, as Middlemost's procedure has it.
     calculate(row, &typed);
+}
+
+// The same re-check for a row whose total iron a data-set reader split by Middlemost before the calculation.
+void RowCalculator::recheckReaderSplit(const RowInput& row) {
+    const std::optional<const TasField*> f = placedField();
+    if (!f || *f == row.middlemost->field) return;
+    const std::array<double, kOxideCount>& wt = row.middlemost->wt;
+    const IronSplit s =
+        splitIron(0, wt[FeO], schemeFerrousShare(FeScheme{FeScheme::Middlemost}, wt, options_.tasBasis, &*f));
+    char buf[32];
+    fe2o3Text_.assign(buf, writeShortest(buf, s.fe2o3));
+    feoText_.assign(buf, writeShortest(buf, s.feo));
+    again_ = row;
+    again_.field[idx(Ctl::txtF3)] = fe2o3Text_;
+    again_.field[idx(Ctl::txtF2)] = feoText_;
+    again_.known &= ~((1u << idx(Ctl::txtF3)) | (1u << idx(Ctl::txtF2)));
+    calculate(again_, nullptr);
+    const std::optional<const TasField*> g = placedField();
+    if (!g || *g == *f) {
+        resplit_ = FieldResplit{s, *f};
+        return;
+    }
+    // The sliver along the boundary: the reader's own split stands.
+    calculate(row, nullptr);
 }
 
 void RowCalculator::calculate(const RowInput& row, const TasField* const* field) {

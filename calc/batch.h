@@ -41,12 +41,27 @@ struct RowInput {
     // NumberFromText gives for the field's text with '.' as the decimal mark, so that it is not read again.
     std::uint32_t known = 0;
     std::array<float, kFieldCount> value{};
+    // A reader that split the row's total iron by Middlemost (1989) itself: the analysis it split (wt%,
+    // OxideId order; Fe2O3 0, FeO the total as FeO) and the Le Bas field whose ratio it used.
+    struct MiddlemostSplit {
+        std::array<double, kOxideCount> wt{};
+        const TasField* field = nullptr;
+    };
+    std::optional<MiddlemostSplit> middlemost;
 
     void clear() {
         field.fill(std::nullopt);
         setting.reset();
         known = 0;
+        middlemost.reset();
     }
+};
+
+// The iron a row was calculated with when the reader's Middlemost split was redone by the ratio of the
+// record's own field.
+struct FieldResplit {
+    IronSplit iron;
+    const TasField* field = nullptr;  // nullptr: outside every field
 };
 
 class RowCalculator {
@@ -63,16 +78,23 @@ public:
     // Every message box text and input-box prompt of the row, in order.
     const std::vector<std::string>& messages() const { return ui_.shown; }
     void values(ValuesRecord& out) const { fillValues(calc_, out, options_.tasBasis); }
+    // Set when the last row's reader split was redone by the ratio of the record's field.
+    const std::optional<FieldResplit>& fieldResplit() const { return resplit_; }
     const RunOptions& options() const { return options_; }
 
 private:
     void calculate(const RowInput& row, const TasField* const* field);
+    std::optional<const TasField*> placedField() const;
+    void recheckReaderSplit(const RowInput& row);
 
     RunOptions options_;
     ScriptedInteraction ui_;
     Calculator calc_;
     WindowModel startUp_;                  // the window right after start-up, with the options' check boxes
     const TasField* usedField_ = nullptr;  // the Le Bas field Middlemost's ratio was taken from
+    std::optional<FieldResplit> resplit_;
+    RowInput again_;                   // the row with the re-split iron
+    std::string fe2o3Text_, feoText_;  // the re-split iron's texts, which again_ points to
 };
 
 // "plutonic" or "volcanic", in any case.

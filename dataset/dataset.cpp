@@ -9,6 +9,7 @@
 #include "iron_scheme.h"
 #include "quote.h"
 #include "shortest_text.h"
+#include "tas_fields.h"
 
 namespace velmora::cli {
 
@@ -631,6 +632,12 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
         for (std::size_t k = 0; k < kOxideCount; ++k) wt[k] = std::isnan(v[k]) ? 0 : v[k];
         wt[Fe2O3] = 0;
         wt[FeO] = asFeO;
+        if (scheme.kind == FeScheme::Middlemost) {
+            // The calculation checks the field of the record against this one (see RowCalculator).
+            const TasField* field = middlemostField(wt, TasBasis::VolatileFree);
+            out.input.middlemost = RowInput::MiddlemostSplit{wt, field};
+            out.ironMessage = out.messages.size();
+        }
         const IronSplit s = splitIron(0, asFeO, schemeFerrousShare(scheme, wt));
         fe2o3 = s.fe2o3;
         feo = s.feo;
@@ -714,6 +721,7 @@ const std::vector<std::string>& calculateDatasetRow(RowCalculator& calc, const D
         return row.messages;
     }
     calc.run(row.input);
+    const std::optional<FieldResplit>& resplit = calc.fieldResplit();
     outcome = calc.outcome();
     calc.values(values);
     values.number[static_cast<std::size_t>(V::InputTotal)] = row.inputTotal;
@@ -723,8 +731,16 @@ const std::vector<std::string>& calculateDatasetRow(RowCalculator& calc, const D
         return row.quietNormalisation && m.find(kNotice) != std::string::npos;
     };
     // Most rows carry no message of the reader's and keep the calculation's as they are: no copy then.
-    if (row.messages.empty() && std::none_of(own.begin(), own.end(), routine)) return own;
+    if (row.messages.empty() && !resplit && std::none_of(own.begin(), own.end(), routine)) return own;
     messages.assign(row.messages.begin(), row.messages.end());
+    if (resplit && row.ironMessage < messages.size()) {
+        // The reader's split was redone by the ratio of the record's field: the message gives the iron used.
+        std::string& m = messages[row.ironMessage];
+        m.resize(std::min(m.size(), m.find(": Fe2O3 ")));
+        m += std::string(" for the record's field (") +
+             (resplit->field ? resplit->field->name : "outside every field") + "): Fe2O3 " +
+             numberText(resplit->iron.fe2o3) + ", FeO " + numberText(resplit->iron.feo);
+    }
     for (const std::string& m : own)
         if (!routine(m)) messages.push_back(m);
     return messages;

@@ -117,6 +117,7 @@ struct DatasetRow {
     double inputTotal = std::numeric_limits<double>::quiet_NaN();  // raw total of the analysis, wt%
     double loi = std::numeric_limits<double>::quiet_NaN();
     bool quietNormalisation = false;  // the raw total is within 98-102 %: no routine normalisation notice
+    std::size_t ironMessage = 0;      // of messages: the reader's Middlemost split, when input.middlemost
 
     std::array<std::string, kFieldCount> text;  // the field texts `input` points to
 };

@@ -13,6 +13,7 @@
 
 #include "iron_scheme.h"
 #include "number_text.h"
+#include "tas_fields.h"
 
 namespace velmora::cli {
 namespace {
@@ -349,6 +350,59 @@ TEST(DatasetIron, Table) {
             EXPECT_NEAR(feo, c.wantFeO, 1e-9);
         }
     }
+}
+
+// Total iron alone, split by the reader with Middlemost (1989), from the basalts to the dacites in steps
+// finer than the shift the split gives the point: every record carries the ratio of the Le Bas field it names
+// (and its message the iron it carries), except within the sliver along a boundary where the record's own
+// field's ratio, applied, puts the point in the other field.
+TEST(DatasetIron, MiddlemostSplitNeverContradictsTheRecordsField) {
+    const DatasetHeader h = parseDatasetHeader(
+        {"SiO2", "TiO2", "Al2O3", "FEOT", "MnO", "MgO", "CaO", "Na2O", "K2O", "P2O5", "H2O"}, 1);
+    RunOptions options;  // as the data-set front ends run: the reader splits the iron
+    options.setting = Setting::Volcanic;
+    options.texts = false;
+    RowCalculator calc(options);
+    const FeScheme middlemost = *parseFeScheme("middlemost");
+    DatasetRow row;
+    std::vector<std::string> scratch;
+    ValuesRecord v;
+    Outcome outcome;
+    int sliver = 0;
+    for (int step = 0; step <= 4000; ++step) {
+        const std::string silica = std::to_string(44 + step * 0.005);
+        const std::vector<DatasetCell> cells = {{silica}, {"1"},   {"15"},  {"11"},  {"0.2"}, {"7"},
+                                                {"9"},    {"2.5"}, {"0.8"}, {"0.3"}, {"1"}};
+        readDatasetRow(h, cells, {}, Setting::Volcanic, middlemost, row);
+        const std::vector<std::string>& said = calculateDatasetRow(calc, row, outcome, scratch, v);
+        ASSERT_EQ(outcome, Outcome::Ok) << silica;
+        const TasField* field = tasFieldAt(TasLayout::LeBas, static_cast<float>(v[V::TasSilica]),
+                                           static_cast<float>(v[V::TasAlkali]));
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(v.textOf(V::TasFieldLeBas), field->name);
+        const double carried = v[V::Fe2O3] / v[V::FeO];
+        // The split's message states the iron the record carries.
+        ASSERT_FALSE(said.empty()) << silica;
+        const std::string& m = said.front();
+        ASSERT_NE(m.find("FEOT 11 split by Middlemost (1989)"), std::string::npos) << m;
+        const std::size_t at = m.rfind(": Fe2O3 ");
+        ASSERT_NE(at, std::string::npos) << m;
+        const double fe2o3 = std::stod(m.substr(at + 8)), feo = std::stod(m.substr(m.rfind("FeO ") + 4));
+        EXPECT_NEAR(fe2o3 / feo, carried, 1e-3) << m;
+        std::array<double, kOxideCount> record{};
+        for (std::size_t i = 0; i < kOxideCount; ++i) record[i] = v.number[i];
+        const double r = schemeFerrousShare(middlemost, record, TasBasis::VolatileFree, &field);
+        if (std::abs(carried - (1 - r) / r) < 2e-5) continue;
+        ++sliver;
+        DatasetRow fixedRow;
+        readDatasetRow(h, cells, {}, Setting::Volcanic, FeScheme{FeScheme::Ratio, 1 - r}, fixedRow);
+        RowCalculator other(options);
+        ValuesRecord w;
+        std::vector<std::string> otherScratch;
+        calculateDatasetRow(other, fixedRow, outcome, otherScratch, w);
+        EXPECT_NE(w.textOf(V::TasFieldLeBas), field->name) << silica;
+    }
+    EXPECT_LT(sliver, 40);  // a few hundredths of a per cent of SiO2 at each of the four boundaries
 }
 
 // Water, LOI, minor oxides and the raw total.
