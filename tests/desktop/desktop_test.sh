@@ -45,16 +45,7 @@ fail() {
 }
 pass() { echo "ok: $*"; }
 
-# within SECONDS COMMAND...: runs COMMAND until it succeeds or SECONDS have passed (status 1 then). Every wait
-# in this script is for a condition; the limits are generous because the machine may be busy.
-within() {
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.05
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 
 # start_x WIDTHxHEIGHT DPI [wm]: a fresh X server, at DPI for Qt (Xft.dpi), with openbox when asked.
 start_x() {

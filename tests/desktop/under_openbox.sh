@@ -29,15 +29,8 @@ exec 3>"$work/displayfd"
 Xvfb -displayfd 3 -screen 0 "${size}x24" -dpi "$dpi" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
-# A minute for each start: a busy machine can take many seconds, and the waits end as soon as the condition holds.
-within() {  # within SECONDS COMMAND...: true once COMMAND succeeds, false if it never does in time
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
+# A minute for each start: a busy machine can take many seconds.
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 within 60 test -s "$work/displayfd" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -1 "$work/displayfd")"
 echo "Xft.dpi: $dpi" | xrdb -merge
