@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""python_throughput.py BUILD_DIR [ROWS]
+"""python_throughput.py [--peer-rate ROWS_PER_S] BUILD_DIR [ROWS]
 
 velmora.calculate over ROWS (default 1 000 000) generated typical analyses held in a pandas DataFrame: rows per
-second with one worker thread and with every core (best of three runs; the machine may be shared), the size of
-the result frame and the peak memory of the process. Run it with the interpreter the module was built for
-(Debian's /usr/bin/python3 unless the build named another).
+second and CPU microseconds a row with one worker thread and with the default workers (every core), best of
+three runs (the machine may be shared), the size of the result frame and the peak memory of the process.
+With --peer-rate, the rate of another program over the same rows (pyrolite's vectorised CIPW norm, say), the
+ratios to it: per core (one worker) and with the default workers. Run it with the interpreter the module was
+built for (Debian's /usr/bin/python3 unless the build named another).
 """
 
+import argparse
+import io
 import os
 import resource
 import subprocess
@@ -16,10 +20,12 @@ from pathlib import Path
 
 
 def main() -> None:
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    build = Path(sys.argv[1]).resolve()
-    rows = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
+    parser = argparse.ArgumentParser(usage="%(prog)s [--peer-rate ROWS_PER_S] BUILD_DIR [ROWS]")
+    parser.add_argument("build", type=Path)
+    parser.add_argument("rows", type=int, nargs="?", default=1_000_000)
+    parser.add_argument("--peer-rate", type=float, help="the peer's rows per second on the same rows")
+    args = parser.parse_args()
+    build, rows = args.build.resolve(), args.rows
     sys.path.insert(0, str(build / "python"))
     import pandas as pd
 
@@ -29,28 +35,36 @@ def main() -> None:
     if not gen.exists():
         gen = build / "bench" / "velmora_gen_rows"
     text = subprocess.run([str(gen), str(rows), "1", "typical"], check=True, stdout=subprocess.PIPE).stdout
-    import io
-
     frame = pd.read_csv(io.BytesIO(text))
     del text
-    cores = os.cpu_count() or 1
+    default_jobs = velmora.check_options({})["jobs"]
     before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    print(f"velmora.calculate over {rows} generated typical rows in a DataFrame, {cores} cores")
-    # CPU time per row beside the wall clock: with one job the rows are calculated on the calling thread, so its
-    # CPU time is the calculation's own cost, whatever else the machine is doing.
-    print(f"{'jobs':>4} {'seconds':>8} {'rows/s':>10} {'CPU us/row':>10}")
+    print(f"velmora.calculate over {rows} generated typical rows in a DataFrame, {os.cpu_count()} cores")
+    # CPU time of the whole process (every worker thread) beside the wall clock: on a busy machine the CPU time
+    # a row is the cost that does not depend on what else runs.
+    header = f"{'jobs':>4} {'seconds':>8} {'CPU s':>7} {'rows/s':>10} {'CPU us/row':>10}"
+    if args.peer_rate:
+        header += f" {'x peer':>7}"
+    print(header)
     result = None
-    for jobs in sorted({1, cores}):
+    rates = {}
+    for jobs in sorted({1, default_jobs}):
         best = cpu = None
         for _ in range(3):
             result = None
-            start, thread = time.perf_counter(), time.thread_time()
+            start, used = time.perf_counter(), time.process_time()
             result = velmora.calculate(frame, jobs=jobs)
-            seconds, used = time.perf_counter() - start, time.thread_time() - thread
+            seconds, used = time.perf_counter() - start, time.process_time() - used
             best = seconds if best is None else min(best, seconds)
             cpu = used if cpu is None else min(cpu, used)
-        per_row = f"{cpu / rows * 1e6:10.2f}" if jobs == 1 else f"{'':>10}"
-        print(f"{jobs:>4} {best:>8.3f} {rows / best:>10.0f} {per_row}")
+        rates[jobs] = rows / best
+        line = f"{jobs:>4} {best:>8.3f} {cpu:>7.3f} {rows / best:>10.0f} {cpu / rows * 1e6:>10.2f}"
+        if args.peer_rate:
+            line += f" {rows / best / args.peer_rate:>7.2f}"
+        print(line)
+    if args.peer_rate:
+        print(f"against the peer's {args.peer_rate:.0f} rows/s: {rates[1] / args.peer_rate:.2f}x per core "
+              f"(one worker), {rates[default_jobs] / args.peer_rate:.2f}x with the default {default_jobs} workers")
     size = result.memory_usage(index=True, deep=False).sum()
     peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
     print(f"result frame: {size / 2**20:.0f} MB (numbers and text references); input frame and result "

@@ -252,9 +252,13 @@ void appendOneLine(std::string& out, std::string_view s) {
 struct TextLayout {
     std::vector<std::size_t> valueIndex;    // record index of each text column after the first two
     std::vector<std::size_t> numericIndex;  // record index of each row of the number block
+    std::vector<bool> numericSingle;        // whether that row holds a value kept as a 32-bit float
     TextLayout() {
-        for (std::size_t i = 0; i < kValueCount; ++i)
-            (kValueColumns[i].type == ValueType::Text ? valueIndex : numericIndex).push_back(i);
+        for (std::size_t i = 0; i < kValueCount; ++i) {
+            const ValueType type = kValueColumns[i].type;
+            (type == ValueType::Text ? valueIndex : numericIndex).push_back(i);
+            if (type != ValueType::Text) numericSingle.push_back(type == ValueType::Single);
+        }
     }
     std::size_t texts() const { return 2 + valueIndex.size(); }
 };
@@ -295,6 +299,10 @@ private:
 };
 
 constexpr std::size_t kChunkRows = 256;
+// Rows whose values wait in a worker's row-major stage before they go to the columns of the block: a row's
+// values are one copy, and each column then gets a run of neighbouring cells instead of one cell per row in
+// each of some seventy places far apart. A stage of 32 records (21 kB) stays in the first-level cache.
+constexpr std::size_t kStageRows = 32;
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
 struct Job {
@@ -318,8 +326,30 @@ struct Worker {
     std::atomic<bool> ended{false};
 };
 
+// The staged values of rows [first, first + rows) into the number block, column by column. Like the command,
+// which writes no value for a value that is not finite; values kept as 32-bit floats as their decimal text.
+void flushStage(const Job& job, const std::vector<double>& stage, std::size_t first, std::size_t rows) {
+    const TextLayout& lay = layout();
+    for (std::size_t k = 0; k < lay.numericIndex.size(); ++k) {
+        const double* in = stage.data() + lay.numericIndex[k];
+        double* out = job.numbers + k * job.n + first;
+        if (lay.numericSingle[k]) {
+            for (std::size_t r = 0; r < rows; ++r) {
+                const double v = in[r * kValueCount];
+                out[r] = std::isfinite(v) ? singleAsDecimal(v) : kNoValue;
+            }
+        } else {
+            for (std::size_t r = 0; r < rows; ++r) {
+                const double v = in[r * kValueCount];
+                out[r] = std::isfinite(v) ? v : kNoValue;
+            }
+        }
+    }
+}
+
 void work(Job& job, Worker& w, std::uint16_t id) {
     const TextLayout& lay = layout();
+    std::vector<double> stage(kStageRows * kValueCount);
     w.tables.resize(lay.texts());
     RowCalculator calc(*job.options);
     ValuesRecord rec;
@@ -338,6 +368,7 @@ void work(Job& job, Worker& w, std::uint16_t id) {
             if (chunk >= chunks) break;
             job.chunkWorker[chunk] = id;
             const std::size_t end = std::min(n, (chunk + 1) * kChunkRows);
+            std::size_t staged = chunk * kChunkRows;  // the first row in the stage
             for (std::size_t r = chunk * kChunkRows; r < end; ++r) {
                 for (const InputColumn& c : *job.columns) cells[c.field] = c.datasetCell(r);
                 cli::readDatasetRow(*job.header, cells, job.dataset, job.options->setting, job.scheme, row);
@@ -372,14 +403,10 @@ void work(Job& job, Worker& w, std::uint16_t id) {
                     const std::string_view t = rec.text[lay.valueIndex[k]];
                     codes[(2 + k) * n] = t.data() ? w.tables[2 + k].code(t) : -1;
                 }
-                double* out = job.numbers + r;
-                for (std::size_t k = 0; k < lay.numericIndex.size(); ++k) {
-                    const std::size_t i = lay.numericIndex[k];
-                    // Like the command, which writes no value for a value that is not finite.
-                    const double v = rec.number[i];
-                    out[k * n] = !std::isfinite(v)                            ? kNoValue
-                                 : kValueColumns[i].type == ValueType::Single ? singleAsDecimal(v)
-                                                                              : v;
+                std::copy(rec.number.begin(), rec.number.end(), stage.begin() + (r - staged) * kValueCount);
+                if (r + 1 - staged == kStageRows || r + 1 == end) {
+                    flushStage(job, stage, staged, r + 1 - staged);
+                    staged = r + 1;
                 }
             }
             job.done.fetch_add(end - chunk * kChunkRows, std::memory_order_relaxed);
@@ -393,9 +420,9 @@ void work(Job& job, Worker& w, std::uint16_t id) {
 }
 
 // Runs the workers with the GIL released while this thread waits for them in short slices, taking the GIL
-// back after each to let Python run its signal handlers and, when there is one, to report progress: Ctrl-C (or
-// a progress callback that raises) stops the run within a slice and a chunk, every worker joined. False when
-// Python code raised (its exception is set).
+// back after each to let Python run its signal handlers and, when there is one, to report progress: Ctrl-C
+// (or a progress callback that raises) stops the run within a slice and a chunk, every worker joined. False
+// when Python code raised (its exception is set).
 bool runWorkers(Job& job, std::vector<Worker>& workers, const py::object& progress, std::size_t n) {
     std::mutex m;
     std::condition_variable done;
@@ -506,14 +533,15 @@ cli::DatasetOptions datasetOptions(const std::string& loi, const std::string& be
     return d;
 }
 
-// Calculates every row; returns the number block (numeric columns x rows) and the text columns as object
-// arrays, each in the values record's order. `progress`, when not None, is called with (rows done, rows)
-// from the calling thread while the workers calculate.
+// Calculates every row; returns the number block (numeric columns x rows) and the text block (the status, the
+// messages and the record's text columns x rows, objects), each in the values record's order. `progress`,
+// when not None, is called with (rows done, rows) from the calling thread while the workers calculate.
 py::tuple calculate(const py::dict& data, std::size_t n, const std::string& setting, bool addWater,
                     bool autoPressure, bool adjustFe, bool alternateNorm, bool feSeparation,
                     const std::optional<std::string>& feRatio, const std::string& feScheme, int jobs,
                     const py::tuple& missing, const std::string& loi, const std::string& belowDetection,
-                    bool decimalComma, bool feResplit, const py::object& progress, const std::string& tasBasis) {
+                    bool decimalComma, bool feResplit, const py::object& progress,
+                    const std::string& tasBasis) {
     RunOptions options = runOptions(setting, addWater, autoPressure, adjustFe, alternateNorm, feSeparation,
                                     feRatio, feScheme, tasBasis);
     if (jobs < 1 || jobs > 256) throw py::value_error("jobs must be a whole number from 1 to 256");
@@ -533,7 +561,8 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
         const std::string& name = names[at];
         const py::array a = py::array::ensure(value);
         if (!a) throw py::value_error("column '" + name + "' is not an array");
-        if (header.columns[at].role != cli::ColumnRole::User) columns.push_back(readColumn(name, at, a, n, reader));
+        if (header.columns[at].role != cli::ColumnRole::User)
+            columns.push_back(readColumn(name, at, a, n, reader));
         ++at;
     }
 
@@ -570,21 +599,22 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
                 strings[t][k].push_back(py::reinterpret_steal<py::object>(
                     PyUnicode_DecodeUTF8(s.data(), static_cast<py::ssize_t>(s.size()), "replace")));
     }
-    py::list texts;
-    for (std::size_t k = 0; k < lay.texts(); ++k) {
-        py::array column(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(n)});
-        auto** cells = static_cast<PyObject**>(column.mutable_data());
-        for (std::size_t r = 0; r < n; ++r) {
-            const std::int32_t c = codes[k * n + r];
-            PyObject* o =
-                c < 0 ? Py_None
-                      : strings[job.chunkWorker[r / kChunkRows]][k][static_cast<std::size_t>(c)].ptr();
-            Py_INCREF(o);
-            Py_XDECREF(cells[r]);
-            cells[r] = o;
+    // One object block (text columns, rows), as the frame keeps it (its cells may start out null).
+    py::array texts(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(lay.texts()),
+                                                             static_cast<py::ssize_t>(n)});
+    auto** cells = static_cast<PyObject**>(texts.mutable_data());
+    for (std::size_t k = 0; k < lay.texts(); ++k)
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+            const std::vector<py::object>& own = strings[job.chunkWorker[chunk]][k];
+            const std::size_t end = std::min(n, (chunk + 1) * kChunkRows);
+            for (std::size_t r = chunk * kChunkRows; r < end; ++r) {
+                const std::int32_t c = codes[k * n + r];
+                PyObject* o = c < 0 ? Py_None : own[static_cast<std::size_t>(c)].ptr();
+                Py_INCREF(o);
+                Py_XDECREF(cells[k * n + r]);
+                cells[k * n + r] = o;
+            }
         }
-        texts.append(column);
-    }
     return py::make_tuple(numbers, texts);
 }
 

@@ -283,8 +283,49 @@ class _ProgressBar:
             self._open = False
 
 
-def _frame(block: np.ndarray, texts: list[np.ndarray], names: np.ndarray, index, user=None) -> pd.DataFrame:
-    # The numbers stay one block (no copy); the text columns go in at their places.
+def _frame(block: np.ndarray, texts: np.ndarray, names: np.ndarray, index, user=None) -> pd.DataFrame:
+    """The result frame over the module's blocks as they are: the numbers (columns x rows, float64) and the
+    texts (columns x rows, objects) become the frame's own blocks, not copied; the names and the user's own
+    columns (after the messages) join them."""
+    own = pd.DataFrame(user, index=index, copy=False) if user else None
+    try:
+        return _frame_of_blocks(block, texts, names, index, own)
+    except (ImportError, AttributeError, TypeError, ValueError, AssertionError):  # pragma: no cover
+        # A pandas whose internals differ: the same frame, built with copies.
+        return _frame_by_columns(block, texts, names, index, own)
+
+
+def _result_positions(users: int) -> tuple[list[int], list[int]]:
+    # Where the number block's and the text block's columns go among the result's columns.
+    numeric = [3 + users + j for j, c in enumerate(VALUE_COLUMNS) if c[1] != "text"]
+    text = [1, 2] + [3 + users + j for j, c in enumerate(VALUE_COLUMNS) if c[1] == "text"]
+    return numeric, text
+
+
+def _frame_of_blocks(block, texts, names, index, own) -> pd.DataFrame:
+    from pandas.core.internals import BlockManager
+    from pandas.core.internals.api import make_block
+
+    users = 0 if own is None else own.shape[1]
+    numeric, text = _result_positions(users)
+    blocks = [
+        make_block(block, placement=numeric, ndim=2),
+        make_block(texts, placement=text, ndim=2),
+        make_block(names.reshape(1, -1), placement=[0], ndim=2),
+    ]
+    columns = list(RESULT_COLUMNS[:3])
+    if own is not None:
+        columns += list(own.columns)
+        for b in own._mgr.blocks:
+            blocks.append(make_block(b.values, placement=[3 + i for i in b.mgr_locs.as_array], ndim=2))
+    columns += list(RESULT_COLUMNS[3:])
+    manager = BlockManager(blocks, [pd.Index(columns, dtype=object), index])
+    if hasattr(pd.DataFrame, "_from_mgr"):
+        return pd.DataFrame._from_mgr(manager, axes=manager.axes)
+    return pd.DataFrame(manager)
+
+
+def _frame_by_columns(block, texts, names, index, own) -> pd.DataFrame:
     numeric = [c[0] for c in VALUE_COLUMNS if c[1] != "text"]
     out = pd.DataFrame(block.T, index=index, columns=numeric, copy=False)
     text_names = ["status", "messages"] + [c[0] for c in VALUE_COLUMNS if c[1] == "text"]
@@ -293,9 +334,7 @@ def _frame(block: np.ndarray, texts: list[np.ndarray], names: np.ndarray, index,
     for position, column in enumerate(RESULT_COLUMNS):
         if column in placed:
             out.insert(position, column, placed[column])
-    if user:
-        # The user's own columns after the messages, under their own names, joined at once.
-        own = pd.DataFrame(user, index=index, copy=False)
+    if own is not None:
         out = pd.concat([out.iloc[:, :3], own, out.iloc[:, 3:]], axis=1, copy=False)
     return out
 

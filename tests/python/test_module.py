@@ -169,6 +169,22 @@ def test_result_does_not_alias_the_input():
     pd.testing.assert_frame_equal(frame, before)
 
 
+def test_result_holds_the_calculated_blocks_uncopied(monkeypatch):
+    # The frame keeps the module's number and text blocks as they are, and none of its columns is the input's
+    # storage (the input's own columns are copied).
+    frame = pd.read_csv(DATA / "examples.csv")
+    frame["other"] = np.arange(len(frame))
+    returned = []
+    native = velmora._velmora.calculate
+    monkeypatch.setattr(velmora._velmora, "calculate", lambda *args: returned.append(native(*args)) or returned[0])
+    result = velmora.calculate(frame)
+    numbers, texts = returned[0]
+    for name, kind, _ in velmora.VALUE_COLUMNS + (("status", "text", ""), ("messages", "text", "")):
+        assert np.shares_memory(result[name].to_numpy(), texts if kind == "text" else numbers), name
+    for column in result.columns:
+        assert not any(np.shares_memory(result[column].to_numpy(), frame[c].to_numpy()) for c in frame.columns)
+
+
 def test_result_types():
     result = velmora.calculate(read_texts(DATA / "examples.csv"))
     for name, kind, _ in velmora.VALUE_COLUMNS:
