@@ -207,9 +207,32 @@ InputColumn readColumn(const std::string& name, std::size_t field, const py::arr
         c.kind = InputColumn::Text;
         c.start.resize(n);
         c.size.resize(n);
+        const auto* cells = static_cast<const char*>(a.data());
+        const py::ssize_t stride = a.strides(0);
+        auto object = [&](std::size_t r) {
+            return *reinterpret_cast<PyObject* const*>(cells + static_cast<py::ssize_t>(r) * stride);
+        };
+        // Each cell is an object of its own somewhere in memory: fetched a few cells ahead, the column reads
+        // at the pace of memory instead of one miss after another.
+        constexpr std::size_t kAhead = 8;
         std::string cell;
         for (std::size_t r = 0; r < n; ++r) {
-            PyObject* o = *static_cast<PyObject* const*>(a.data(static_cast<py::ssize_t>(r)));
+            if (r + kAhead < n) {
+                const char* ahead = reinterpret_cast<const char*>(object(r + kAhead));
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
+            PyObject* o = object(r);
+            // Most text cells are ASCII: their characters are the object's own (what PyUnicode_AsUTF8AndSize
+            // gives for them), taken without a call.
+            if (PyUnicode_CheckExact(o) && PyUnicode_IS_COMPACT_ASCII(o)) {
+                const auto size = static_cast<std::size_t>(PyUnicode_GET_LENGTH(o));
+                if (size > UINT32_MAX) throw py::value_error("a cell longer than 4 GB");
+                c.start[r] = static_cast<std::int64_t>(c.chars.size());
+                c.size[r] = static_cast<std::uint32_t>(size);
+                c.chars.append(static_cast<const char*>(PyUnicode_DATA(o)), size);
+                continue;
+            }
             bool value;
             try {
                 value = reader.read(o, cell);
