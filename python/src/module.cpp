@@ -597,12 +597,14 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
     const TextLayout& lay = layout();
     py::array_t<double> numbers(
         {static_cast<py::ssize_t>(lay.numericIndex.size()), static_cast<py::ssize_t>(n)});
-    std::vector<std::int32_t> codes(lay.texts() * n);
+    // Left uninitialised: every code is written by the worker of its row before it is read, and the pages are
+    // first touched by the workers, side by side, not by this thread beforehand.
+    const std::unique_ptr<std::int32_t[]> codes(new std::int32_t[lay.texts() * n]);
     job.columns = &columns;
     job.options = &options;
     job.n = n;
     job.numbers = numbers.mutable_data();
-    job.codes = codes.data();
+    job.codes = codes.get();
     const std::size_t chunks = (n + kChunkRows - 1) / kChunkRows;
     job.chunkWorker.assign(chunks, 0);
     const std::size_t threads =
