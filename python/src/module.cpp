@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -297,7 +298,14 @@ public:
     std::int32_t code(std::string_view t) {
         // Neighbouring rows often share their texts.
         if (last_ >= 0 && texts_[static_cast<std::size_t>(last_)] == t) return last_;
+        // The calculation's texts mostly come from tables of its own, so a text seen before usually comes
+        // back at the same address: looked up by where it is, and taken once its characters are the same (an
+        // address may hold another text by then), before its characters are hashed.
+        Seen& seen = seen_[(reinterpret_cast<std::uintptr_t>(t.data()) >> 3 ^ t.size()) % kSeen];
+        if (seen.data == t.data() && seen.code >= 0 && texts_[static_cast<std::size_t>(seen.code)] == t)
+            return last_ = seen.code;
         last_ = find(t);
+        seen = {t.data(), last_};
         return last_;
     }
     const std::vector<std::string>& texts() const { return texts_; }
@@ -316,8 +324,14 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+    struct Seen {
+        const char* data = nullptr;
+        std::int32_t code = -1;
+    };
+    static constexpr std::size_t kSeen = 64;
     std::vector<std::string> texts_;
     std::unordered_map<std::string, std::int32_t, Hash, std::equal_to<>> index_;
+    std::array<Seen, kSeen> seen_{};
     std::int32_t last_ = -1;
 };
 
