@@ -350,7 +350,11 @@ struct Job {
     FeScheme scheme;                   // the run's, for the reader (the calculation gets none)
     std::atomic<std::size_t> done{0};  // rows calculated, for the progress bar
     std::size_t n = 0;
-    double* numbers = nullptr;      // (numeric columns, n)
+    double* numbers = nullptr;  // (numeric columns, n)
+    // (text columns, n), null cells the calling thread fills once the run is over; when not null, the workers
+    // write null over their rows' cells, so that the pages of this block are first touched (and cleared by
+    // the system) by them, side by side, not by the calling thread alone afterwards.
+    PyObject** textCells = nullptr;
     std::int32_t* codes = nullptr;  // (text columns, n); -1 for no text
     std::vector<std::uint16_t> chunkWorker;
     std::atomic<std::size_t> nextChunk{0};
@@ -446,6 +450,10 @@ void work(Job& job, Worker& w, std::uint16_t id) {
                     staged = r + 1;
                 }
             }
+            if (job.textCells)
+                for (std::size_t k = 0; k < lay.texts(); ++k)
+                    std::fill(job.textCells + k * n + chunk * kChunkRows, job.textCells + k * n + end,
+                              nullptr);
             job.done.fetch_add(end - chunk * kChunkRows, std::memory_order_relaxed);
         }
     } catch (...) {
@@ -618,6 +626,11 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
     job.options = &options;
     job.n = n;
     job.numbers = numbers.mutable_data();
+    // One object block (text columns, rows), as the frame keeps it: numpy starts its cells out null.
+    py::array texts(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(lay.texts()),
+                                                             static_cast<py::ssize_t>(n)});
+    auto** cells = static_cast<PyObject**>(texts.mutable_data());
+    if (n > 0 && cells[0] == nullptr) job.textCells = cells;
     job.codes = codes.get();
     const std::size_t chunks = (n + kChunkRows - 1) / kChunkRows;
     job.chunkWorker.assign(chunks, 0);
@@ -638,10 +651,6 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
                 strings[t][k].push_back(py::reinterpret_steal<py::object>(
                     PyUnicode_DecodeUTF8(s.data(), static_cast<py::ssize_t>(s.size()), "replace")));
     }
-    // One object block (text columns, rows), as the frame keeps it (its cells may start out null).
-    py::array texts(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(lay.texts()),
-                                                             static_cast<py::ssize_t>(n)});
-    auto** cells = static_cast<PyObject**>(texts.mutable_data());
     for (std::size_t k = 0; k < lay.texts(); ++k)
         for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
             const std::vector<py::object>& own = strings[job.chunkWorker[chunk]][k];
