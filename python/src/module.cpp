@@ -13,6 +13,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -44,28 +45,36 @@ struct InputColumn {
     std::size_t field = 0;  // index of the column in the data-set header
     py::array keep;         // keeps the numeric buffer alive
     const void* data = nullptr;
-    std::string chars;                // Text: the cells' bytes, one after another
+    py::ssize_t stride = 0;  // bytes from one cell to the next (a column of a 2-D array is a strided view)
+    std::string chars;       // Text: the cells' bytes, one after another
     std::vector<std::int64_t> start;  // Text: where each cell starts; -1 for a missing cell
     std::vector<std::uint32_t> size;  // Text: its length
+
+    template <class T>
+    T at(std::size_t r) const {
+        T v;
+        std::memcpy(&v, static_cast<const char*>(data) + static_cast<py::ssize_t>(r) * stride, sizeof v);
+        return v;
+    }
 
     // The cell for the data-set reader: numbers as they are, texts (and booleans) as their text.
     cli::DatasetCell datasetCell(std::size_t r) const {
         cli::DatasetCell c;
         switch (kind) {
             case F64:
-                c.numeric = true, c.number = static_cast<const double*>(data)[r];
+                c.numeric = true, c.number = at<double>(r);
                 break;
             case F32:
-                c.numeric = true, c.number = decimalDouble(static_cast<const float*>(data)[r]);
+                c.numeric = true, c.number = decimalDouble(at<float>(r));
                 break;
             case I64:
-                c.numeric = true, c.number = static_cast<double>(static_cast<const std::int64_t*>(data)[r]);
+                c.numeric = true, c.number = static_cast<double>(at<std::int64_t>(r));
                 break;
             case U64:
-                c.numeric = true, c.number = static_cast<double>(static_cast<const std::uint64_t*>(data)[r]);
+                c.numeric = true, c.number = static_cast<double>(at<std::uint64_t>(r));
                 break;
             case Bool:
-                c.text = static_cast<const bool*>(data)[r] ? "True" : "False";
+                c.text = at<bool>(r) ? "True" : "False";
                 break;
             case Text:
                 if (start[r] >= 0) c.text = std::string_view(chars.data() + start[r], size[r]);
@@ -78,22 +87,21 @@ struct InputColumn {
     std::optional<std::string_view> cell(std::size_t r, char (&buf)[kNumberTextSize]) const {
         switch (kind) {
             case F64: {
-                const double v = static_cast<const double*>(data)[r];
+                const double v = at<double>(r);
                 if (std::isnan(v)) return std::nullopt;
                 return fieldText(v, buf);
             }
             case F32: {
-                const float v = static_cast<const float*>(data)[r];
+                const float v = at<float>(r);
                 if (std::isnan(v)) return std::nullopt;
                 return fieldText(v, buf);
             }
             case I64:
-                return integerText(static_cast<const std::int64_t*>(data)[r], buf);
+                return integerText(at<std::int64_t>(r), buf);
             case U64:
-                return integerText(static_cast<const std::uint64_t*>(data)[r], buf);
+                return integerText(at<std::uint64_t>(r), buf);
             case Bool:
-                return static_cast<const bool*>(data)[r] ? std::string_view("True")
-                                                         : std::string_view("False");
+                return at<bool>(r) ? std::string_view("True") : std::string_view("False");
             case Text:
                 if (start[r] < 0) return std::nullopt;
                 return std::string_view(chars.data() + start[r], size[r]);
@@ -182,28 +190,30 @@ InputColumn readColumn(const std::string& name, std::size_t field, const py::arr
         throw py::value_error("every column must have one cell per row");
     const char kind = a.dtype().kind();
     const auto itemsize = a.dtype().itemsize();
-    auto contiguous = [&](auto tag) {
+    auto native = [&](auto tag) {
         using T = decltype(tag);
-        auto arr = py::array_t<T, py::array::c_style | py::array::forcecast>::ensure(a);
+        // In the machine's byte order, read where it is: no copy of a column of a 2-D array.
+        auto arr = py::array_t<T, py::array::forcecast>::ensure(a);
         if (!arr) throw py::error_already_set();
         c.keep = arr;
         c.data = arr.data();
+        c.stride = arr.strides(0);
     };
     if (kind == 'f' && itemsize == 8) {
         c.kind = InputColumn::F64;
-        contiguous(double{});
+        native(double{});
     } else if (kind == 'f' && itemsize == 4) {
         c.kind = InputColumn::F32;
-        contiguous(float{});
+        native(float{});
     } else if (kind == 'i' && itemsize == 8) {
         c.kind = InputColumn::I64;
-        contiguous(std::int64_t{});
+        native(std::int64_t{});
     } else if (kind == 'u' && itemsize == 8) {
         c.kind = InputColumn::U64;
-        contiguous(std::uint64_t{});
+        native(std::uint64_t{});
     } else if (kind == 'b') {
         c.kind = InputColumn::Bool;
-        contiguous(bool{});
+        native(bool{});
     } else if (kind == 'O') {
         c.kind = InputColumn::Text;
         c.start.resize(n);

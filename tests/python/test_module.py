@@ -138,6 +138,13 @@ COLUMNS = {
     "category": (pd.Series(["50.5", None, "48"], dtype="category"), ["50.5", "", "48"]),
     "list": ([50.5, None, 48.0], ["50.5", "", "48"]),
     "numpy str": (np.array(["50.5", "", "48"]), ["50.5", "", "48"]),
+    # Views read where they are: a column of a 2-D array, a reversed one, another byte order.
+    "float64 of a 2-D array": (np.array([[50.5, 1.0], [np.nan, 2.0], [48.0, 3.0]])[:, 0], ["50.5", "", "48"]),
+    "float32 of a 2-D array": (np.array([[50.3, 1], [np.nan, 2], [48, 3]], dtype="float32")[:, 0], ["50.3", "", "48"]),
+    "int64 reversed": (np.array([48, -1, 50], dtype="int64")[::-1], ["50", "-1", "48"]),
+    "bool of a 2-D array": (np.array([[True, False], [False, True], [True, True]])[:, 0], ["True", "False", "True"]),
+    "big-endian float64": (np.array([50.5, np.nan, 48.0], dtype=">f8"), ["50.5", "", "48"]),
+    "objects of a 2-D array": (np.array([["50.5", 1], [None, 2], ["48", 3]], dtype=object)[:, 0], ["50.5", "", "48"]),
 }
 
 
