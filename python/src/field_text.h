@@ -3,11 +3,11 @@
 // parses.
 #pragma once
 
-#include "shortest_text.h"
-
 #include <charconv>
 #include <cmath>
 #include <string_view>
+
+#include "shortest_text.h"
 
 namespace velmora::python {
 
@@ -28,7 +28,13 @@ inline std::string_view integerText(Int v, char (&buf)[kNumberTextSize]) {
                             static_cast<std::size_t>(std::to_chars(buf, buf + kNumberTextSize, v).ptr - buf));
 }
 
-// The double nearest the shortest decimal text of the float `v` (what a reader of "3.214913e-05" gets).
-inline double singleAsDecimal(double v) { return decimalDouble(static_cast<float>(v)); }
+// The double nearest the shortest decimal text of the float `v` (what a reader of "3.214913e-05" gets). A
+// whole number below 2^24 is a float exactly and its own shortest text (any other decimal that reads as that
+// float is within half a unit of it, so has a fraction, so more digits): it is its own answer, without its
+// digits.
+inline double singleAsDecimal(double v) {
+    if (std::fabs(v) < 16777216.0 && v == std::trunc(v)) return v;
+    return decimalDouble(static_cast<float>(v));
+}
 
 }  // namespace velmora::python
