@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include "shortest_text.h"
@@ -33,7 +34,7 @@ inline std::string_view integerText(Int v, char (&buf)[kNumberTextSize]) {
 // float is within half a unit of it, so has a fraction, so more digits): it is its own answer, without its
 // digits.
 inline double singleAsDecimal(double v) {
-    if (std::fabs(v) < 16777216.0 && v == std::trunc(v)) return v;
+    if (std::fabs(v) < 16777216.0 && static_cast<double>(static_cast<std::int32_t>(v)) == v) return v;
     return decimalDouble(static_cast<float>(v));
 }
 
