@@ -290,7 +290,7 @@ def _frame(block: np.ndarray, texts: np.ndarray, names: np.ndarray, index, user=
     own = pd.DataFrame(user, index=index, copy=False) if user else None
     try:
         return _frame_of_blocks(block, texts, names, index, own)
-    except (ImportError, AttributeError, TypeError, ValueError, AssertionError):  # pragma: no cover
+    except (ImportError, AttributeError, TypeError, ValueError, AssertionError):
         # A pandas whose internals differ: the same frame, built with copies.
         return _frame_by_columns(block, texts, names, index, own)
 
