@@ -303,26 +303,25 @@ def _result_positions(users: int) -> tuple[list[int], list[int]]:
 
 
 def _frame_of_blocks(block, texts, names, index, own) -> pd.DataFrame:
-    from pandas.core.internals import BlockManager
-    from pandas.core.internals.api import make_block
-
     users = 0 if own is None else own.shape[1]
     numeric, text = _result_positions(users)
-    blocks = [
-        make_block(block, placement=numeric, ndim=2),
-        make_block(texts, placement=text, ndim=2),
-        make_block(names.reshape(1, -1), placement=[0], ndim=2),
-    ]
+    parts = [(block, numeric), (texts, text), (names.reshape(1, -1), [0])]
     columns = list(RESULT_COLUMNS[:3])
     if own is not None:
         columns += list(own.columns)
-        for b in own._mgr.blocks:
-            blocks.append(make_block(b.values, placement=[3 + i for i in b.mgr_locs.as_array], ndim=2))
-    columns += list(RESULT_COLUMNS[3:])
-    manager = BlockManager(blocks, [pd.Index(columns, dtype=object), index])
-    if hasattr(pd.DataFrame, "_from_mgr"):
-        return pd.DataFrame._from_mgr(manager, axes=manager.axes)
-    return pd.DataFrame(manager)
+        parts += [(b.values, [3 + i for i in b.mgr_locs.as_array]) for b in own._mgr.blocks]
+    columns = pd.Index(columns + list(RESULT_COLUMNS[3:]), dtype=object)
+    try:  # pandas 3 and later: the function pandas offers for this
+        from pandas.api.internals import create_dataframe_from_blocks
+    except ImportError:
+        from pandas.core.internals import BlockManager
+        from pandas.core.internals.api import make_block
+
+        manager = BlockManager([make_block(v, placement=p, ndim=2) for v, p in parts], [columns, index])
+        if hasattr(pd.DataFrame, "_from_mgr"):
+            return pd.DataFrame._from_mgr(manager, axes=manager.axes)
+        return pd.DataFrame(manager)
+    return create_dataframe_from_blocks([(v, np.asarray(p, dtype=np.intp)) for v, p in parts], index, columns)
 
 
 def _frame_by_columns(block, texts, names, index, own) -> pd.DataFrame:
