@@ -258,12 +258,21 @@ namespace {
 // every numeric column as a float.
 [[gnu::always_inline]] inline char* writeNumber(char* p, double v, ValueType type) {
     if (!std::isfinite(v)) return p;
-    char* end = type == ValueType::Double ? writeShortest(p, v) : writeShortest(p, static_cast<float>(v));
-    // Only a whole number can be written without a point or an exponent. Below 1e5 it always is: its shortest
-    // text has at most five digits, as many as any exponent form, and a tie goes to the plain form.
     const double a = std::abs(v);
-    if (a < 1e15 && static_cast<double>(static_cast<std::int64_t>(v)) == v &&
-        (a < 1e5 || std::find_if(p, end, [](char c) { return c == '.' || c == 'e'; }) == end)) {
+    const bool whole = a < 1e15 && static_cast<double>(static_cast<std::int64_t>(v)) == v;
+    if (whole && a < 1e5) {
+        // Below 1e5 a whole number's shortest text is its digits, in either width: five digits at most, as
+        // many as any exponent form, and a tie goes to the plain form. So the digits are written as they are,
+        // without the search for the shortest ones (zeros above all: a norm has many).
+        if (std::signbit(v)) *p++ = '-';
+        p = std::to_chars(p, p + 5, static_cast<std::uint32_t>(a)).ptr;
+        *p++ = '.';
+        *p++ = '0';
+        return p;
+    }
+    char* end = type == ValueType::Double ? writeShortest(p, v) : writeShortest(p, static_cast<float>(v));
+    // Above, only a whole number written without a point or an exponent takes the ".0".
+    if (whole && std::find_if(p, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
         *end++ = '.';
         *end++ = '0';
     }
