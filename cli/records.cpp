@@ -21,8 +21,6 @@ void appendLatin1(std::string& out, unsigned char c) {
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
 }
 
-// JSON string with the control characters escaped; bytes that are not UTF-8 are taken as Latin-1. Runs of
-// plain characters are copied at once.
 // Whether any of the 8 bytes is a control character, '"', '\\' or not ASCII: the bytes a JSON string cannot
 // take as they are (a word at a time, so the plain runs of a text cost a few instructions per 8 bytes).
 bool needsEscape(std::uint64_t x) {
@@ -32,27 +30,36 @@ bool needsEscape(std::uint64_t x) {
            hasZero(x ^ (ones * '\\')) != 0;
 }
 
-void appendJsonString(std::string& out, std::string_view s) {
-    // Most texts are short and plain: checked a word at a time and copied at once.
-    std::size_t plainEnd = 0;
-    while (plainEnd + 8 <= s.size()) {
+// Whether no byte of s is one that `special` looks for, 8 bytes at a time (the tail padded with blanks, which
+// no writer treats specially): the plain texts, nearly all, are then copied as they are.
+template <class Special>
+bool plainText(std::string_view s, Special special) {
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
         std::uint64_t word;
-        std::memcpy(&word, s.data() + plainEnd, sizeof word);
-        if (needsEscape(word)) break;
-        plainEnd += 8;
+        std::memcpy(&word, s.data() + i, sizeof word);
+        if (special(word)) return false;
     }
-    if (plainEnd + 8 > s.size()) {
-        std::uint64_t word = 0x2020202020202020ull;  // blanks: nothing to escape
-        if (s.size() > plainEnd) std::memcpy(&word, s.data() + plainEnd, s.size() - plainEnd);
-        if (!needsEscape(word)) {
-            const std::size_t at = out.size();
-            out.resize(at + s.size() + 2);
-            char* p = out.data() + at;
-            *p = '"';
-            if (!s.empty()) std::memcpy(p + 1, s.data(), s.size());
-            p[s.size() + 1] = '"';
-            return;
-        }
+    std::uint64_t word = 0x2020202020202020ull;
+    if (i < s.size()) std::memcpy(&word, s.data() + i, s.size() - i);
+    return !special(word);
+}
+
+bool jsonPlain(std::string_view s) {
+    return plainText(s, [](std::uint64_t word) { return needsEscape(word); });
+}
+
+// JSON string with the control characters escaped; bytes that are not UTF-8 are taken as Latin-1. Runs of
+// plain characters are copied at once.
+void appendJsonString(std::string& out, std::string_view s) {
+    if (jsonPlain(s)) {
+        const std::size_t at = out.size();
+        out.resize(at + s.size() + 2);
+        char* p = out.data() + at;
+        *p = '"';
+        if (!s.empty()) std::memcpy(p + 1, s.data(), s.size());
+        p[s.size() + 1] = '"';
+        return;
     }
     out.push_back('"');
     std::size_t plain = 0;
@@ -125,21 +132,14 @@ bool csvSpecial(std::uint64_t x) {
            hasZero(x ^ (ones * '\r')) != 0 || hasZero(x ^ (ones * '\n')) != 0;
 }
 
+bool csvPlain(std::string_view s) {
+    return plainText(s, [](std::uint64_t word) { return csvSpecial(word); });
+}
+
 void appendCsvField(std::string& out, std::string_view s) {
-    // Plain texts (nearly all) are found a word at a time and copied as they are.
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, s.data() + i, sizeof word);
-        if (csvSpecial(word)) break;
-    }
-    if (i + 8 > s.size()) {
-        std::uint64_t word = 0x2020202020202020ull;
-        if (s.size() > i) std::memcpy(&word, s.data() + i, s.size() - i);
-        if (!csvSpecial(word)) {
-            out.append(s);
-            return;
-        }
+    if (csvPlain(s)) {
+        out.append(s);
+        return;
     }
     bool quote = false, ascii = true;
     for (char ch : s) {
@@ -170,7 +170,7 @@ bool hasLineBreak(std::string_view s) {
     return false;
 }
 
-// ", "name": " for every control, built once.
+// ", "name": " for every control, built once, and their length together.
 const std::array<std::string, kControlCount>& jsonKeys() {
     static const std::array<std::string, kControlCount> keys = [] {
         std::array<std::string, kControlCount> k;
@@ -181,6 +181,79 @@ const std::array<std::string, kControlCount>& jsonKeys() {
         return k;
     }();
     return keys;
+}
+
+std::size_t totalSize(std::span<const std::string> texts) {
+    std::size_t n = 0;
+    for (const std::string& t : texts) n += t.size();
+    return n;
+}
+
+// A record written into room made once for its whole (a bound on its length), piece by piece with plain
+// copies rather than an append and its checks per piece, and appended to `out` at once when the room closes.
+// A piece of unknown length (a text to escape or quote) goes through the string's own appends, after what
+// the room holds so far.
+class RecordRoom {
+public:
+    RecordRoom(std::string& out, std::size_t bound) : out_(out) {
+        std::string& room = storage();
+        if (room.size() < bound) room.resize(bound);  // grows to the longest record, so seldom
+        begin_ = p_ = room.data();
+    }
+    ~RecordRoom() {
+        flush();
+        // Room kept for one very long record (a cell near its limit) is given back.
+        if (std::string& room = storage(); room.size() > kKeep) std::string().swap(room);
+    }
+    RecordRoom(const RecordRoom&) = delete;
+    RecordRoom& operator=(const RecordRoom&) = delete;
+
+    void put(char c) { *p_++ = c; }
+    void put(std::string_view s) {
+        std::memcpy(p_, s.data(), s.size());
+        p_ += s.size();
+    }
+    // Where the next byte goes, for a writer of its own (a number: 34 bytes at most).
+    char*& cursor() { return p_; }
+    template <class Append>
+    void append(Append&& append) {
+        flush();
+        append(out_);
+    }
+
+private:
+    static constexpr std::size_t kKeep = std::size_t{1} << 16;
+    // One per thread: the workers write their batches at once.
+    static std::string& storage() {
+        thread_local std::string room;
+        return room;
+    }
+    void flush() {
+        out_.append(begin_, static_cast<std::size_t>(p_ - begin_));
+        p_ = begin_;
+    }
+
+    std::string& out_;
+    char* begin_;
+    char* p_;
+};
+
+// A text as a JSON string, or a CSV field: takes (in the bound) its length and two bytes.
+void putJsonString(RecordRoom& room, std::string_view s) {
+    if (jsonPlain(s)) {
+        room.put('"');
+        room.put(s);
+        room.put('"');
+    } else {
+        room.append([&](std::string& out) { appendJsonString(out, s); });
+    }
+}
+
+void putCsvField(RecordRoom& room, std::string_view s) {
+    if (csvPlain(s))
+        room.put(s);
+    else
+        room.append([&](std::string& out) { appendCsvField(out, s); });
 }
 
 }  // namespace
@@ -210,18 +283,24 @@ void appendJsonHead(std::string& out, long row, std::string_view name, Outcome o
 void appendJsonRecord(std::string& out, long row, std::string_view name, const Calculator& c,
                       const std::vector<std::string>& messages) {
     const auto& keys = jsonKeys();
+    static const std::size_t keysSize = totalSize(std::span(keys).first(idx(kFirstLabel) + kLabelCount));
     appendJsonHead(out, row, name, c.outcome, messages);
-    out += ", \"fields\": {";
+    const auto fields = std::span(c.model.text).first(kFieldCount);
+    const auto labels = std::span(c.model.text).subspan(idx(kFirstLabel), kLabelCount);
+    constexpr std::string_view kFields = ", \"fields\": {", kLabels = "}, \"labels\": {", kEnd = "}}\n";
+    RecordRoom room(out, kFields.size() + kLabels.size() + kEnd.size() + keysSize + totalSize(fields) +
+                             totalSize(labels) + 2 * (kFieldCount + kLabelCount));
+    room.put(kFields);
     for (std::size_t i = 0; i < kFieldCount; ++i) {
-        out += keys[i];
-        appendJsonString(out, c.model.text[i]);
+        room.put(keys[i]);
+        putJsonString(room, c.model.text[i]);
     }
-    out += "}, \"labels\": {";
+    room.put(kLabels);
     for (std::size_t i = idx(kFirstLabel); i < idx(kFirstLabel) + kLabelCount; ++i) {
-        out += keys[i];
-        appendJsonString(out, c.model.text[i]);
+        room.put(keys[i]);
+        putJsonString(room, c.model.text[i]);
     }
-    out += "}}\n";
+    room.put(kEnd);
 }
 
 void appendCsvHeader(std::string& out) {
@@ -238,17 +317,23 @@ void appendCsvRecord(std::string& out, std::string_view name, const Calculator& 
     out += statusText(c.outcome);
     out += ',';
     appendMessages(out, messages);
-    for (std::size_t i = 0; i < kFieldCount; ++i) {
-        out += ',';
-        appendCsvField(out, c.model.text[i]);
+    const auto fields = std::span(c.model.text).first(kFieldCount);
+    const auto labels = std::span(c.model.text).subspan(idx(kFirstLabel), kLabelCount);
+    RecordRoom room(out, totalSize(fields) + totalSize(labels) + kFieldCount + kLabelCount + 2);
+    for (const std::string& t : fields) {
+        room.put(',');
+        putCsvField(room, t);
     }
-    for (std::size_t i = idx(kFirstLabel); i < idx(kFirstLabel) + kLabelCount; ++i) {
-        out += ',';
-        const std::string& t = c.model.text[i];
-        if (!hasLineBreak(t)) appendCsvField(out, t);
-        else appendCsvField(out, oneLine(t));
+    for (const std::string& t : labels) {
+        room.put(',');
+        if (csvPlain(t))
+            room.put(t);
+        else if (!hasLineBreak(t))
+            room.append([&](std::string& o) { appendCsvField(o, t); });
+        else
+            room.append([&](std::string& o) { appendCsvField(o, oneLine(t)); });
     }
-    out += "\r\n";
+    room.put("\r\n");
 }
 
 namespace {
@@ -292,39 +377,39 @@ void appendMessages(std::string& out, const std::vector<std::string>& messages) 
     appendCsvField(out, joined);
 }
 
-// The cells of a record after the row's own: numbers written once, straight from their digits, into a block that
-// goes into the record whole between the texts (a few appends per record rather than one per cell).
+// The cells of a record after the row's own, each after its key (values-jsonl) or the separator (values): the
+// numbers written straight into the record, from their digits.
 template <class Text>
-void appendValueCells(std::string& out, const ValuesRecord& v, char separator, Text&& text,
+void appendValueCells(RecordRoom& room, const ValuesRecord& v, char separator, Text&& text,
                       const std::array<std::string, kValueCount>* keys) {
-    char block[4096];
-    char* p = block;
-    const auto flush = [&] {
-        out.append(block, static_cast<std::size_t>(p - block));
-        p = block;
-    };
     for (std::size_t i = 0; i < kValueCount; ++i) {
-        const std::size_t keySize = keys ? (*keys)[i].size() : 1;
-        if (static_cast<std::size_t>(block + sizeof block - p) < keySize + 40) flush();
-        if (keys) {
-            std::memcpy(p, (*keys)[i].data(), keySize);
-            p += keySize;
-        } else {
-            *p++ = separator;
-        }
+        if (keys)
+            room.put((*keys)[i]);
+        else
+            room.put(separator);
         if (kValueColumns[i].type == ValueType::Text) {
-            flush();
-            text(out, v.text[i]);
+            text(room, v.text[i]);
             continue;
         }
-        char* end = writeNumber(p, v.number[i], kValueColumns[i].type);
+        char*& p = room.cursor();
+        char* const end = writeNumber(p, v.number[i], kValueColumns[i].type);
         if (keys && end == p) {
             std::memcpy(p, "null", 4);
-            end = p + 4;
+            p += 4;
+        } else {
+            p = end;
         }
-        p = end;
     }
-    flush();
+}
+
+// The room the cells take at most: a number's text is 34 bytes at most (the shortest text, 32, and ".0"), a
+// text its length and two quotes, or "null".
+std::size_t valueCellsBound(const ValuesRecord& v, std::size_t keysSize) {
+    constexpr std::size_t kNumber = 34;
+    std::size_t n = keysSize + kValueCount * kNumber;
+    for (std::size_t i = 0; i < kValueCount; ++i)
+        if (kValueColumns[i].type == ValueType::Text) n += v.text[i].size() + 4;
+    return n;
 }
 
 // ", "column": " for every values column, built once.
@@ -364,8 +449,9 @@ void appendValuesCsvRecord(std::string& out, long row, std::string_view name, Ou
         out += ',';
         appendCsvField(out, u);
     }
-    appendValueCells(out, v, ',', [](std::string& o, std::string_view t) { appendCsvField(o, t); }, nullptr);
-    out += "\r\n";
+    RecordRoom room(out, valueCellsBound(v, kValueCount) + 2);
+    appendValueCells(room, v, ',', putCsvField, nullptr);
+    room.put("\r\n");
 }
 
 void appendValuesJsonRecord(std::string& out, long row, std::string_view name, Outcome outcome,
@@ -379,14 +465,18 @@ void appendValuesJsonRecord(std::string& out, long row, std::string_view name, O
         out += ": ";
         appendJsonString(out, user[i]);
     }
+    static const std::size_t keysSize = totalSize(keys);
+    RecordRoom room(out, valueCellsBound(v, keysSize) + 2);
     appendValueCells(
-        out, v, ',',
-        [](std::string& o, std::string_view t) {
-            if (t.data()) appendJsonString(o, t);
-            else o += "null";
+        room, v, ',',
+        [](RecordRoom& r, std::string_view t) {
+            if (t.data())
+                putJsonString(r, t);
+            else
+                r.put("null");
         },
         &keys);
-    out += "}\n";
+    room.put("}\n");
 }
 
 }  // namespace velmora::cli
