@@ -30,19 +30,56 @@ bool needsEscape(std::uint64_t x) {
            hasZero(x ^ (ones * '\\')) != 0;
 }
 
-// Whether no byte of s is one that `special` looks for, 8 bytes at a time (the tail padded with blanks, which
-// no writer treats specially): the plain texts, nearly all, are then copied as they are.
+template <class Word>
+Word load(const char* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Whether no byte of s is one that `special` looks for, 8 bytes at a time: the plain texts, nearly all, are
+// then copied as they are. The last bytes go as the last 8 (overlapping the word before), a text under 8
+// bytes as its first and last 4 or its first, middle and last byte, padded with blanks (which no writer
+// treats specially): a byte seen twice is checked twice, no harm, and a copy of a variable length (a library
+// call) is not needed.
 template <class Special>
 bool plainText(std::string_view s, Special special) {
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, s.data() + i, sizeof word);
-        if (special(word)) return false;
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 <= n; i += 8)
+            if (special(load<std::uint64_t>(p + i))) return false;
+        return n % 8 == 0 || !special(load<std::uint64_t>(p + n - 8));
     }
     std::uint64_t word = 0x2020202020202020ull;
-    if (i < s.size()) std::memcpy(&word, s.data() + i, s.size() - i);
+    if (n >= 4) {
+        word = load<std::uint32_t>(p) | std::uint64_t{load<std::uint32_t>(p + n - 4)} << 32;
+    } else if (n > 0) {
+        const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+        word = (word & ~std::uint64_t{0xFFFFFF}) | byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16;
+    }
     return !special(word);
+}
+
+// n bytes from `from` to `to` (apart), the short pieces records are made of without a library call: two
+// copies of a fixed size, overlapping, cover any length from that size to twice it.
+inline void copyPiece(char* to, const char* from, std::size_t n) {
+    if (n > 32) {
+        std::memcpy(to, from, n);
+    } else if (n >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
 }
 
 bool jsonPlain(std::string_view s) {
@@ -106,8 +143,10 @@ void appendJsonString(std::string& out, std::string_view s) {
 // Appends s with its line breaks (runs of CR and LF, with the spaces around them) as " / ".
 void appendOneLine(std::string& out, std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
-        std::size_t brk = i;
-        while (brk < s.size() && s[brk] != '\r' && s[brk] != '\n') ++brk;
+        // The next CR or LF: two library scans cost less than a look at every byte.
+        std::size_t brk = std::min(s.find('\n', i), s.size());
+        if (const void* cr = std::memchr(s.data() + i, '\r', brk - i))
+            brk = static_cast<std::size_t>(static_cast<const char*>(cr) - s.data());
         out.append(s.data() + i, brk - i);
         if (brk == s.size()) break;
         while (!out.empty() && out.back() == ' ') out.pop_back();
@@ -210,7 +249,7 @@ public:
 
     void put(char c) { *p_++ = c; }
     void put(std::string_view s) {
-        std::memcpy(p_, s.data(), s.size());
+        copyPiece(p_, s.data(), s.size());
         p_ += s.size();
     }
     // Where the next byte goes, for a writer of its own (a number: 34 bytes at most).
@@ -344,8 +383,7 @@ namespace {
 [[gnu::always_inline]] inline char* writeNumber(char* p, double v, ValueType type) {
     if (!std::isfinite(v)) return p;
     const double a = std::abs(v);
-    const bool whole = a < 1e15 && static_cast<double>(static_cast<std::int64_t>(v)) == v;
-    if (whole && a < 1e5) {
+    if (a < 1e5 && static_cast<double>(static_cast<std::int32_t>(v)) == v) {
         // Below 1e5 a whole number's shortest text is its digits, in either width: five digits at most, as
         // many as any exponent form, and a tie goes to the plain form. So the digits are written as they are,
         // without the search for the shortest ones (zeros above all: a norm has many).
@@ -357,7 +395,8 @@ namespace {
     }
     char* end = type == ValueType::Double ? writeShortest(p, v) : writeShortest(p, static_cast<float>(v));
     // Above, only a whole number written without a point or an exponent takes the ".0".
-    if (whole && std::find_if(p, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+    if (a < 1e15 && static_cast<double>(static_cast<std::int64_t>(v)) == v &&
+        std::find_if(p, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
         *end++ = '.';
         *end++ = '0';
     }
@@ -406,9 +445,14 @@ void appendValueCells(RecordRoom& room, const ValuesRecord& v, char separator, T
 // text its length and two quotes, or "null".
 std::size_t valueCellsBound(const ValuesRecord& v, std::size_t keysSize) {
     constexpr std::size_t kNumber = 34;
+    static const std::vector<std::size_t> texts = [] {
+        std::vector<std::size_t> t;
+        for (std::size_t i = 0; i < kValueCount; ++i)
+            if (kValueColumns[i].type == ValueType::Text) t.push_back(i);
+        return t;
+    }();
     std::size_t n = keysSize + kValueCount * kNumber;
-    for (std::size_t i = 0; i < kValueCount; ++i)
-        if (kValueColumns[i].type == ValueType::Text) n += v.text[i].size() + 4;
+    for (std::size_t i : texts) n += v.text[i].size() + 4;
     return n;
 }
 
