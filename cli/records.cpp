@@ -164,11 +164,13 @@ std::string oneLine(std::string_view s) {
 }
 
 // Whether any of the 8 bytes is one a CSV field cannot take as it is: ',', '"', CR, LF, or not ASCII.
+// (Any control character counts, CR and LF among them: the others, seldom seen, are then found plain by the
+// closer look of appendCsvField.)
 bool csvSpecial(std::uint64_t x) {
     constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     auto hasZero = [&](std::uint64_t v) { return (v - ones) & ~v & highs; };
-    return (x & highs) != 0 || hasZero(x ^ (ones * ',')) != 0 || hasZero(x ^ (ones * '"')) != 0 ||
-           hasZero(x ^ (ones * '\r')) != 0 || hasZero(x ^ (ones * '\n')) != 0;
+    return ((x | (x - 0x2020202020202020ull)) & highs) != 0 || hasZero(x ^ (ones * ',')) != 0 ||
+           hasZero(x ^ (ones * '"')) != 0;
 }
 
 bool csvPlain(std::string_view s) {
@@ -277,22 +279,26 @@ private:
     char* p_;
 };
 
-// A text as a JSON string, or a CSV field: takes (in the bound) its length and two bytes.
-void putJsonString(RecordRoom& room, std::string_view s) {
-    if (jsonPlain(s)) {
-        room.put('"');
-        room.put(s);
-        room.put('"');
-    } else {
-        room.append([&](std::string& out) { appendJsonString(out, s); });
-    }
+// A text as a JSON string, or a CSV field: takes (in the bound) its length and two bytes. The texts to escape
+// or quote, seldom seen, go out of line, so that the plain ones pay for no more than they use.
+[[gnu::noinline]] void putEscaped(RecordRoom& room, std::string_view s) {
+    room.append([&](std::string& out) { appendJsonString(out, s); });
 }
 
-void putCsvField(RecordRoom& room, std::string_view s) {
-    if (csvPlain(s))
-        room.put(s);
-    else
-        room.append([&](std::string& out) { appendCsvField(out, s); });
+[[gnu::noinline]] void putQuoted(RecordRoom& room, std::string_view s) {
+    room.append([&](std::string& out) { appendCsvField(out, s); });
+}
+
+inline void putJsonString(RecordRoom& room, std::string_view s) {
+    if (!jsonPlain(s)) return putEscaped(room, s);
+    room.put('"');
+    room.put(s);
+    room.put('"');
+}
+
+inline void putCsvField(RecordRoom& room, std::string_view s) {
+    if (!csvPlain(s)) return putQuoted(room, s);
+    room.put(s);
 }
 
 }  // namespace
@@ -300,21 +306,28 @@ void putCsvField(RecordRoom& room, std::string_view s) {
 namespace {
 
 // {"row": ..., "name": ..., "status": ..., "messages": [...]   (the record goes on after it)
-void appendJsonHead(std::string& out, long row, std::string_view name, Outcome outcome,
-                    const std::vector<std::string>& messages) {
-    out += "{\"row\": ";
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
-    out += ", \"name\": ";
-    appendJsonString(out, name);
-    out += ", \"status\": \"";
-    out += statusText(outcome);
-    out += "\", \"messages\": [";
+void putJsonHead(RecordRoom& room, long row, std::string_view name, Outcome outcome,
+                 const std::vector<std::string>& messages) {
+    room.put("{\"row\": ");
+    char*& p = room.cursor();
+    p = std::to_chars(p, p + 20, row).ptr;
+    room.put(", \"name\": ");
+    putJsonString(room, name);
+    room.put(", \"status\": \"");
+    room.put(statusText(outcome));
+    room.put("\", \"messages\": [");
     for (std::size_t i = 0; i < messages.size(); ++i) {
-        if (i) out += ", ";
-        appendJsonString(out, messages[i]);
+        if (i) room.put(", ");
+        putJsonString(room, messages[i]);
     }
-    out += ']';
+    room.put(']');
+}
+
+// The room the head takes at most: its keys, the row number and the status in 128 bytes, then the texts.
+std::size_t headBound(std::string_view name, Outcome outcome, const std::vector<std::string>& messages) {
+    std::size_t n = 128 + statusText(outcome).size() + name.size();
+    for (const std::string& m : messages) n += m.size() + 4;
+    return n;
 }
 
 }  // namespace
@@ -323,12 +336,13 @@ void appendJsonRecord(std::string& out, long row, std::string_view name, const C
                       const std::vector<std::string>& messages) {
     const auto& keys = jsonKeys();
     static const std::size_t keysSize = totalSize(std::span(keys).first(idx(kFirstLabel) + kLabelCount));
-    appendJsonHead(out, row, name, c.outcome, messages);
     const auto fields = std::span(c.model.text).first(kFieldCount);
     const auto labels = std::span(c.model.text).subspan(idx(kFirstLabel), kLabelCount);
     constexpr std::string_view kFields = ", \"fields\": {", kLabels = "}, \"labels\": {", kEnd = "}}\n";
-    RecordRoom room(out, kFields.size() + kLabels.size() + kEnd.size() + keysSize + totalSize(fields) +
-                             totalSize(labels) + 2 * (kFieldCount + kLabelCount));
+    RecordRoom room(out, headBound(name, c.outcome, messages) + kFields.size() + kLabels.size() +
+                             kEnd.size() + keysSize + totalSize(fields) + totalSize(labels) +
+                             2 * (kFieldCount + kLabelCount));
+    putJsonHead(room, row, name, c.outcome, messages);
     room.put(kFields);
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         room.put(keys[i]);
@@ -351,14 +365,15 @@ void appendCsvHeader(std::string& out) {
 
 void appendCsvRecord(std::string& out, std::string_view name, const Calculator& c,
                      const std::vector<std::string>& messages) {
-    appendCsvField(out, name);
-    out += ',';
-    out += statusText(c.outcome);
-    out += ',';
-    appendMessages(out, messages);
     const auto fields = std::span(c.model.text).first(kFieldCount);
     const auto labels = std::span(c.model.text).subspan(idx(kFirstLabel), kLabelCount);
-    RecordRoom room(out, totalSize(fields) + totalSize(labels) + kFieldCount + kLabelCount + 2);
+    RecordRoom room(out, name.size() + statusText(c.outcome).size() + 2 + totalSize(fields) +
+                             totalSize(labels) + kFieldCount + kLabelCount + 2);
+    putCsvField(room, name);
+    room.put(',');
+    room.put(statusText(c.outcome));
+    room.put(',');
+    room.append([&](std::string& o) { appendMessages(o, messages); });
     for (const std::string& t : fields) {
         room.put(',');
         putCsvField(room, t);
@@ -481,19 +496,21 @@ void appendValuesCsvHeader(std::string& out, std::span<const std::string_view> u
 void appendValuesCsvRecord(std::string& out, long row, std::string_view name, Outcome outcome,
                            const std::vector<std::string>& messages, const ValuesRecord& v,
                            std::span<const std::string_view> user) {
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
-    out += ',';
-    appendCsvField(out, name);
-    out += ',';
-    out += statusText(outcome);
-    out += ',';
-    appendMessages(out, messages);
+    std::size_t bound = 24 + name.size() + statusText(outcome).size() + valueCellsBound(v, kValueCount) + 2;
+    for (std::string_view u : user) bound += u.size() + 1;
+    RecordRoom room(out, bound);
+    char*& p = room.cursor();
+    p = std::to_chars(p, p + 20, row).ptr;
+    room.put(',');
+    putCsvField(room, name);
+    room.put(',');
+    room.put(statusText(outcome));
+    room.put(',');
+    if (!messages.empty()) room.append([&](std::string& o) { appendMessages(o, messages); });
     for (std::string_view u : user) {
-        out += ',';
-        appendCsvField(out, u);
+        room.put(',');
+        putCsvField(room, u);
     }
-    RecordRoom room(out, valueCellsBound(v, kValueCount) + 2);
     appendValueCells(room, v, ',', putCsvField, nullptr);
     room.put("\r\n");
 }
@@ -502,15 +519,18 @@ void appendValuesJsonRecord(std::string& out, long row, std::string_view name, O
                             const std::vector<std::string>& messages, const ValuesRecord& v,
                             std::span<const std::string_view> userNames, std::span<const std::string_view> user) {
     const auto& keys = valueKeys();
-    appendJsonHead(out, row, name, outcome, messages);
-    for (std::size_t i = 0; i < user.size() && i < userNames.size(); ++i) {
-        out += ", ";
-        appendJsonString(out, userNames[i]);
-        out += ": ";
-        appendJsonString(out, user[i]);
-    }
     static const std::size_t keysSize = totalSize(keys);
-    RecordRoom room(out, valueCellsBound(v, keysSize) + 2);
+    const std::size_t users = std::min(user.size(), userNames.size());
+    std::size_t bound = headBound(name, outcome, messages) + valueCellsBound(v, keysSize) + 2;
+    for (std::size_t i = 0; i < users; ++i) bound += userNames[i].size() + user[i].size() + 8;
+    RecordRoom room(out, bound);
+    putJsonHead(room, row, name, outcome, messages);
+    for (std::size_t i = 0; i < users; ++i) {
+        room.put(", ");
+        putJsonString(room, userNames[i]);
+        room.put(": ");
+        putJsonString(room, user[i]);
+    }
     appendValueCells(
         room, v, ',',
         [](RecordRoom& r, std::string_view t) {
