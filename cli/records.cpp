@@ -231,7 +231,7 @@ std::size_t totalSize(std::span<const std::string> texts) {
 }
 
 // A record written into room made once for its whole (a bound on its length), piece by piece with plain
-// copies rather than an append and its checks per piece, and appended to `out` at once when the room closes.
+// copies rather than an append and its checks per piece, and appended to `out` at once when it is finished.
 // A piece of unknown length (a text to escape or quote) goes through the string's own appends, after what
 // the room holds so far.
 class RecordRoom {
@@ -242,7 +242,6 @@ public:
         begin_ = p_ = room.data();
     }
     ~RecordRoom() {
-        flush();
         // Room kept for one very long record (a cell near its limit) is given back.
         if (std::string& room = storage(); room.size() > kKeep) std::string().swap(room);
     }
@@ -260,6 +259,12 @@ public:
     void append(Append&& append) {
         flush();
         append(out_);
+    }
+    // The record's last piece: what the room holds goes into `out`. (Not left to the destructor, which must
+    // not throw: a record given up half-way leaves nothing of itself in the room.)
+    void finish(std::string_view last) {
+        put(last);
+        flush();
     }
 
 private:
@@ -353,7 +358,7 @@ void appendJsonRecord(std::string& out, long row, std::string_view name, const C
         room.put(keys[i]);
         putJsonString(room, c.model.text[i]);
     }
-    room.put(kEnd);
+    room.finish(kEnd);
 }
 
 void appendCsvHeader(std::string& out) {
@@ -387,7 +392,7 @@ void appendCsvRecord(std::string& out, std::string_view name, const Calculator& 
         else
             room.append([&](std::string& o) { appendCsvField(o, oneLine(t)); });
     }
-    room.put("\r\n");
+    room.finish("\r\n");
 }
 
 namespace {
@@ -512,7 +517,7 @@ void appendValuesCsvRecord(std::string& out, long row, std::string_view name, Ou
         putCsvField(room, u);
     }
     appendValueCells(room, v, ',', putCsvField, nullptr);
-    room.put("\r\n");
+    room.finish("\r\n");
 }
 
 void appendValuesJsonRecord(std::string& out, long row, std::string_view name, Outcome outcome,
@@ -540,7 +545,7 @@ void appendValuesJsonRecord(std::string& out, long row, std::string_view name, O
                 r.put("null");
         },
         &keys);
-    room.put("}\n");
+    room.finish("}\n");
 }
 
 }  // namespace velmora::cli
