@@ -211,7 +211,7 @@ bool hasLineBreak(std::string_view s) {
     return false;
 }
 
-// ", "name": " for every control, built once, and their length together.
+// ", "name": " for every control, built once.
 const std::array<std::string, kControlCount>& jsonKeys() {
     static const std::array<std::string, kControlCount> keys = [] {
         std::array<std::string, kControlCount> k;
