@@ -147,47 +147,63 @@ bool CsvReader::next(CsvRecord& r) {
             break;
         }
     }
-    if (readPlainLine(r)) return true;
+    switch (readPlainLine(r)) {
+        case PlainLine::Whole:
+            return true;
+        case PlainLine::Part:
+            return readRest(r);
+        case PlainLine::None:
+            break;
+    }
     r.cells_.assign(1, {0, 0});
     return readRest(r);
 }
 
 // Most records are a line of plain cells, whole in the buffer: the bytes that mean something are found eight
-// at a time, each cell is kept as its place in the line, and the line is copied at once. Anything else (a
-// quote, a line that goes on past the buffer, a record beyond the limits) is left to readRest, with nothing
-// consumed.
-bool CsvReader::readPlainLine(CsvRecord& r) {
+// at a time, each cell is kept as its place in the line, and the line is copied at once. At a quote, or at
+// the buffer's end, what is read so far is handed to readRest with the cell open (a quoted cell is seldom the
+// first); a record beyond the limits is left to readRest whole, with nothing consumed, to be refused there.
+CsvReader::PlainLine CsvReader::readPlainLine(CsvRecord& r) {
     const char* const line = buf_.data() + pos_;
     const std::size_t size = len_ - pos_;
     const std::uint64_t delimiters = everyByte(delimiter_), quotes = everyByte('"'), crs = everyByte('\r'),
                         lfs = everyByte('\n');
     std::size_t cellBegin = 0;
+    const auto handOver = [&](std::size_t at) {
+        if (at - cellBegin > limits_.cellBytes || at > limits_.lineBytes || r.cells_.size() >= limits_.cells)
+            return PlainLine::None;
+        r.text_.assign(line, at);
+        r.cells_.push_back({cellBegin, at});
+        pos_ += at;
+        return PlainLine::Part;
+    };
     for (std::size_t at = 0; at < size; at += 8) {
         const std::uint64_t word = loadWord(line + at, size - at);
         std::uint64_t found = zeroBytes(word ^ delimiters) | zeroBytes(word ^ quotes) |
                               zeroBytes(word ^ crs) | zeroBytes(word ^ lfs);
         for (; found; found &= found - 1) {
             const std::size_t stop = at + static_cast<std::size_t>(std::countr_zero(found)) / 8;
-            if (stop >= size) return false;  // a zero past the buffer's end: no stop, more input needed
+            if (stop >= size) return handOver(size);  // a zero past the buffer's end: no stop
             const char c = line[stop];
-            if (c == '"' || stop - cellBegin > limits_.cellBytes) return false;
+            if (c == '"') return handOver(stop);
+            if (stop - cellBegin > limits_.cellBytes) return PlainLine::None;
             r.cells_.push_back({cellBegin, stop});
-            if (r.cells_.size() > limits_.cells) return false;
+            if (r.cells_.size() > limits_.cells) return PlainLine::None;
             if (c == delimiter_) {
                 cellBegin = stop + 1;
                 continue;
             }
-            if (stop > limits_.lineBytes) return false;
+            if (stop > limits_.lineBytes) return PlainLine::None;
             recordLine_ = line_;
             recordStart_ = offset();
             r.text_.assign(line, stop);
             pos_ += stop + 1;
             if (c == '\r' && peek() == '\n') get();
             ++line_;
-            return true;
+            return PlainLine::Whole;
         }
     }
-    return false;
+    return handOver(size);
 }
 
 void CsvReader::refuseLimits(const CsvRecord& r) const {
@@ -198,8 +214,8 @@ void CsvReader::refuseLimits(const CsvRecord& r) const {
     throw CsvError("row has more than " + std::to_string(limits_.cells) + " cells", recordLine_);
 }
 
-// A record byte by byte, from its one open cell (empty, or the partial byte-order mark). The cells go into
-// the record's text with the delimiter between them, as a plain line has them.
+// A record byte by byte, from its open cell (empty, the partial byte-order mark, or where readPlainLine
+// stopped). The cells go into the record's text with the delimiter between them, as a plain line has them.
 bool CsvReader::readRest(CsvRecord& r) {
     recordLine_ = line_;
     recordStart_ = offset() - r.text_.size();  // a partial byte-order mark belongs to the record

@@ -75,7 +75,8 @@ public:
 private:
     int get();
     int peek();
-    bool readPlainLine(CsvRecord& r);
+    enum class PlainLine { Whole, Part, None };  // the record read, read in part, or not read
+    PlainLine readPlainLine(CsvRecord& r);
     bool readRest(CsvRecord& r);
     // Called for every run of a cell's bytes, so the usual answer (within bounds) is inline.
     void checkLimits(const CsvRecord& r) const {

@@ -101,6 +101,9 @@ TEST(CsvReader, RefusalsNameTheLine) {
         {"a\n123456789\n", {8, 100, 10}, "cell longer than 8 bytes", 2},
         {"a\n\"1234\"\"5678\"\n", {8, 100, 10}, "cell longer than 8 bytes", 2},
         {"a\n1,2,3,4\n", {8, 100, 3}, "row has more than 3 cells", 2},
+        {"a\n1,2,3,\"\"\n", {8, 100, 3}, "row has more than 3 cells", 2},
+        {"a\n123456789\"x\n", {8, 100, 10}, "cell longer than 8 bytes", 2},
+        {"a\n1234567,1234567,\"1\"\n", {8, 16, 10}, "line longer than 16 bytes", 2},
         {"a\n1234567,1234567,1234567\n", {8, 16, 10}, "line longer than 16 bytes", 2},
     };
     for (const RefusalCase& c : cases) {
