@@ -147,33 +147,33 @@ bool CsvReader::next(CsvRecord& r) {
             break;
         }
     }
-    switch (readPlainLine(r)) {
-        case PlainLine::Whole:
-            return true;
-        case PlainLine::Part:
-            return readRest(r);
-        case PlainLine::None:
-            break;
-    }
-    r.cells_.assign(1, {0, 0});
-    return readRest(r);
+    recordLine_ = line_;
+    recordStart_ = offset();
+    r.cells_.push_back({0, 0});
+    return readPlainLine(r) == PlainLine::Whole || readRest(r);
 }
 
 // Most records are a line of plain cells, whole in the buffer: the bytes that mean something are found eight
-// at a time, each cell is kept as its place in the line, and the line is copied at once. At a quote, or at
-// the buffer's end, what is read so far is handed to readRest with the cell open (a quoted cell is seldom the
-// first); a record beyond the limits is left to readRest whole, with nothing consumed, to be refused there.
+// at a time, each cell is kept as its place in the line, and the line is copied at once. Called at the start
+// of a cell (open and empty, the record's last); at a quote, or at the buffer's end, what is read so far goes
+// into the record, the cell left open for readRest to go on from; what would go beyond a limit is left to
+// readRest, with nothing read, to be refused there.
 CsvReader::PlainLine CsvReader::readPlainLine(CsvRecord& r) {
     const char* const line = buf_.data() + pos_;
     const std::size_t size = len_ - pos_;
+    const std::size_t base = r.text_.size(), cellsBefore = r.cells_.size();
+    const std::uint64_t before = offset() - recordStart_;  // the record's bytes before `line`
+    const auto nothing = [&] {
+        r.cells_.resize(cellsBefore);
+        return PlainLine::None;
+    };
+    if (r.cells_.size() > limits_.cells) return nothing();
     const std::uint64_t delimiters = everyByte(delimiter_), quotes = everyByte('"'), crs = everyByte('\r'),
                         lfs = everyByte('\n');
-    std::size_t cellBegin = 0;
-    const auto handOver = [&](std::size_t at) {
-        if (at - cellBegin > limits_.cellBytes || at > limits_.lineBytes || r.cells_.size() >= limits_.cells)
-            return PlainLine::None;
-        r.text_.assign(line, at);
-        r.cells_.push_back({cellBegin, at});
+    std::size_t cellBegin = 0;  // the open cell's, in `line`
+    const auto part = [&](std::size_t at) {
+        if (at - cellBegin > limits_.cellBytes || before + at > limits_.lineBytes) return nothing();
+        r.text_.append(line, at);
         pos_ += at;
         return PlainLine::Part;
     };
@@ -183,27 +183,26 @@ CsvReader::PlainLine CsvReader::readPlainLine(CsvRecord& r) {
                               zeroBytes(word ^ crs) | zeroBytes(word ^ lfs);
         for (; found; found &= found - 1) {
             const std::size_t stop = at + static_cast<std::size_t>(std::countr_zero(found)) / 8;
-            if (stop >= size) return handOver(size);  // a zero past the buffer's end: no stop
+            if (stop >= size) return part(size);  // a zero past the buffer's end: no stop
             const char c = line[stop];
-            if (c == '"') return handOver(stop);
-            if (stop - cellBegin > limits_.cellBytes) return PlainLine::None;
-            r.cells_.push_back({cellBegin, stop});
-            if (r.cells_.size() > limits_.cells) return PlainLine::None;
+            if (c == '"') return part(stop);
+            if (stop - cellBegin > limits_.cellBytes) return nothing();
+            r.cells_.back().end = base + stop;
             if (c == delimiter_) {
                 cellBegin = stop + 1;
+                r.cells_.push_back({base + cellBegin, base + cellBegin});
+                if (r.cells_.size() > limits_.cells) return nothing();
                 continue;
             }
-            if (stop > limits_.lineBytes) return PlainLine::None;
-            recordLine_ = line_;
-            recordStart_ = offset();
-            r.text_.assign(line, stop);
+            if (before + stop > limits_.lineBytes) return nothing();
+            r.text_.append(line, stop);
             pos_ += stop + 1;
             if (c == '\r' && peek() == '\n') get();
             ++line_;
             return PlainLine::Whole;
         }
     }
-    return handOver(size);
+    return part(size);
 }
 
 void CsvReader::refuseLimits(const CsvRecord& r) const {
@@ -215,7 +214,8 @@ void CsvReader::refuseLimits(const CsvRecord& r) const {
 }
 
 // A record byte by byte, from its open cell (empty, the partial byte-order mark, or where readPlainLine
-// stopped). The cells go into the record's text with the delimiter between them, as a plain line has them.
+// stopped), back to readPlainLine after each delimiter. The cells go into the record's text with the
+// delimiter between them, as a plain line has them.
 bool CsvReader::readRest(CsvRecord& r) {
     recordLine_ = line_;
     recordStart_ = offset() - r.text_.size();  // a partial byte-order mark belongs to the record
@@ -276,6 +276,8 @@ bool CsvReader::readRest(CsvRecord& r) {
             r.cells_.push_back({text.size(), text.size()});
             afterQuote = false;
             checkLimits(r);
+            // The rest of the line word by word again (after a quoted cell, say).
+            if (readPlainLine(r) == PlainLine::Whole) return true;
         } else if (c == '\n') {
             ++line_;
             return endRecord();

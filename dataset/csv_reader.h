@@ -75,7 +75,7 @@ public:
 private:
     int get();
     int peek();
-    enum class PlainLine { Whole, Part, None };  // the record read, read in part, or not read
+    enum class PlainLine { Whole, Part, None };  // the record read, read in part, or nothing read
     PlainLine readPlainLine(CsvRecord& r);
     bool readRest(CsvRecord& r);
     // Called for every run of a cell's bytes, so the usual answer (within bounds) is inline.

@@ -64,6 +64,7 @@ TEST(CsvReader, Records) {
         {"\n\r\n\ra,b\n\n1,2\n\n", {{"a", "b"}, {"1", "2"}}},
         {",\n,,x,\n", {{"", ""}, {"", "", "x", ""}}},
         {"\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\"\n", {{"a,b", "say \"hi\"", "two\nlines"}}},
+        {"\"a,b\",1,2,\"c\"\"d\",3\r\n4,\"\"\n", {{"a,b", "1", "2", "c\"d", "3"}, {"4", ""}}},
         {"\"\",x\"y\",\"\"\"\"\n", {{"", "x\"y\"", "\""}}},  // a quote inside an unquoted cell is a byte
         {bom + "a,b\n", {{"a", "b"}}},
         {"\xEF\xBB"
@@ -104,6 +105,9 @@ TEST(CsvReader, RefusalsNameTheLine) {
         {"a\n1,2,3,\"\"\n", {8, 100, 3}, "row has more than 3 cells", 2},
         {"a\n123456789\"x\n", {8, 100, 10}, "cell longer than 8 bytes", 2},
         {"a\n1234567,1234567,\"1\"\n", {8, 16, 10}, "line longer than 16 bytes", 2},
+        {"a\n\"q\",1,2,3\n", {8, 100, 3}, "row has more than 3 cells", 2},  // after a quoted cell
+        {"a\n\"q\",123456789\n", {8, 100, 10}, "cell longer than 8 bytes", 2},
+        {"a\n\"q\",1234567,1234567\n", {8, 16, 10}, "line longer than 16 bytes", 2},
         {"a\n1234567,1234567,1234567\n", {8, 16, 10}, "line longer than 16 bytes", 2},
     };
     for (const RefusalCase& c : cases) {
