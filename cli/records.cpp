@@ -306,10 +306,6 @@ inline void putCsvField(RecordRoom& room, std::string_view s) {
     room.put(s);
 }
 
-}  // namespace
-
-namespace {
-
 // {"row": ..., "name": ..., "status": ..., "messages": [...]   (the record goes on after it)
 void putJsonHead(RecordRoom& room, long row, std::string_view name, Outcome outcome,
                  const std::vector<std::string>& messages) {
