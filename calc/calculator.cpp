@@ -1,5 +1,7 @@
 #include "calculator.h"
 
+#include <cmath>
+
 #include "classify.h"
 #include "fault.h"
 #include "properties.h"
@@ -18,6 +20,25 @@ void Calculator::VariableZero() {
         model[Ctl::Label20] = "Qz";
         model[Ctl::Label21] = "Co";
     }
+}
+
+void Calculator::tidy(Ctl field, float value, Fmt f) {
+    const std::uint32_t bit = 1u << idx(field);
+    // A value format cannot show (it throws) takes the text route, so that the fault comes where it did.
+    if (texts || !std::isfinite(value)) {
+        model[field] = fmt(value, f);
+        tidiedFields &= ~bit;
+        return;
+    }
+    tidiedFields |= bit;
+    tidiedValue[idx(field)] = value;
+    tidiedFmt[idx(field)] = f;
+}
+
+void Calculator::writeTidiedTexts() {
+    for (std::size_t i = 0; i < kFieldCount; ++i)
+        if ((tidiedFields >> i & 1u) != 0) model.text[i] = fmt(tidiedValue[i], tidiedFmt[i]);
+    tidiedFields = 0;
 }
 
 void Calculator::ClearAll() {
@@ -43,6 +64,11 @@ void Calculator::selectSetting(Setting s) {
 // The whole calculation. Orderly stops (a check message, "Error") return early; any arithmetic fault in any
 // step lands in the one error exit below, which leaves the labels of the steps not reached as they were.
 void Calculator::Calculate() {
+    // The tidied values stand for their texts only within this calculation.
+    struct Untidy {
+        std::uint32_t& fields;
+        ~Untidy() { fields = 0; }
+    } untidy{tidiedFields};
     try {
         VariableZero();
         if (!prepare()) {

@@ -42,6 +42,12 @@ public:
     // NumberFromText would read from the field's text.
     std::uint32_t knownFields = 0;
     std::array<float, kFieldCount> fieldValue{};
+    // Without texts, the fields the read step tidied without writing their texts (bit k for field k): the
+    // value and format the text would show. The later steps read what that text would read (shownNumber), and
+    // a second read step after the Fe ratio question sees the texts written out.
+    std::uint32_t tidiedFields = 0;
+    std::array<float, kFieldCount> tidiedValue{};
+    std::array<Fmt, kFieldCount> tidiedFmt{};
 
     // Clears the analysis state before a calculation; molecular weights survive.
     void VariableZero();
@@ -63,6 +69,21 @@ public:
     // num() for the read step: a known field's value as given.
     float readField(Ctl field) const {
         return (knownFields >> idx(field) & 1u) != 0 ? fieldValue[idx(field)] : num(field);
+    }
+
+    // A field's tidied text: written with texts, otherwise kept as its value until a text is needed.
+    void tidy(Ctl field, float value, Fmt f);
+    void writeTidiedTexts();
+    bool isTidied(Ctl field) const { return (tidiedFields >> idx(field) & 1u) != 0; }
+    bool fieldEmpty(Ctl field) const { return !isTidied(field) && model[field].empty(); }
+    // num(field) and LeadingNumber(model[field]) of the text the field shows or would show.
+    float shownNum(Ctl field) const {
+        return isTidied(field) ? shownNumber(tidiedValue[idx(field)], tidiedFmt[idx(field)], locale)
+                               : num(field);
+    }
+    double shownLeading(Ctl field) const {
+        return isTidied(field) ? shownLeadingNumber(tidiedValue[idx(field)], tidiedFmt[idx(field)], locale)
+                               : LeadingNumber(model[field]);
     }
 
     // The steps of Calculate up to the norm, in their order (public for tests).

@@ -1,6 +1,8 @@
 #include "display_format.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -18,6 +20,97 @@ struct DecimalText {
     char digits[17];
     int exp10 = 0;
 };
+
+constexpr double kPow10[13] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+constexpr std::uint64_t kPow10Int[13] = {1,           10,           100,          1000,      10000,
+                                         100000,      1000000,      10000000,     100000000, 1000000000,
+                                         10000000000, 100000000000, 1000000000000};
+constexpr float kPow10f[5] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f};
+
+// The seven significant digits of a float's exact value a (1e-6 <= a < 1e7), rounded to nearest with ties to
+// even, as the integer 10^6 <= n < 10^7 with the decimal exponent of its first digit: what decimalDigits
+// gives, by one multiplication. a x 10^k is exact in a double for k <= 12 (a 24-bit mantissa times 5^12 <
+// 2^28 fits 53 bits), so the digits and the dropped fraction are read off the product exactly. False outside
+// that range (and for NaN).
+bool sevenDigits(double a, std::uint64_t& n, int& exp10) {
+    if (!(a >= 1e-6 && a < 1e7)) return false;
+    // floor(log10(2) x the binary exponent): the decimal exponent or one below it.
+    const int binary = static_cast<int>(std::bit_cast<std::uint64_t>(a) >> 52) - 1023;
+    const int estimate = (binary * 78913) >> 18;
+    exp10 = estimate + 1 > 6 ? 6 : estimate + 1;
+    int k = 6 - exp10;
+    double p = a * kPow10[k];
+    if (p < 1e6 && k < 12) {
+        ++k;
+        --exp10;
+        p = a * kPow10[k];
+    }
+    if (!(p >= 1e6 && p < 1e7)) return false;
+    n = static_cast<std::uint64_t>(p);
+    const double dropped = p - static_cast<double>(n);
+    if (dropped > 0.5 || (dropped == 0.5 && (n & 1) != 0)) ++n;
+    if (n == 10000000) {
+        n = 1000000;
+        ++exp10;
+    }
+    return true;
+}
+
+// format(value, a fixed format of `places` decimals) as one integer: the text is [-]q / 10^places, with the
+// sign where q is not 0. The same rounding as fixed() below: the seven-digit text rounded half away from
+// zero. False where sevenDigits does not cover the value (q < 10^12 otherwise).
+bool fixedInteger(float value, int places, std::uint64_t& q) {
+    const double a = std::fabs(static_cast<double>(value));
+    if (a == 0) {
+        q = 0;
+        return true;
+    }
+    std::uint64_t n;
+    int exp10;
+    if (!sevenDigits(a, n, exp10)) return false;
+    const int kept = exp10 + places + 1;  // digits of the text, at most 12
+    if (kept >= 7) {
+        q = n * kPow10Int[kept - 7];
+    } else if (kept <= 0) {
+        q = kept == 0 && n >= 5000000 ? 1 : 0;
+    } else {
+        const std::uint64_t d = kPow10Int[7 - kept];
+        q = (n + d / 2) / d;
+    }
+    return true;
+}
+
+int placesOf(Fmt fmt) {
+    switch (fmt) {
+        case Fmt::Fixed3:
+            return 3;
+        case Fmt::Fixed2:
+            return 2;
+        case Fmt::Fixed1:
+            return 1;
+        case Fmt::Fixed4:
+            return 4;
+        case Fmt::Whole:
+            return 0;
+        default:
+            return -1;
+    }
+}
+
+// The text of q / 10^places with its sign, as fixed() writes it.
+std::string fixedText(bool negative, std::uint64_t q, int places, const NumberLocale& locale) {
+    char text[24];
+    char* end = text + sizeof text;
+    char* p = end;
+    for (int i = 0; i < places; ++i, q /= 10) *--p = static_cast<char>('0' + q % 10);
+    if (places > 0) *--p = locale.decimal;
+    do {
+        *--p = static_cast<char>('0' + q % 10);
+        q /= 10;
+    } while (q != 0);
+    if (negative) *--p = '-';
+    return std::string(p, end);
+}
 
 DecimalText decimalText(double value, int significant) {
     if (!std::isfinite(value)) fault(kOverflow);
@@ -160,7 +253,16 @@ std::string render(const DecimalText& t, Fmt fmt, const NumberLocale& locale) {
 
 }  // namespace
 
+std::string formatByDigits(double value, int significant, Fmt fmt, const NumberLocale& locale) {
+    return render(decimalText(value, significant), fmt, locale);
+}
+
 std::string format(float value, Fmt fmt, const NumberLocale& locale) {
+    // The fixed formats of the common values straight from the digits as an integer.
+    if (const int places = placesOf(fmt); places >= 0) {
+        if (std::uint64_t q; fixedInteger(value, places, q))
+            return fixedText(std::signbit(value) && q != 0, q, places, locale);
+    }
     return render(decimalText(static_cast<double>(value), 7), fmt, locale);
 }
 
@@ -171,6 +273,40 @@ std::string format(double value, Fmt fmt, const NumberLocale& locale) {
 std::string format(int value, Fmt fmt, const NumberLocale& locale) {
     if (fmt == Fmt::General) return std::to_string(value);
     return render(decimalText(static_cast<double>(value), 15), fmt, locale);
+}
+
+namespace {
+bool shownDecimalMark(const NumberLocale& locale) {
+    return locale.decimal == '.' || locale.decimal == ',';
+}
+}  // namespace
+
+float shownNumber(float value, Fmt fmt, const NumberLocale& locale) {
+    const int places = placesOf(fmt);
+    std::uint64_t q;
+    if (places < 0 || !shownDecimalMark(locale) || !fixedInteger(value, places, q))
+        return NumberFromText(format(value, fmt, locale), locale);
+    // As NumberFromText reads the text: a plain decimal of at most 2^24 as its digits is one float division;
+    // any other (here at most 12 digits) the double nearest the decimal, then the float nearest that.
+    const bool negative = std::signbit(value) && q != 0;
+    if (q <= (std::uint64_t{1} << 24)) {
+        const float v = static_cast<float>(q) / kPow10f[places];
+        return negative ? -v : v;
+    }
+    const double d = static_cast<double>(q) / kPow10[places];
+    return static_cast<float>(negative ? -d : d);
+}
+
+double shownLeadingNumber(float value, Fmt fmt, const NumberLocale& locale) {
+    const int places = placesOf(fmt);
+    std::uint64_t q;
+    if (places < 0 || !shownDecimalMark(locale) || !fixedInteger(value, places, q))
+        return LeadingNumber(format(value, fmt, locale));
+    const bool negative = std::signbit(value) && q != 0;
+    // LeadingNumber reads a decimal point only: with a decimal comma it stops at the whole part ("-0" is -0).
+    const double d = locale.decimal == '.' ? static_cast<double>(q) / kPow10[places]
+                                           : static_cast<double>(q / kPow10Int[places]);
+    return negative ? -d : d;
 }
 
 }  // namespace velmora

@@ -57,6 +57,7 @@ void Calculator::waterAtReadStep() {
 }
 
 void Calculator::SumEl() {
+    tidiedFields = 0;
     try {
         // Without the window's texts the oxide fields keep what was typed: an empty one reads as 0 all the same.
         if (texts) {
@@ -78,11 +79,11 @@ void Calculator::SumEl() {
         if (rc.temperatureC < -273.15) rc.temperatureC = -273.15f;
         if (rc.temperatureC > 2500) rc.temperatureC = 2500.0f;
         rc.temperatureK = f32(static_cast<double>(rc.temperatureC) + 273.15);
-        model[Ctl::txtTemp] = fmt(rc.temperatureC, Fmt::Whole);
+        tidy(Ctl::txtTemp, rc.temperatureC, Fmt::Whole);
 
         rc.pressureBar = model[Ctl::txtPres].empty() ? 1.0f : readField(Ctl::txtPres);
         if (rc.pressureBar <= 0.1) rc.pressureBar = 0.1f;
-        model[Ctl::txtPres] = fmt(rc.pressureBar, Fmt::Fixed1);
+        tidy(Ctl::txtPres, rc.pressureBar, Fmt::Fixed1);
         rc.pressureKbar = f32(static_cast<double>(rc.pressureBar) / 1000);
 
         waterAtReadStep();
@@ -92,13 +93,13 @@ void Calculator::SumEl() {
         if (rc.crystalFraction < 0) rc.crystalFraction = 0;
         if (rc.crystalFraction > 1) rc.crystalFraction = 1;
         // 100 x a 32-bit fraction stays a 32-bit value: a typed 0.5 shows as 1.
-        model[Ctl::txtPhi] = fmt(f32(100.0 * rc.crystalFraction), Fmt::Whole);
+        tidy(Ctl::txtPhi, f32(100.0 * rc.crystalFraction), Fmt::Whole);
 
         if (model[Ctl::txtDm].empty()) model[Ctl::txtDm] = "0";
         rc.grainSizeMm = readField(Ctl::txtDm);
         if (!(rc.grainSizeMm >= 0)) rc.grainSizeMm = 0;
         if (rc.grainSizeMm > 1000) rc.grainSizeMm = 1000;
-        model[Ctl::txtDm] = fmt(rc.grainSizeMm, Fmt::Fixed3);
+        tidy(Ctl::txtDm, rc.grainSizeMm, Fmt::Fixed3);
 
         model[Button::cmdSave] = false;
         model[Button::cmdPrint] = false;
@@ -126,9 +127,11 @@ bool Calculator::prepare() {
             if ((r == 0 && ox[Fe2O3] == 0) || (r == 1 && ox[FeO] == 0)) {
                 ui.tell("No Fe ratio adjustment made", MsgIcon::Information);
             } else {
-                // The read step below reads every oxide again as its field shows it.
-                if (!texts)
+                // The read step below reads every field again as it shows it.
+                if (!texts) {
+                    writeTidiedTexts();
                     for (OxideId id : kReadOrder) model[oxideField(id)] = fmt(ox[id], Fmt::Fixed3);
+                }
                 // A ratio of weight percents: the iron oxide sum is kept, no oxidation factor is applied.
                 if (ox[FeO] != 0) {
                     ox[Fe2O3] = f32(static_cast<double>(r) * ox[FeO]);
@@ -148,8 +151,10 @@ bool Calculator::prepare() {
 
     const RunConditions& rc = state.cond;
     const char* check = nullptr;
-    if (model[Ctl::txtTemp].empty()) check = "Check temperature!";
-    else if (model[Ctl::txtPres].empty()) check = "Check pressure!";
+    if (fieldEmpty(Ctl::txtTemp))
+        check = "Check temperature!";
+    else if (fieldEmpty(Ctl::txtPres))
+        check = "Check pressure!";
     else if (rc.crystalFraction > 0 && !(rc.grainSizeMm > 0)) check = "Enter crystal size!";
     else if (!(rc.grainSizeMm > 0) && state.water.excessWater > 0) check = "Enter vesicle size!";
     if (check) {
@@ -180,7 +185,7 @@ bool Calculator::prepare() {
         model[Ctl::labTotal] = fmt(ox.total, Fmt::Fixed3);
     } else {
         // The TAS point is read from these fields as they show the analysis.
-        for (OxideId id : {SiO2, Na2O, K2O}) model[oxideField(id)] = fmt(ox[id], Fmt::Fixed3);
+        for (OxideId id : {SiO2, Na2O, K2O}) tidy(oxideField(id), ox[id], Fmt::Fixed3);
     }
     return true;
 }

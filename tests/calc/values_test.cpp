@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -63,6 +64,26 @@ std::vector<Row> rows() {
     out.push_back(Row("overflow").set(Ctl::txtSi, "3e38").set(Ctl::txtMg, "3e38"));
     out.push_back(Row("junk").set(Ctl::txtSi, "abc").set(Ctl::txtTemp, "").set(Ctl::txtPres, "x"));
     out.push_back(Row("empty"));
+    // Conditions next to the rounding of their tidied texts and to the texture's thresholds.
+    const char* edges[][4] = {{"1000.4", "0.05", "5", "0.6"},
+                              {"-0", "-0", "-0", "-0"},
+                              {"2500.5", "99999.95", "1.5", "1.0004"},
+                              {"-300", "0.1", "100.5", "1000.5"},
+                              {"0.4", "1e30", "0.5", "0.4996"},
+                              {"999.5", "12345.67", "2.5", "1.5"},
+                              {"20", "1", "1.4", "0.5004"}};
+    for (const auto& e : edges)
+        for (Setting s : {Setting::Plutonic, Setting::Volcanic}) {
+            Row r(std::string("edges ") + e[0] + " " + e[3]);
+            r.set(Ctl::txtSi, "50.0005")
+                .set(Ctl::txtAl, "15")
+                .set(Ctl::txtF2, "10")
+                .set(Ctl::txtNa, "2.9995");
+            r.set(Ctl::txtK, "1.0004").set(Ctl::txtH, "3").set(Ctl::txtTemp, e[0]).set(Ctl::txtPres, e[1]);
+            r.set(Ctl::txtPhi, e[2]).set(Ctl::txtDm, e[3]);
+            r.setting = s;
+            out.push_back(r);
+        }
     return out;
 }
 
@@ -81,20 +102,25 @@ void expectSameValues(const ValuesRecord& a, const ValuesRecord& b) {
 }
 
 TEST(Values, SameWithAndWithoutTheWindowsTexts) {
-    std::vector<RunOptions> runs(5);
+    std::vector<RunOptions> runs(7);
     runs[1].addWater = runs[1].autoPressure = true;
     runs[2].adjustFe = true;
     runs[2].feRatio = "0.3";
     runs[3].alternateNorm = runs[3].feSeparation = true;
     runs[4].feScheme = *parseFeScheme("middlemost");
     runs[4].adjustFe = true;
+    // A decimal comma, with the rows typed with one.
+    runs[5].locale = runs[6].locale = NumberLocale{',', '.'};
+    runs[6].adjustFe = true;
     for (RunOptions& withTexts : runs) {
         RunOptions valuesOnly = withTexts;
         valuesOnly.texts = false;
         RowCalculator a(withTexts), b(valuesOnly);
         ValuesRecord va, vb;
-        for (const Row& r : rows()) {
+        for (Row r : rows()) {
             SCOPED_TRACE(r.label);
+            if (withTexts.locale.decimal == ',')
+                for (std::string& f : r.fields) std::replace(f.begin(), f.end(), '.', ',');
             a.run(r.input());
             b.run(r.input());
             EXPECT_EQ(a.outcome(), b.outcome());
