@@ -80,7 +80,25 @@ bool fixedInteger(float value, int places, std::uint64_t& q) {
     return true;
 }
 
-int placesOf(Fmt fmt) {
+// format(value, a fixed format) of a double below 10^6 as one integer, as fixedInteger for a float. The text
+// rounds the value's 15-digit text half away from zero at `places` decimals, and that text is within
+// 0.5 x 10^(5-14) of the value: q is the rounding of the value itself wherever value x 10^places is not
+// within 5e-6 (that difference times 10^4) plus its own rounding error (below 2^-53 x 10^10 < 2e-6) of a
+// half. Within 1e-4 of a half the general route decides. False there and beyond 10^6.
+bool fixedIntegerOfDouble(double value, int places, std::uint64_t& q) {
+    const double a = std::fabs(value);
+    if (!(a < 1e6)) return false;
+    const double t = a * kPow10[places];
+    const double whole = std::floor(t);
+    const double fraction = t - whole;  // exact
+    if (std::fabs(fraction - 0.5) < 1e-4) return false;
+    q = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    return true;
+}
+
+// Places of a fixed format, -1 for the others; `grouped` for "#,##0".
+int placesOf(Fmt fmt, bool& grouped) {
+    grouped = false;
     switch (fmt) {
         case Fmt::Fixed3:
             return 3;
@@ -92,22 +110,51 @@ int placesOf(Fmt fmt) {
             return 4;
         case Fmt::Whole:
             return 0;
+        case Fmt::Grouped:
+            grouped = true;
+            return 0;
         default:
             return -1;
     }
 }
 
+int placesOf(Fmt fmt) {
+    bool grouped;
+    const int places = placesOf(fmt, grouped);
+    return grouped ? -1 : places;
+}
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // The text of q / 10^places with its sign, as fixed() writes it.
-std::string fixedText(bool negative, std::uint64_t q, int places, const NumberLocale& locale) {
-    char text[24];
-    char* end = text + sizeof text;
+std::string fixedText(bool negative, std::uint64_t q, int places, bool grouped, const NumberLocale& locale) {
+    char text[40];
+    char* const end = text + sizeof text;
     char* p = end;
-    for (int i = 0; i < places; ++i, q /= 10) *--p = static_cast<char>('0' + q % 10);
-    if (places > 0) *--p = locale.decimal;
-    do {
-        *--p = static_cast<char>('0' + q % 10);
-        q /= 10;
-    } while (q != 0);
+    if (places > 0) {
+        auto decimals = static_cast<std::uint32_t>(q % kPow10Int[places]);
+        q /= kPow10Int[places];
+        for (int i = 0; i < places; ++i, decimals /= 10) *--p = static_cast<char>('0' + decimals % 10);
+        *--p = locale.decimal;
+    }
+    if (grouped) {
+        int digits = 0;
+        do {
+            if (digits > 0 && digits % 3 == 0) *--p = locale.group;
+            *--p = static_cast<char>('0' + q % 10);
+            q /= 10;
+            ++digits;
+        } while (q != 0);
+    } else {
+        for (; q >= 100; q /= 100) std::memcpy(p -= 2, kDigitPairs + 2 * (q % 100), 2);
+        if (q >= 10)
+            std::memcpy(p -= 2, kDigitPairs + 2 * q, 2);
+        else
+            *--p = static_cast<char>('0' + q);
+    }
     if (negative) *--p = '-';
     return std::string(p, end);
 }
@@ -259,14 +306,20 @@ std::string formatByDigits(double value, int significant, Fmt fmt, const NumberL
 
 std::string format(float value, Fmt fmt, const NumberLocale& locale) {
     // The fixed formats of the common values straight from the digits as an integer.
-    if (const int places = placesOf(fmt); places >= 0) {
+    bool grouped;
+    if (const int places = placesOf(fmt, grouped); places >= 0) {
         if (std::uint64_t q; fixedInteger(value, places, q))
-            return fixedText(std::signbit(value) && q != 0, q, places, locale);
+            return fixedText(std::signbit(value) && q != 0, q, places, grouped, locale);
     }
     return render(decimalText(static_cast<double>(value), 7), fmt, locale);
 }
 
 std::string format(double value, Fmt fmt, const NumberLocale& locale) {
+    bool grouped;
+    if (const int places = placesOf(fmt, grouped); places >= 0) {
+        if (std::uint64_t q; fixedIntegerOfDouble(value, places, q))
+            return fixedText(std::signbit(value) && q != 0, q, places, grouped, locale);
+    }
     return render(decimalText(value, 15), fmt, locale);
 }
 

@@ -1,6 +1,8 @@
 // Reading and preparing an analysis: the read step, iron ratio, checks, totals, water saturation with the
 // automatic pressure search, and the molar composition.
 #include <array>
+#include <bit>
+#include <cstdint>
 
 #include "calculator.h"
 #include "fault.h"
@@ -56,8 +58,26 @@ void Calculator::waterAtReadStep() {
     if (texts) showExcessWater(*this);
 }
 
+void Calculator::writeOxide(OxideId id, float value) {
+    model[oxideField(id)] = fmt(value, Fmt::Fixed3);
+    writtenOxide_[id] = value;
+    writtenOxides_ |= 1u << id;
+}
+
+void Calculator::writeTotal(float value) {
+    model[Ctl::labTotal] = fmt(value, Fmt::Fixed3);
+    writtenOxide_[kOxideCount] = value;
+    writtenOxides_ |= 1u << kOxideCount;
+}
+
+bool Calculator::writtenAs(std::size_t k, float value) const {
+    return (writtenOxides_ >> k & 1u) != 0 &&
+           std::bit_cast<std::uint32_t>(writtenOxide_[k]) == std::bit_cast<std::uint32_t>(value);
+}
+
 void Calculator::SumEl() {
     tidiedFields = 0;
+    writtenOxides_ = 0;
     try {
         // Without the window's texts the oxide fields keep what was typed: an empty one reads as 0 all the same.
         if (texts) {
@@ -66,12 +86,12 @@ void Calculator::SumEl() {
         }
         for (OxideId id : kReadOrder) {
             state.oxides[id] = readField(oxideField(id));
-            if (texts) model[oxideField(id)] = fmt(state.oxides[id], Fmt::Fixed3);
+            if (texts) writeOxide(id, state.oxides[id]);
         }
         long double total = 0;
         for (float v : state.oxides.wt) total += v;
         state.oxides.total = f32(static_cast<double>(total));
-        if (texts) model[Ctl::labTotal] = fmt(state.oxides.total, Fmt::Fixed3);
+        if (texts) writeTotal(state.oxides.total);
 
         RunConditions& rc = state.cond;
         rc.temperatureC = model[Ctl::txtTemp].empty() ? 1000.0f : readField(Ctl::txtTemp);
@@ -181,8 +201,11 @@ bool Calculator::prepare() {
     }
 
     if (texts) {
-        for (OxideId id : kReadOrder) model[oxideField(id)] = fmt(ox[id], Fmt::Fixed3);
-        model[Ctl::labTotal] = fmt(ox.total, Fmt::Fixed3);
+        // The fields the read step wrote with the same values already show these texts.
+        for (OxideId id : kReadOrder)
+            if (!writtenAs(id, ox[id])) model[oxideField(id)] = fmt(ox[id], Fmt::Fixed3);
+        if (!writtenAs(kOxideCount, ox.total)) model[Ctl::labTotal] = fmt(ox.total, Fmt::Fixed3);
+        writtenOxides_ = 0;
     } else {
         // The TAS point is read from these fields as they show the analysis.
         for (OxideId id : {SiO2, Na2O, K2O}) tidy(oxideField(id), ox[id], Fmt::Fixed3);

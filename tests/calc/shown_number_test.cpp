@@ -20,7 +20,7 @@
 namespace velmora {
 namespace {
 
-constexpr Fmt kFixed[] = {Fmt::Whole, Fmt::Fixed1, Fmt::Fixed2, Fmt::Fixed3, Fmt::Fixed4};
+constexpr Fmt kFixed[] = {Fmt::Whole, Fmt::Grouped, Fmt::Fixed1, Fmt::Fixed2, Fmt::Fixed3, Fmt::Fixed4};
 // The formats the read step tidies its fields with.
 constexpr Fmt kTidied[] = {Fmt::Whole, Fmt::Fixed1, Fmt::Fixed3};
 const NumberLocale kPoint{}, kComma{',', '.'};
@@ -102,6 +102,45 @@ TEST(ShownNumber, AsTheTextReads) {
         if (std::isfinite(f)) values.push_back(f);
     }
     for (float v : values) ASSERT_EQ(check(v), "") << v;
+}
+
+// The fixed formats of a double below 10^6 round the value itself wherever it is not next to a half (see
+// fixedIntegerOfDouble): doubles at random, next to the halves of every format, and as the calculation makes
+// them.
+TEST(ShownNumber, DoublesAsTheGeneralRoute) {
+    constexpr Fmt kDoubleFixed[] = {Fmt::Whole,  Fmt::Grouped, Fmt::Fixed1,
+                                    Fmt::Fixed2, Fmt::Fixed3,  Fmt::Fixed4};
+    std::vector<double> values = {0.0,          -0.0,
+                                  0.005,        0.0049999999999999,
+                                  2.675,        1.005,
+                                  0.125,        -0.5,
+                                  999999.5,     999999.49999999988,
+                                  1e6,          -1e6,
+                                  123456.78915, 1e-300,
+                                  5e-324,       1e300,
+                                  2500.5};
+    std::mt19937_64 rng(22);
+    for (int i = 0; i < 150000; ++i) {
+        const double d = std::bit_cast<double>(rng());
+        if (std::isfinite(d)) values.push_back(d);
+        // a random value below 10^6 and the neighbours of the halves of each number of places
+        const double r =
+            static_cast<double>(rng() >> 11) * 0x1p-53 * std::pow(10.0, static_cast<int>(rng() % 12) - 6);
+        values.push_back(r);
+        const int places = static_cast<int>(rng() % 5);
+        const double half = (static_cast<double>(rng() % 100000000) + 0.5) / std::pow(10.0, places);
+        for (double h = std::nextafter(half, 0.0), k = 0; k < 3; ++k, h = std::nextafter(h, 1e9))
+            values.push_back(h);
+    }
+    for (int i = 0; i < 100000; ++i) {
+        const double share = i / 100000.0;
+        for (double d : {share, 100 * share, 2300 + i * 0.0071, 1000 * (2.6 + i * 1e-6), -100 * share})
+            values.push_back(d);
+    }
+    for (double v : values)
+        for (Fmt f : kDoubleFixed)
+            for (const NumberLocale& loc : {kPoint, kComma})
+                ASSERT_EQ(format(v, f, loc), formatByDigits(v, 15, f, loc)) << v;
 }
 
 TEST(ShownNumber, NotFormattableAsTheTextRoute) {
