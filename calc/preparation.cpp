@@ -171,10 +171,8 @@ bool Calculator::prepare() {
 
     const RunConditions& rc = state.cond;
     const char* check = nullptr;
-    if (fieldEmpty(Ctl::txtTemp))
-        check = "Check temperature!";
-    else if (fieldEmpty(Ctl::txtPres))
-        check = "Check pressure!";
+    if (fieldEmpty(Ctl::txtTemp)) check = "Check temperature!";
+    else if (fieldEmpty(Ctl::txtPres)) check = "Check pressure!";
     else if (rc.crystalFraction > 0 && !(rc.grainSizeMm > 0)) check = "Enter crystal size!";
     else if (!(rc.grainSizeMm > 0) && state.water.excessWater > 0) check = "Enter vesicle size!";
     if (check) {
