@@ -15,6 +15,7 @@ Calculator::Calculator(Interaction& ui_, bool alternateNorm_, NumberLocale local
 
 void Calculator::VariableZero() {
     state = AnalysisState{};
+    termsAtReadStep_ = false;
     state.cond.temperatureK = 273.0f;
     if (texts) {
         model[Ctl::Label20] = "Qz";

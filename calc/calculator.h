@@ -100,6 +100,10 @@ private:
     std::uint32_t writtenOxides_ = 0;
     std::array<float, kOxideCount + 1> writtenOxide_{};
 
+    // The pressure at which the read step worked out the water solubility terms now in the state.
+    bool termsAtReadStep_ = false;
+    float termsPressure_ = 0;
+
     void writeOxide(OxideId id, float value);
     void writeTotal(float value);
     bool writtenAs(std::size_t k, float value) const;

@@ -20,7 +20,9 @@ constexpr std::array<OxideId, kOxideCount> kReadOrder = {SiO2, TiO2, Al2O3, Fe2O
 constexpr float kTotalLow = 99.99f;
 constexpr float kTotalHigh = 100.01f;
 
-enum class WaterRules { ReadStep, Calculation };
+// SameTerms: the calculation's rules at the pressure the read step last worked out the low- and high-silica
+// terms at, which are then taken as they are (the same powers of the same pressure).
+enum class WaterRules { ReadStep, Calculation, SameTerms };
 
 // Water soluble in the melt (wt% H2O) at pressure P (bar) for silica S (wt%): a straight line in S between the
 // low-silica term at S = 25 and the high-silica term at S = 75, extended beyond; an ultramafic term below 25.
@@ -53,6 +55,8 @@ double saturation(WaterBudget& w, float silica, float pressureBar, WaterRules ru
 void Calculator::waterAtReadStep() {
     WaterBudget& w = state.water;
     w.saturationWater = saturation(w, state.oxides[SiO2], state.cond.pressureBar, WaterRules::ReadStep);
+    termsAtReadStep_ = true;
+    termsPressure_ = state.cond.pressureBar;
     w.excessWater = f32(static_cast<double>(state.oxides[H2O]) - w.saturationWater);
     if (!(w.excessWater >= 0)) w.excessWater = 0;
     if (texts) showExcessWater(*this);
@@ -76,6 +80,7 @@ bool Calculator::writtenAs(std::size_t k, float value) const {
 }
 
 void Calculator::SumEl() {
+    termsAtReadStep_ = false;
     tidiedFields = 0;
     writtenOxides_ = 0;
     try {
@@ -219,7 +224,10 @@ void Calculator::waterStep() {
     RunConditions& rc = state.cond;
     const float silica = state.oxides[SiO2];
     const float water = state.oxides[H2O];
-    w.saturationWater = saturation(w, silica, rc.pressureBar, WaterRules::Calculation);
+    const bool sameTerms = termsAtReadStep_ && std::bit_cast<std::uint32_t>(termsPressure_) ==
+                                                   std::bit_cast<std::uint32_t>(rc.pressureBar);
+    w.saturationWater =
+        saturation(w, silica, rc.pressureBar, sameTerms ? WaterRules::SameTerms : WaterRules::Calculation);
     w.excessWater = water > 0 ? f32(static_cast<double>(water) - w.saturationWater) : 0.0f;
     if (w.excessWater > 0 && model.chkSat) {
         struct : SaturationFunction {
