@@ -26,6 +26,10 @@ constexpr std::uint64_t kPow10Int[13] = {1,           10,           100,        
                                          100000,      1000000,      10000000,     100000000, 1000000000,
                                          10000000000, 100000000000, 1000000000000};
 constexpr float kPow10f[5] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f};
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // The seven significant digits of a float's exact value a (1e-6 <= a < 1e7), rounded to nearest with ties to
 // even, as the integer 10^6 <= n < 10^7 with the decimal exponent of its first digit: what decimalDigits
@@ -96,6 +100,55 @@ bool fixedIntegerOfDouble(double value, int places, std::uint64_t& q) {
     return true;
 }
 
+// The mantissa digits of format(value, a scientific format of `places` decimals) of a double from 1 to 10^22
+// as one integer 10^places <= m < 10^(places+1), with the exponent. The decimal exponent is found by
+// comparison with exact powers of ten; value / 10^(exponent - places) is then within 2^-53 x 10^5 of the
+// exact quotient, and the 15-digit text the general route rounds is within 0.5 x 10^(places-14) of it: unless
+// the quotient lies within 1e-9 of a half, or the value within 1e-13 of the next power of ten (where its
+// 15-digit text may reach that power), the rounding of the value itself is that of the text. False there and
+// outside the range.
+bool scientificOfDouble(double value, int places, std::uint64_t& m, int& exp10) {
+    static constexpr double kPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double a = std::fabs(value);
+    if (!(a >= 1 && a < 1e22)) return false;
+    int e = 0;
+    while (a >= kPowers[e + 1]) ++e;
+    if (a > kPowers[e + 1] * (1 - 1e-13)) return false;
+    const int shift = e - places;
+    const double t = shift >= 0 ? a / kPowers[shift] : a * kPowers[-shift];
+    const double whole = std::floor(t);
+    const double fraction = t - whole;
+    if (std::fabs(fraction - 0.5) < 1e-9) return false;
+    m = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    exp10 = e;
+    if (m == kPow10Int[places + 1]) {
+        m = kPow10Int[places];
+        ++exp10;
+    }
+    return true;
+}
+
+// The text of m x 10^(exp10 - places) as scientific() writes it.
+std::string scientificText(bool negative, std::uint64_t m, int exp10, int places,
+                           const NumberLocale& locale) {
+    char text[32];
+    char* const end = text + sizeof text;
+    char* p = end;
+    const int e = exp10 < 0 ? -exp10 : exp10;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (e % 100), 2);
+    if (e >= 100) *--p = static_cast<char>('0' + e / 100);
+    *--p = exp10 < 0 ? '-' : '+';
+    *--p = 'E';
+    for (int i = 0; i < places; ++i, m /= 10) *--p = static_cast<char>('0' + m % 10);
+    if (places > 0) *--p = locale.decimal;
+    *--p = static_cast<char>('0' + m);
+    if (negative) *--p = '-';
+    return std::string(p, end);
+}
+
 // Places of a fixed format, -1 for the others; `grouped` for "#,##0".
 int placesOf(Fmt fmt, bool& grouped) {
     grouped = false;
@@ -123,11 +176,6 @@ int placesOf(Fmt fmt) {
     const int places = placesOf(fmt, grouped);
     return grouped ? -1 : places;
 }
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 // The text of q / 10^places with its sign, as fixed() writes it.
 std::string fixedText(bool negative, std::uint64_t q, int places, bool grouped, const NumberLocale& locale) {
@@ -319,6 +367,13 @@ std::string format(double value, Fmt fmt, const NumberLocale& locale) {
     if (const int places = placesOf(fmt, grouped); places >= 0) {
         if (std::uint64_t q; fixedIntegerOfDouble(value, places, q))
             return fixedText(std::signbit(value) && q != 0, q, places, grouped, locale);
+    }
+    if (fmt == Fmt::Scientific || fmt == Fmt::Exp3) {
+        const int places = fmt == Fmt::Scientific ? 2 : 3;
+        std::uint64_t m;
+        int exp10;
+        if (scientificOfDouble(value, places, m, exp10))
+            return scientificText(std::signbit(value), m, exp10, places, locale);
     }
     return render(decimalText(value, 15), fmt, locale);
 }

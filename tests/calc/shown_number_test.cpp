@@ -104,12 +104,12 @@ TEST(ShownNumber, AsTheTextReads) {
     for (float v : values) ASSERT_EQ(check(v), "") << v;
 }
 
-// The fixed formats of a double below 10^6 round the value itself wherever it is not next to a half (see
-// fixedIntegerOfDouble): doubles at random, next to the halves of every format, and as the calculation makes
-// them.
+// The fixed formats of a double below 10^6 and the scientific ones from 1 to 10^22 round the value itself
+// wherever it is not next to a half or a power of ten (see fixedIntegerOfDouble, scientificOfDouble): doubles
+// at random, next to the halves of every format and the powers of ten, and as the calculation makes them.
 TEST(ShownNumber, DoublesAsTheGeneralRoute) {
-    constexpr Fmt kDoubleFixed[] = {Fmt::Whole,  Fmt::Grouped, Fmt::Fixed1,
-                                    Fmt::Fixed2, Fmt::Fixed3,  Fmt::Fixed4};
+    constexpr Fmt kDoubleFixed[] = {Fmt::Whole,  Fmt::Grouped, Fmt::Fixed1,     Fmt::Fixed2,
+                                    Fmt::Fixed3, Fmt::Fixed4,  Fmt::Scientific, Fmt::Exp3};
     std::vector<double> values = {0.0,          -0.0,
                                   0.005,        0.0049999999999999,
                                   2.675,        1.005,
@@ -131,6 +131,18 @@ TEST(ShownNumber, DoublesAsTheGeneralRoute) {
         const double half = (static_cast<double>(rng() % 100000000) + 0.5) / std::pow(10.0, places);
         for (double h = std::nextafter(half, 0.0), k = 0; k < 3; ++k, h = std::nextafter(h, 1e9))
             values.push_back(h);
+    }
+    // the scientific formats: next to every power of ten up to 10^22 and to the halves of three and four
+    // digits
+    for (int e = 0; e <= 22; ++e) {
+        const double p = std::pow(10.0, e);
+        for (double c : {p, 9.995 * p, 9.9995 * p, 1.005 * p, 1.0005 * p, 2.675 * p})
+            for (double h = std::nextafter(c, 0.0), k = 0; k < 5; ++k, h = std::nextafter(h, 1e300))
+                values.push_back(h);
+        for (int i = 0; i < 2000; ++i) {
+            const double half = (static_cast<double>(rng() % 9000 + 1000) + 0.5) * p / 1000;
+            values.insert(values.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)});
+        }
     }
     for (int i = 0; i < 100000; ++i) {
         const double share = i / 100000.0;
