@@ -44,50 +44,18 @@ std::string check(float v) {
 }
 
 TEST(ShownNumber, AsTheTextReads) {
-    std::vector<float> values = {0.0f,
-                                 -0.0f,
-                                 1e-6f,
-                                 9.99999e-7f,
-                                 1e7f,
-                                 9999999.0f,
-                                 16777216.0f,
-                                 3.4e38f,
-                                 -3.4e38f,
-                                 1e-30f,
-                                 0.0005f,
-                                 0.0004999f,
-                                 0.00049999997f,
-                                 0.05f,
-                                 0.5f,
-                                 1.5f,
-                                 2.5f,
-                                 -0.5f,
-                                 -1.5f,
-                                 -0.0004f,
-                                 -0.04f,
-                                 1.005f,       // 1.00499999 in binary, 1.005000 in seven digits
-                                 0.12349999f,  // seven digits round up to ...5000, which then rounds up again
-                                 0.125f,
-                                 2.675f,
-                                 1000.0f,
-                                 -273.15f,
-                                 2500.0f,
-                                 0.1f,
-                                 0.001f,
-                                 1000.0005f,
-                                 0.5005f,
-                                 1.0005f,
-                                 16777.216f,
-                                 16777.217f,  // 2^24 as the digits of the text, and one past it
-                                 99999.99f,
-                                 999999.94f,
-                                 9999999.5f,
-                                 123456.7f,
-                                 8388608.5f,
-                                 0.99999994f,
-                                 9.9999995f,
-                                 std::numeric_limits<float>::denorm_min(),
-                                 std::numeric_limits<float>::min()};
+    // Zeros, the ends of the quick range, halves; 1.005f is 1.00499999 in binary but 1.005000 in seven
+    // digits, and the seven digits of 0.12349999f round up to a half that rounds up again; 16777.216 has 2^24
+    // as the digits of its text, 16777.217 one past it.
+    std::vector<float> values = {0.0f,           -0.0f,      1e-6f,     9.99999e-7f, 1e7f,        9999999.0f,
+                                 16777216.0f,    3.4e38f,    -3.4e38f,  1e-30f,      0.0005f,     0.0004999f,
+                                 0.00049999997f, 0.05f,      0.5f,      1.5f,        2.5f,        -0.5f,
+                                 -1.5f,          -0.0004f,   -0.04f,    1.005f,      0.12349999f, 0.125f,
+                                 2.675f,         1000.0f,    -273.15f,  2500.0f,     0.1f,        0.001f,
+                                 1000.0005f,     0.5005f,    1.0005f,   16777.216f,  16777.217f,  99999.99f,
+                                 999999.94f,     9999999.5f, 123456.7f, 8388608.5f,  0.99999994f, 9.9999995f};
+    values.insert(values.end(),
+                  {std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min()});
     // every value of three decimals a condition takes, and the binary neighbours of each
     for (int i = -300000; i <= 2600000; i += 7) {
         const float f = static_cast<float>(i / 1000.0);
