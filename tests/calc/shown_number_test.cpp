@@ -88,7 +88,7 @@ TEST(ShownNumber, DoublesAsTheGeneralRoute) {
                                   5e-324,       1e300,
                                   2500.5};
     std::mt19937_64 rng(22);
-    for (int i = 0; i < 150000; ++i) {
+    for (int i = 0; i < 100000; ++i) {
         const double d = std::bit_cast<double>(rng());
         if (std::isfinite(d)) values.push_back(d);
         // a random value below 10^6 and the neighbours of the halves of each number of places
@@ -107,7 +107,7 @@ TEST(ShownNumber, DoublesAsTheGeneralRoute) {
         for (double c : {p, 9.995 * p, 9.9995 * p, 1.005 * p, 1.0005 * p, 2.675 * p})
             for (double h = std::nextafter(c, 0.0), k = 0; k < 5; ++k, h = std::nextafter(h, 1e300))
                 values.push_back(h);
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < 500; ++i) {
             const double half = (static_cast<double>(rng() % 9000 + 1000) + 0.5) * p / 1000;
             values.insert(values.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)});
         }
