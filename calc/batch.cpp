@@ -79,7 +79,10 @@ void RowCalculator::calculate(const RowInput& row, const TasField* const* field)
     // Back to the start-up window; assignment reuses each text's storage.
     // Without texts only the input fields are read.
     if (options_.texts) calc_.model = startUp_;
-    calc_.tas = TasPointList{};
+    // An empty point list again: a calculation only adds points (each at the new count).
+    TasPointList& tas = calc_.tas;
+    for (int i = 1; i <= tas.count; ++i) tas.silica[i] = tas.totalAlkali[i] = 0;
+    tas.count = 0;
     std::uint32_t given = 0;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         if (row.field[i]) {

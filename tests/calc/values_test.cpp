@@ -142,6 +142,11 @@ TEST(Values, ReusedCalculatorStartsFresh) {
         RowCalculator fresh(RunOptions{});
         fresh.run(all[i].input());
         EXPECT_EQ(reused.calculator().model.text, fresh.calculator().model.text);
+        const TasPointList &a = reused.calculator().tas, &b = fresh.calculator().tas;
+        EXPECT_EQ(a.count, b.count);
+        EXPECT_EQ(a.silica, b.silica);
+        EXPECT_EQ(a.totalAlkali, b.totalAlkali);
+        EXPECT_EQ(a.pointColor, b.pointColor);
         EXPECT_EQ(reused.messages(), fresh.messages());
     }
 }
