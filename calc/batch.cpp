@@ -11,6 +11,7 @@ namespace velmora {
 RowCalculator::RowCalculator(RunOptions options)
     : options_(std::move(options)), ui_(options_.feRatio), calc_(ui_, options_.alternateNorm, options_.locale) {
     calc_.texts = options_.texts;
+    calc_.oxideTextsLater = options_.texts;
     calc_.ClearAll();
     calc_.model.chkAdd = options_.addWater;
     calc_.model.chkSat = options_.autoPressure;

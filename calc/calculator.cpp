@@ -24,16 +24,19 @@ void Calculator::VariableZero() {
 }
 
 void Calculator::tidy(Ctl field, float value, Fmt f) {
-    const std::uint32_t bit = 1u << idx(field);
-    // A value format cannot show (it throws) takes the text route, so that the fault comes where it did.
-    if (texts || !std::isfinite(value)) {
+    if (texts || !keepTidied(field, value, f)) {
         model[field] = fmt(value, f);
-        tidiedFields &= ~bit;
-        return;
+        tidiedFields &= ~(1u << idx(field));
     }
-    tidiedFields |= bit;
+}
+
+bool Calculator::keepTidied(Ctl field, float value, Fmt f) {
+    // A value format cannot show (it throws) takes the text route, so that the fault comes where it did.
+    if (!std::isfinite(value)) return false;
+    tidiedFields |= 1u << idx(field);
     tidiedValue[idx(field)] = value;
     tidiedFmt[idx(field)] = f;
+    return true;
 }
 
 void Calculator::writeTidiedTexts() {
@@ -65,11 +68,15 @@ void Calculator::selectSetting(Setting s) {
 // The whole calculation. Orderly stops (a check message, "Error") return early; any arithmetic fault in any
 // step lands in the one error exit below, which leaves the labels of the steps not reached as they were.
 void Calculator::Calculate() {
-    // The tidied values stand for their texts only within this calculation.
+    // The tidied values stand for their texts only within this calculation; with texts, the ones still
+    // waiting are written when it ends, however it ends.
     struct Untidy {
-        std::uint32_t& fields;
-        ~Untidy() { fields = 0; }
-    } untidy{tidiedFields};
+        Calculator& c;
+        ~Untidy() {
+            if (c.texts) c.writeTidiedTexts();
+            c.tidiedFields = 0;
+        }
+    } untidy{*this};
     try {
         VariableZero();
         if (!prepare()) {

@@ -45,6 +45,9 @@ public:
     // Without texts, the fields the read step tidied without writing their texts (bit k for field k): the
     // value and format the text would show. The later steps read what that text would read (shownNumber), and
     // a second read step after the Fe ratio question sees the texts written out.
+    // With texts, the read step's oxide texts wait (as tidied fields) until prepare writes the analysis as
+    // calculated, or the calculation ends: for data-set runs, where nothing looks at the window meanwhile.
+    bool oxideTextsLater = false;
     std::uint32_t tidiedFields = 0;
     std::array<float, kFieldCount> tidiedValue{};
     std::array<Fmt, kFieldCount> tidiedFmt{};
@@ -104,6 +107,7 @@ private:
     bool termsAtReadStep_ = false;
     float termsPressure_ = 0;
 
+    bool keepTidied(Ctl field, float value, Fmt f);  // false where the value cannot wait (not finite)
     void writeOxide(OxideId id, float value);
     void writeTotal(float value);
     bool writtenAs(std::size_t k, float value) const;

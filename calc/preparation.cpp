@@ -91,7 +91,8 @@ void Calculator::SumEl() {
         }
         for (OxideId id : kReadOrder) {
             state.oxides[id] = readField(oxideField(id));
-            if (texts) writeOxide(id, state.oxides[id]);
+            if (texts && !(oxideTextsLater && keepTidied(oxideField(id), state.oxides[id], Fmt::Fixed3)))
+                writeOxide(id, state.oxides[id]);
         }
         long double total = 0;
         for (float v : state.oxides.wt) total += v;
@@ -153,10 +154,9 @@ bool Calculator::prepare() {
                 ui.tell("No Fe ratio adjustment made", MsgIcon::Information);
             } else {
                 // The read step below reads every field again as it shows it.
-                if (!texts) {
-                    writeTidiedTexts();
+                writeTidiedTexts();
+                if (!texts)
                     for (OxideId id : kReadOrder) model[oxideField(id)] = fmt(ox[id], Fmt::Fixed3);
-                }
                 // A ratio of weight percents: the iron oxide sum is kept, no oxidation factor is applied.
                 if (ox[FeO] != 0) {
                     ox[Fe2O3] = f32(static_cast<double>(r) * ox[FeO]);
@@ -206,7 +206,9 @@ bool Calculator::prepare() {
     if (texts) {
         // The fields the read step wrote with the same values already show these texts.
         for (OxideId id : kReadOrder)
-            if (!writtenAs(id, ox[id])) model[oxideField(id)] = fmt(ox[id], Fmt::Fixed3);
+            if (isTidied(oxideField(id)) || !writtenAs(id, ox[id]))
+                model[oxideField(id)] = fmt(ox[id], Fmt::Fixed3);
+        for (OxideId id : kReadOrder) tidiedFields &= ~(1u << idx(oxideField(id)));
         if (!writtenAs(kOxideCount, ox.total)) model[Ctl::labTotal] = fmt(ox.total, Fmt::Fixed3);
         writtenOxides_ = 0;
     } else {

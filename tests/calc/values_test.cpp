@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch.h"
@@ -130,6 +131,37 @@ TEST(Values, SameWithAndWithoutTheWindowsTexts) {
             expectSameValues(va, vb);
         }
     }
+}
+
+// A data set's window writes the read step's oxide texts only once the analysis is calculated; the window at
+// the end of every calculation (stops, faults and the Fe ratio question included) is the one a calculation
+// that writes them at once leaves, and so are the messages.
+TEST(Values, OxideTextsWrittenLaterLeaveTheSameWindow) {
+    auto window = [](const RunOptions& o, const Row& r, bool later) {
+        ScriptedInteraction ui(o.feRatio);
+        Calculator c(ui, o.alternateNorm, o.locale);
+        c.oxideTextsLater = later;
+        c.ClearAll();
+        c.model.chkAdd = o.addWater;
+        c.model.chkSat = o.autoPressure;
+        c.model.chkFE = o.adjustFe;
+        c.model.chkFeSep = o.alternateNorm && o.feSeparation;
+        for (std::size_t i = 0; i < kFieldCount; ++i)
+            if (r.given[i]) c.model.text[i] = r.fields[i];
+        c.model.optPlut = r.setting.value_or(o.setting) == Setting::Plutonic;
+        c.Calculate();
+        return std::make_pair(c.model.text, ui.shown);
+    };
+    std::vector<RunOptions> runs(4);
+    runs[1].addWater = runs[1].autoPressure = true;
+    runs[2].adjustFe = true;
+    runs[3].adjustFe = true;
+    runs[3].feRatio = "0.3";
+    for (const RunOptions& o : runs)
+        for (const Row& r : rows()) {
+            SCOPED_TRACE(r.label);
+            EXPECT_EQ(window(o, r, true), window(o, r, false));
+        }
 }
 
 // A reused calculator gives what a fresh one gives, whatever came before.
