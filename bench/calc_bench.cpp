@@ -12,6 +12,7 @@
 
 #include "batch.h"
 #include "calculator.h"
+#include "display_format.h"
 #include "examples.h"
 #include "pressure_search.h"
 #include "repeated_sum.h"
@@ -186,6 +187,42 @@ void BM_Row_WithTexts(benchmark::State& state) { runRows(state, true); }
 void BM_Row_ValuesOnly(benchmark::State& state) { runRows(state, false); }
 BENCHMARK(BM_Row_WithTexts);
 BENCHMARK(BM_Row_ValuesOnly);
+
+// The display formats the window's texts are made of, and the read step's value read back from the tidied text
+// it would show, against the text's round trip it stands for. Values as the calculation gives them.
+std::vector<float> oxideValues() {
+    std::vector<float> v;
+    for (int i = 1; i <= 4096; ++i) v.push_back(static_cast<float>(i * 0.0173 * 100 / 98.7));
+    return v;
+}
+
+void BM_Format_Fixed3_Float(benchmark::State& state) {
+    const std::vector<float> v = oxideValues();
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(format(v[i++ & 4095], Fmt::Fixed3));
+}
+BENCHMARK(BM_Format_Fixed3_Float);
+
+void BM_Format_Fixed2_Double(benchmark::State& state) {
+    const std::vector<float> v = oxideValues();
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(format(v[i++ & 4095] / 3.0, Fmt::Fixed2));
+}
+BENCHMARK(BM_Format_Fixed2_Double);
+
+void BM_TidiedValue_TextRoundTrip(benchmark::State& state) {
+    const std::vector<float> v = oxideValues();
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(NumberFromText(format(v[i++ & 4095], Fmt::Fixed3)));
+}
+BENCHMARK(BM_TidiedValue_TextRoundTrip);
+
+void BM_TidiedValue_ShownNumber(benchmark::State& state) {
+    const std::vector<float> v = oxideValues();
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(shownNumber(v[i++ & 4095], Fmt::Fixed3));
+}
+BENCHMARK(BM_TidiedValue_ShownNumber);
 
 const bool registered = (registerCalculations(), true);
 

@@ -3,6 +3,9 @@
 # Generates ROWS (default 100 000) typical analyses and times velmora-cli over them: rows per second for every
 # format with one worker and with every core (best of three runs), and the peak memory;
 # then the peak memory over BIG_ROWS (default 1 000 000) rows mixed with hostile cells, to show that it stays flat.
+# With INSTRUCTIONS=1 (and valgrind installed), first the instructions a row of each format under callgrind over
+# 20 000 of the rows (at most), one worker: the whole, the reading (the CSV scan and the cells' reading) and the writing
+# (the record writer) apart. Counts, unlike seconds, do not move with the load of a shared machine.
 set -eu
 build=${1:?usage: cli_throughput.sh BUILD_DIR [ROWS] [BIG_ROWS]}
 rows=${2:-100000}
@@ -15,6 +18,24 @@ trap 'rm -rf "$dir"' EXIT
 cores=$(nproc)
 
 "$gen" "$rows" 1 typical >"$dir/typical.csv"
+
+if [ "${INSTRUCTIONS:-0}" = 1 ] && command -v valgrind >/dev/null; then
+  head -20001 "$dir/typical.csv" >"$dir/counted.csv"
+  counted=$(($(wc -l <"$dir/counted.csv") - 1))
+  echo "instructions a row (callgrind, $counted rows, --jobs 1)"
+  printf '%-13s %10s %10s %10s\n' format total reading writing
+  for format in values values-jsonl jsonl csv results; do
+    valgrind --tool=callgrind --callgrind-out-file="$dir/cg" "$cli" --format "$format" --jobs 1 \
+      "$dir/counted.csv" >/dev/null 2>&1
+    callgrind_annotate --inclusive=yes "$dir/cg" 2>/dev/null | awk -v format="$format" -v rows="$counted" '
+      function count() { n = $1; gsub(",", "", n); return n }
+      /PROGRAM TOTALS/ { total = count() }
+      /CsvRun::fill\(|cli::readDatasetRow\(|cli::toRowInput\(/ { reading += count() }
+      /cli::append(ValuesCsv|ValuesJson|Json|Csv)Record\(|velmora::writeResultsFile/ { writing += count() }
+      END { printf "%-13s %10.0f %10.0f %10.0f\n", format, total / rows, reading / rows, writing / rows }'
+  done
+fi
+
 echo "velmora-cli over $rows generated typical rows ($(du -h "$dir/typical.csv" | cut -f1)), $cores cores"
 printf '%-13s %-6s %10s %12s %10s\n' format jobs seconds rows/s "peak KB"
 for format in values values-jsonl jsonl csv results; do

@@ -11,6 +11,7 @@ namespace velmora {
 RowCalculator::RowCalculator(RunOptions options)
     : options_(std::move(options)), ui_(options_.feRatio), calc_(ui_, options_.alternateNorm, options_.locale) {
     calc_.texts = options_.texts;
+    calc_.oxideTextsLater = options_.texts;
     calc_.ClearAll();
     calc_.model.chkAdd = options_.addWater;
     calc_.model.chkSat = options_.autoPressure;
@@ -79,7 +80,10 @@ void RowCalculator::calculate(const RowInput& row, const TasField* const* field)
     // Back to the start-up window; assignment reuses each text's storage.
     // Without texts only the input fields are read.
     if (options_.texts) calc_.model = startUp_;
-    calc_.tas = TasPointList{};
+    // An empty point list again: a calculation only adds points (each at the new count).
+    TasPointList& tas = calc_.tas;
+    for (int i = 1; i <= tas.count; ++i) tas.silica[i] = tas.totalAlkali[i] = 0;
+    tas.count = 0;
     std::uint32_t given = 0;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         if (row.field[i]) {

@@ -1,5 +1,7 @@
 #include "calculator.h"
 
+#include <cmath>
+
 #include "classify.h"
 #include "fault.h"
 #include "properties.h"
@@ -13,11 +15,34 @@ Calculator::Calculator(Interaction& ui_, bool alternateNorm_, NumberLocale local
 
 void Calculator::VariableZero() {
     state = AnalysisState{};
+    termsAtReadStep_ = false;
     state.cond.temperatureK = 273.0f;
     if (texts) {
         model[Ctl::Label20] = "Qz";
         model[Ctl::Label21] = "Co";
     }
+}
+
+void Calculator::tidy(Ctl field, float value, Fmt f) {
+    if (texts || !keepTidied(field, value, f)) {
+        model[field] = fmt(value, f);
+        tidiedFields &= ~(1u << idx(field));
+    }
+}
+
+bool Calculator::keepTidied(Ctl field, float value, Fmt f) {
+    // A value format cannot show (it throws) takes the text route, so that the fault comes where it did.
+    if (!std::isfinite(value)) return false;
+    tidiedFields |= 1u << idx(field);
+    tidiedValue[idx(field)] = value;
+    tidiedFmt[idx(field)] = f;
+    return true;
+}
+
+void Calculator::writeTidiedTexts() {
+    for (std::size_t i = 0; i < kFieldCount; ++i)
+        if ((tidiedFields >> i & 1u) != 0) model.text[i] = fmt(tidiedValue[i], tidiedFmt[i]);
+    tidiedFields = 0;
 }
 
 void Calculator::ClearAll() {
@@ -43,6 +68,15 @@ void Calculator::selectSetting(Setting s) {
 // The whole calculation. Orderly stops (a check message, "Error") return early; any arithmetic fault in any
 // step lands in the one error exit below, which leaves the labels of the steps not reached as they were.
 void Calculator::Calculate() {
+    // The tidied values stand for their texts only within this calculation; with texts, the ones still
+    // waiting are written when it ends, however it ends.
+    struct Untidy {
+        Calculator& c;
+        ~Untidy() {
+            if (c.texts) c.writeTidiedTexts();
+            c.tidiedFields = 0;
+        }
+    } untidy{*this};
     try {
         VariableZero();
         if (!prepare()) {

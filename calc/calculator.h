@@ -42,6 +42,15 @@ public:
     // NumberFromText would read from the field's text.
     std::uint32_t knownFields = 0;
     std::array<float, kFieldCount> fieldValue{};
+    // Without texts, the fields the read step tidied without writing their texts (bit k for field k): the
+    // value and format the text would show. The later steps read what that text would read (shownNumber), and
+    // a second read step after the Fe ratio question sees the texts written out.
+    // With texts, the read step's oxide texts wait (as tidied fields) until prepare writes the analysis as
+    // calculated, or the calculation ends: for data-set runs, where nothing looks at the window meanwhile.
+    bool oxideTextsLater = false;
+    std::uint32_t tidiedFields = 0;
+    std::array<float, kFieldCount> tidiedValue{};
+    std::array<Fmt, kFieldCount> tidiedFmt{};
 
     // Clears the analysis state before a calculation; molecular weights survive.
     void VariableZero();
@@ -65,6 +74,21 @@ public:
         return (knownFields >> idx(field) & 1u) != 0 ? fieldValue[idx(field)] : num(field);
     }
 
+    // A field's tidied text: written with texts, otherwise kept as its value until a text is needed.
+    void tidy(Ctl field, float value, Fmt f);
+    void writeTidiedTexts();
+    bool isTidied(Ctl field) const { return (tidiedFields >> idx(field) & 1u) != 0; }
+    bool fieldEmpty(Ctl field) const { return !isTidied(field) && model[field].empty(); }
+    // num(field) and LeadingNumber(model[field]) of the text the field shows or would show.
+    float shownNum(Ctl field) const {
+        return isTidied(field) ? shownNumber(tidiedValue[idx(field)], tidiedFmt[idx(field)], locale)
+                               : num(field);
+    }
+    double shownLeading(Ctl field) const {
+        return isTidied(field) ? shownLeadingNumber(tidiedValue[idx(field)], tidiedFmt[idx(field)], locale)
+                               : LeadingNumber(model[field]);
+    }
+
     // The steps of Calculate up to the norm, in their order (public for tests).
     bool prepare();  // preparation phase; false after an orderly stop
     void waterStep();
@@ -74,6 +98,19 @@ public:
     void displayNorm();
 
 private:
+    // With texts: the oxides (and last the total) whose texts the read step wrote, with the values written,
+    // so that prepare does not write the same texts again (bit k for oxide k).
+    std::uint32_t writtenOxides_ = 0;
+    std::array<float, kOxideCount + 1> writtenOxide_{};
+
+    // The pressure at which the read step worked out the water solubility terms now in the state.
+    bool termsAtReadStep_ = false;
+    float termsPressure_ = 0;
+
+    bool keepTidied(Ctl field, float value, Fmt f);  // false where the value cannot wait (not finite)
+    void writeOxide(OxideId id, float value);
+    void writeTotal(float value);
+    bool writtenAs(std::size_t k, float value) const;
     void waterAtReadStep();
     void silicaDeficit(double deficit, double orP, double abP, double tnP, double diP, double woP, double hyP);
     void weighAndScale();

@@ -24,5 +24,15 @@ std::string format(float value, Fmt fmt, const NumberLocale& locale = {});
 std::string format(double value, Fmt fmt, const NumberLocale& locale = {});
 // 16-bit and other whole counts.
 std::string format(int value, Fmt fmt, const NumberLocale& locale = {});
+// The general route of the above: the value's first `significant` digits (7 for a float, 15 for a double),
+// rounded to the format. The float formats take quicker routes to the same text where they can.
+std::string formatByDigits(double value, int significant, Fmt fmt, const NumberLocale& locale = {});
+
+// What a later step reads back from format(value, fmt, locale): NumberFromText(text, locale) and
+// LeadingNumber(text). For the fixed formats (Fixed1 to Fixed4, Whole) of the values a calculation shows,
+// with a decimal point or comma, found without the text; the text route for the rest (where format may
+// throw).
+float shownNumber(float value, Fmt fmt, const NumberLocale& locale = {});
+double shownLeadingNumber(float value, Fmt fmt, const NumberLocale& locale = {});
 
 }  // namespace velmora

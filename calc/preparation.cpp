@@ -1,6 +1,8 @@
 // Reading and preparing an analysis: the read step, iron ratio, checks, totals, water saturation with the
 // automatic pressure search, and the molar composition.
 #include <array>
+#include <bit>
+#include <cstdint>
 
 #include "calculator.h"
 #include "fault.h"
@@ -18,7 +20,9 @@ constexpr std::array<OxideId, kOxideCount> kReadOrder = {SiO2, TiO2, Al2O3, Fe2O
 constexpr float kTotalLow = 99.99f;
 constexpr float kTotalHigh = 100.01f;
 
-enum class WaterRules { ReadStep, Calculation };
+// SameTerms: the calculation's rules at the pressure the read step last worked out the low- and high-silica
+// terms at, which are then taken as they are (the same powers of the same pressure).
+enum class WaterRules { ReadStep, Calculation, SameTerms };
 
 // Water soluble in the melt (wt% H2O) at pressure P (bar) for silica S (wt%): a straight line in S between the
 // low-silica term at S = 25 and the high-silica term at S = 75, extended beyond; an ultramafic term below 25.
@@ -51,12 +55,34 @@ double saturation(WaterBudget& w, float silica, float pressureBar, WaterRules ru
 void Calculator::waterAtReadStep() {
     WaterBudget& w = state.water;
     w.saturationWater = saturation(w, state.oxides[SiO2], state.cond.pressureBar, WaterRules::ReadStep);
+    termsAtReadStep_ = true;
+    termsPressure_ = state.cond.pressureBar;
     w.excessWater = f32(static_cast<double>(state.oxides[H2O]) - w.saturationWater);
     if (!(w.excessWater >= 0)) w.excessWater = 0;
     if (texts) showExcessWater(*this);
 }
 
+void Calculator::writeOxide(OxideId id, float value) {
+    model[oxideField(id)] = fmt(value, Fmt::Fixed3);
+    writtenOxide_[id] = value;
+    writtenOxides_ |= 1u << id;
+}
+
+void Calculator::writeTotal(float value) {
+    model[Ctl::labTotal] = fmt(value, Fmt::Fixed3);
+    writtenOxide_[kOxideCount] = value;
+    writtenOxides_ |= 1u << kOxideCount;
+}
+
+bool Calculator::writtenAs(std::size_t k, float value) const {
+    return (writtenOxides_ >> k & 1u) != 0 &&
+           std::bit_cast<std::uint32_t>(writtenOxide_[k]) == std::bit_cast<std::uint32_t>(value);
+}
+
 void Calculator::SumEl() {
+    termsAtReadStep_ = false;
+    tidiedFields = 0;
+    writtenOxides_ = 0;
     try {
         // Without the window's texts the oxide fields keep what was typed: an empty one reads as 0 all the same.
         if (texts) {
@@ -65,12 +91,13 @@ void Calculator::SumEl() {
         }
         for (OxideId id : kReadOrder) {
             state.oxides[id] = readField(oxideField(id));
-            if (texts) model[oxideField(id)] = fmt(state.oxides[id], Fmt::Fixed3);
+            if (texts && !(oxideTextsLater && keepTidied(oxideField(id), state.oxides[id], Fmt::Fixed3)))
+                writeOxide(id, state.oxides[id]);
         }
         long double total = 0;
         for (float v : state.oxides.wt) total += v;
         state.oxides.total = f32(static_cast<double>(total));
-        if (texts) model[Ctl::labTotal] = fmt(state.oxides.total, Fmt::Fixed3);
+        if (texts) writeTotal(state.oxides.total);
 
         RunConditions& rc = state.cond;
         rc.temperatureC = model[Ctl::txtTemp].empty() ? 1000.0f : readField(Ctl::txtTemp);
@@ -78,11 +105,11 @@ void Calculator::SumEl() {
         if (rc.temperatureC < -273.15) rc.temperatureC = -273.15f;
         if (rc.temperatureC > 2500) rc.temperatureC = 2500.0f;
         rc.temperatureK = f32(static_cast<double>(rc.temperatureC) + 273.15);
-        model[Ctl::txtTemp] = fmt(rc.temperatureC, Fmt::Whole);
+        tidy(Ctl::txtTemp, rc.temperatureC, Fmt::Whole);
 
         rc.pressureBar = model[Ctl::txtPres].empty() ? 1.0f : readField(Ctl::txtPres);
         if (rc.pressureBar <= 0.1) rc.pressureBar = 0.1f;
-        model[Ctl::txtPres] = fmt(rc.pressureBar, Fmt::Fixed1);
+        tidy(Ctl::txtPres, rc.pressureBar, Fmt::Fixed1);
         rc.pressureKbar = f32(static_cast<double>(rc.pressureBar) / 1000);
 
         waterAtReadStep();
@@ -92,13 +119,13 @@ void Calculator::SumEl() {
         if (rc.crystalFraction < 0) rc.crystalFraction = 0;
         if (rc.crystalFraction > 1) rc.crystalFraction = 1;
         // 100 x a 32-bit fraction stays a 32-bit value: a typed 0.5 shows as 1.
-        model[Ctl::txtPhi] = fmt(f32(100.0 * rc.crystalFraction), Fmt::Whole);
+        tidy(Ctl::txtPhi, f32(100.0 * rc.crystalFraction), Fmt::Whole);
 
         if (model[Ctl::txtDm].empty()) model[Ctl::txtDm] = "0";
         rc.grainSizeMm = readField(Ctl::txtDm);
         if (!(rc.grainSizeMm >= 0)) rc.grainSizeMm = 0;
         if (rc.grainSizeMm > 1000) rc.grainSizeMm = 1000;
-        model[Ctl::txtDm] = fmt(rc.grainSizeMm, Fmt::Fixed3);
+        tidy(Ctl::txtDm, rc.grainSizeMm, Fmt::Fixed3);
 
         model[Button::cmdSave] = false;
         model[Button::cmdPrint] = false;
@@ -126,7 +153,8 @@ bool Calculator::prepare() {
             if ((r == 0 && ox[Fe2O3] == 0) || (r == 1 && ox[FeO] == 0)) {
                 ui.tell("No Fe ratio adjustment made", MsgIcon::Information);
             } else {
-                // The read step below reads every oxide again as its field shows it.
+                // The read step below reads every field again as it shows it.
+                writeTidiedTexts();
                 if (!texts)
                     for (OxideId id : kReadOrder) model[oxideField(id)] = fmt(ox[id], Fmt::Fixed3);
                 // A ratio of weight percents: the iron oxide sum is kept, no oxidation factor is applied.
@@ -148,8 +176,8 @@ bool Calculator::prepare() {
 
     const RunConditions& rc = state.cond;
     const char* check = nullptr;
-    if (model[Ctl::txtTemp].empty()) check = "Check temperature!";
-    else if (model[Ctl::txtPres].empty()) check = "Check pressure!";
+    if (fieldEmpty(Ctl::txtTemp)) check = "Check temperature!";
+    else if (fieldEmpty(Ctl::txtPres)) check = "Check pressure!";
     else if (rc.crystalFraction > 0 && !(rc.grainSizeMm > 0)) check = "Enter crystal size!";
     else if (!(rc.grainSizeMm > 0) && state.water.excessWater > 0) check = "Enter vesicle size!";
     if (check) {
@@ -176,11 +204,16 @@ bool Calculator::prepare() {
     }
 
     if (texts) {
-        for (OxideId id : kReadOrder) model[oxideField(id)] = fmt(ox[id], Fmt::Fixed3);
-        model[Ctl::labTotal] = fmt(ox.total, Fmt::Fixed3);
+        // The fields the read step wrote with the same values already show these texts.
+        for (OxideId id : kReadOrder)
+            if (isTidied(oxideField(id)) || !writtenAs(id, ox[id]))
+                model[oxideField(id)] = fmt(ox[id], Fmt::Fixed3);
+        for (OxideId id : kReadOrder) tidiedFields &= ~(1u << idx(oxideField(id)));
+        if (!writtenAs(kOxideCount, ox.total)) model[Ctl::labTotal] = fmt(ox.total, Fmt::Fixed3);
+        writtenOxides_ = 0;
     } else {
         // The TAS point is read from these fields as they show the analysis.
-        for (OxideId id : {SiO2, Na2O, K2O}) model[oxideField(id)] = fmt(ox[id], Fmt::Fixed3);
+        for (OxideId id : {SiO2, Na2O, K2O}) tidy(oxideField(id), ox[id], Fmt::Fixed3);
     }
     return true;
 }
@@ -193,7 +226,10 @@ void Calculator::waterStep() {
     RunConditions& rc = state.cond;
     const float silica = state.oxides[SiO2];
     const float water = state.oxides[H2O];
-    w.saturationWater = saturation(w, silica, rc.pressureBar, WaterRules::Calculation);
+    const bool sameTerms = termsAtReadStep_ && std::bit_cast<std::uint32_t>(termsPressure_) ==
+                                                   std::bit_cast<std::uint32_t>(rc.pressureBar);
+    w.saturationWater =
+        saturation(w, silica, rc.pressureBar, sameTerms ? WaterRules::SameTerms : WaterRules::Calculation);
     w.excessWater = water > 0 ? f32(static_cast<double>(water) - w.saturationWater) : 0.0f;
     if (w.excessWater > 0 && model.chkSat) {
         struct : SaturationFunction {

@@ -1,6 +1,8 @@
 #include "presentation.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "calculator.h"
 #include "fault.h"
@@ -12,8 +14,16 @@ namespace {
 constexpr const char* kFelsicHeading = "Felsic Minerals (Q-A-P-F)";
 constexpr const char* kMaficHeading = "Ferromagnesian Minerals (OL-OPX-CPX)";
 
-std::string densityText(const Calculator& c, double gramsPerCm3) {
-    return c.fmt(1000 * gramsPerCm3, Fmt::Grouped) + " kg/m^3";
+// A label made of parts, written in place: the label keeps its storage from one row of a data set to the
+// next.
+void setLabel(Calculator& c, Ctl label, std::initializer_list<std::string_view> parts) {
+    std::string& text = c.model[label];
+    text.clear();
+    for (std::string_view part : parts) text += part;
+}
+
+void showDensity(Calculator& c, Ctl label, double gramsPerCm3) {
+    setLabel(c, label, {c.fmt(1000 * gramsPerCm3, Fmt::Grouped), " kg/m^3"});
 }
 
 }  // namespace
@@ -79,24 +89,27 @@ void showNorm(Calculator& c) {
 
 void showExpansion(Calculator& c) {
     const PhysicalProperties& p = c.state.props;
-    c.model[Ctl::labCTE] =
-        "Glass: " + c.fmt(p.glassExpansion, Fmt::Exp3) + "     Mineral: " + c.fmt(p.mineralExpansion, Fmt::Exp3);
+    setLabel(c, Ctl::labCTE,
+             {"Glass: ", c.fmt(p.glassExpansion, Fmt::Exp3),
+              "     Mineral: ", c.fmt(p.mineralExpansion, Fmt::Exp3)});
 }
 
 void showFelsicRatios(Calculator& c) {
     const FelsicRatios& fr = c.state.felsic;
     c.model[Ctl::Label36] = kFelsicHeading;
-    c.model[Ctl::labXq] = fr.netQuartzFraction >= 0.0
-                              ? "Quartz = " + c.fmt(100.0 * fr.netQuartzFraction, Fmt::Whole)
-                              : "Foids = " + c.fmt(100.0 * fr.foidFraction, Fmt::Whole);
-    c.model[Ctl::labXp] = "Alkali Feld. = " + c.fmt(fr.alkaliFeldsparPercent, Fmt::Whole) +
-                          "    Plagioclase = " + c.fmt(fr.plagioclasePercent, Fmt::Whole);
+    if (fr.netQuartzFraction >= 0.0)
+        setLabel(c, Ctl::labXq, {"Quartz = ", c.fmt(100.0 * fr.netQuartzFraction, Fmt::Whole)});
+    else
+        setLabel(c, Ctl::labXq, {"Foids = ", c.fmt(100.0 * fr.foidFraction, Fmt::Whole)});
+    setLabel(c, Ctl::labXp,
+             {"Alkali Feld. = ", c.fmt(fr.alkaliFeldsparPercent, Fmt::Whole),
+              "    Plagioclase = ", c.fmt(fr.plagioclasePercent, Fmt::Whole)});
 }
 
 void showShand(Calculator& c) {
     const Classification& k = c.state.classes;
     if (k.shandClass == nullptr) return;  // an exact boundary: the label keeps its text
-    c.model[Ctl::labShand] = std::string(k.shandClass) + "\r" + k.silicaSaturation;
+    setLabel(c, Ctl::labShand, {k.shandClass, "\r", k.silicaSaturation});
 }
 
 void showRockName(Calculator& c) {
@@ -104,14 +117,15 @@ void showRockName(Calculator& c) {
     c.model[Ctl::labIUGS] = k.rockName;
     if (!k.maficRatios) return;
     c.model[Ctl::Label36] = kMaficHeading;
-    c.model[Ctl::labXq] = "Olivine = " + c.fmt(k.olivinePercent, Fmt::Whole);
-    c.model[Ctl::labXp] = "Orthopyroxene = " + c.fmt(k.orthopyroxenePercent, Fmt::Whole) +
-                          "    Clinopyroxene = " + c.fmt(k.clinopyroxenePercent, Fmt::Whole);
+    setLabel(c, Ctl::labXq, {"Olivine = ", c.fmt(k.olivinePercent, Fmt::Whole)});
+    setLabel(c, Ctl::labXp,
+             {"Orthopyroxene = ", c.fmt(k.orthopyroxenePercent, Fmt::Whole),
+              "    Clinopyroxene = ", c.fmt(k.clinopyroxenePercent, Fmt::Whole)});
 }
 
 void showDensities(Calculator& c) {
-    c.model[Ctl::labPden] = densityText(c, c.state.props.particleDensity);
-    c.model[Ctl::labBden] = densityText(c, c.state.props.bulkDensity);
+    showDensity(c, Ctl::labPden, c.state.props.particleDensity);
+    showDensity(c, Ctl::labBden, c.state.props.bulkDensity);
 }
 
 void showTexture(Calculator& c) {
@@ -121,7 +135,7 @@ void showTexture(Calculator& c) {
     if (c.setting() == Setting::Plutonic)
         c.model[Ctl::labVes] = k.vesicularity;
     else if (p.vesicleFraction < 0.5)
-        c.model[Ctl::labVes] = "Ves. Vol. Frac. = " + c.fmt(p.gasVolumeFraction, Fmt::Fixed4);
+        setLabel(c, Ctl::labVes, {"Ves. Vol. Frac. = ", c.fmt(p.gasVolumeFraction, Fmt::Fixed4)});
     else
         c.model[Ctl::labVes] = "Gas Vol. Frac. >= 0.50";
 }
@@ -131,18 +145,18 @@ void showLiquidus(Calculator& c) { c.model[Ctl::labLiquid] = c.fmt(c.state.props
 // Viscosities in Pa s (poise / 10).
 void showBottingaWeill(Calculator& c) {
     const PhysicalProperties& p = c.state.props;
-    c.model[Ctl::labBw] = "Glass:  " + c.fmt(p.bwViscosity / 10, Fmt::Scientific);
-    c.model[Ctl::labBwe] = "Eff.:  " + c.fmt(p.bwEffectiveViscosity / 10, Fmt::Scientific);
+    setLabel(c, Ctl::labBw, {"Glass:  ", c.fmt(p.bwViscosity / 10, Fmt::Scientific)});
+    setLabel(c, Ctl::labBwe, {"Eff.:  ", c.fmt(p.bwEffectiveViscosity / 10, Fmt::Scientific)});
 }
 
 void showShaw(Calculator& c) {
     const PhysicalProperties& p = c.state.props;
-    c.model[Ctl::labS] = "Glass: " + c.fmt(p.shawViscosity / 10, Fmt::Scientific);
-    c.model[Ctl::labSe] = "Eff. :  " + c.fmt(p.shawEffectiveViscosity / 10, Fmt::Scientific);
+    setLabel(c, Ctl::labS, {"Glass: ", c.fmt(p.shawViscosity / 10, Fmt::Scientific)});
+    setLabel(c, Ctl::labSe, {"Eff. :  ", c.fmt(p.shawEffectiveViscosity / 10, Fmt::Scientific)});
 }
 
 void showAnalysesCount(Calculator& c) {
-    c.model[Ctl::labRes] = "Analyses: " + format(static_cast<int>(c.tas.count), Fmt::General, c.locale);
+    setLabel(c, Ctl::labRes, {"Analyses: ", format(static_cast<int>(c.tas.count), Fmt::General, c.locale)});
 }
 
 }  // namespace velmora

@@ -44,8 +44,8 @@ constexpr DensityTerm kMineralDensity[] = {
 // Texture and vesicularity from the crystal and size fields as written back by the read step.
 void classifyTexture(Calculator& c) {
     Classification& k = c.state.classes;
-    const double crystalsPercent = LeadingNumber(c.model[Ctl::txtPhi]);
-    const double sizeMm = LeadingNumber(c.model[Ctl::txtDm]);
+    const double crystalsPercent = c.shownLeading(Ctl::txtPhi);
+    const double sizeMm = c.shownLeading(Ctl::txtDm);
     if (c.setting() == Setting::Plutonic) {
         k.texture = "MAGMA";
         k.vesicularity = crystalsPercent > 1 && sizeMm > 1 ? "Phaneritic" : "Aphanitic";
@@ -256,8 +256,8 @@ void FinalStretch(Calculator& c) {
     auto& tas = c.tas;
     tas.count = static_cast<std::int16_t>(tas.count + 1);
     if (tas.count > TasPointList::kCapacity) tas.count = TasPointList::kCapacity;
-    tas.silica[tas.count] = c.num(Ctl::txtSi);
-    tas.totalAlkali[tas.count] = f32(static_cast<double>(c.num(Ctl::txtNa)) + c.num(Ctl::txtK));
+    tas.silica[tas.count] = c.shownNum(Ctl::txtSi);
+    tas.totalAlkali[tas.count] = f32(static_cast<double>(c.shownNum(Ctl::txtNa)) + c.shownNum(Ctl::txtK));
     Classification& k = c.state.classes;
     k.tasSilica = tas.silica[tas.count];
     k.tasTotalAlkali = tas.totalAlkali[tas.count];

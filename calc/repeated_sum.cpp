@@ -94,6 +94,11 @@ double repeat(double x, double b, double c, std::int64_t n) {
         if (k < 1) k = 1;  // x itself was checked above
         x = x + static_cast<double>(k) * d;
         n -= k;
+        // The run stopped next to the edge of what its binade allows: the next step is taken as it is.
+        if (n > 0) {
+            x = step<Two>(x, b, c);
+            --n;
+        }
     }
     return x;
 }

@@ -291,9 +291,25 @@ bool inside(const Region& region, Point& p) {
     return in;
 }
 
+// For each whole silica band [k, k + 1), k = 0 .. 100, the regions (in their order) whose bounds come within
+// 1 of it: a point of the band, uncertain by far less than 1, can only lie in these.
+using Bands = std::array<std::vector<std::uint8_t>, 101>;
+
 struct Regions {
     std::vector<Region> leBas, cox;
+    Bands leBasBands, coxBands;
 };
+
+Bands bandsOf(const std::vector<Region>& rs) {
+    if (rs.size() > 255) throw std::logic_error("too many TAS fields for the silica bands");
+    Bands bands;
+    for (std::size_t k = 0; k < bands.size(); ++k)
+        for (std::size_t i = 0; i < rs.size(); ++i)
+            if (!rs[i].empty() && rs[i].minX - 1 <= static_cast<double>(k + 1) &&
+                rs[i].maxX + 1 >= static_cast<double>(k))
+                bands[k].push_back(static_cast<std::uint8_t>(i));
+    return bands;
+}
 
 // The Le Bas fields closed beyond the frame. The open fields run to a closure far outside the composition
 // limits (SiO2 and alkali 200), which are checked on their own: the closure is never a boundary a point can
@@ -342,6 +358,8 @@ const Regions& regions() {
             for (const TasXY& xy : f.polygon) v.push_back(published(xy.x, xy.y));
             k.cox.push_back(v.empty() ? Region{} : regionOf(v));
         }
+        k.leBasBands = bandsOf(k.leBas);
+        k.coxBands = bandsOf(k.cox);
         return k;
     }();
     return r;
@@ -365,11 +383,14 @@ const std::vector<Region>& regionsOf(TasLayout layout) {
 }
 
 const TasField* fieldAt(TasLayout layout, Point p) {
-    if (!withinLimits(p)) return nullptr;
-    const std::vector<Region>& rs = regionsOf(layout);
+    if (!withinLimits(p)) return nullptr;  // 0 <= x, and x at most a hair above 100
+    const Regions& all = regions();
+    const bool cox = layout == TasLayout::Cox;
+    const std::vector<Region>& rs = cox ? all.cox : all.leBas;
+    const Bands& bands = cox ? all.coxBands : all.leBasBands;
     const std::vector<TasField>& fields = tasLayoutData(layout).fields;
-    for (std::size_t i = 0; i < rs.size(); ++i)
-        if (!rs[i].empty() && inside(rs[i], p)) return &fields[i];
+    for (std::uint8_t i : bands[std::min<std::size_t>(static_cast<std::size_t>(p.x()), 100)])
+        if (inside(rs[i], p)) return &fields[i];
     return nullptr;
 }
 

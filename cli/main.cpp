@@ -193,7 +193,7 @@ int runExamples(const Options& o, const NumberLocale& locale) {
 // One input row, checked by the reader.
 struct CsvRow {
     long row = 0;
-    std::vector<std::string> cells;
+    CsvRecord cells;
 };
 
 struct Batch {
@@ -232,8 +232,8 @@ BatchLimits batchLimits(std::size_t batches) {
             std::clamp<std::size_t>(kFlightBytes / batches, std::size_t{1} << 16, std::size_t{1} << 20),
             std::clamp<std::size_t>(kFlightOut / batches, std::size_t{1} << 16, std::size_t{1} << 22)};
 }
-// Cell storage kept for reuse beyond this is given back.
-constexpr std::size_t kKeepCell = std::size_t{1} << 12;
+// A row's storage kept for reuse beyond this is given back.
+constexpr std::size_t kKeepRow = std::size_t{1} << 14;
 
 // The progress line on standard error: shown only when it is a terminal, once a few thousand rows are done.
 class Progress {
@@ -335,8 +335,7 @@ public:
             } catch (const std::exception& e) {
                 fail(in.row, e.what());
             }
-            for (std::string& cell : in.cells)
-                if (cell.capacity() > kKeepCell) std::string().swap(cell);
+            in.cells.shrink(kKeepRow);
         }
     }
 
@@ -367,7 +366,7 @@ public:
             }
             in.row = ++rows_;
             ++b.count;
-            for (const std::string& c : in.cells) bytes += c.size() + 1;
+            bytes += in.cells.bytes() + 1;  // each cell and its delimiter
         }
         return true;
     }
@@ -383,7 +382,7 @@ public:
     mutable std::optional<std::pair<long, std::string>> failure;
 
 private:
-    void checkCellCount(const std::vector<std::string>& cells, long line) const {
+    void checkCellCount(const CsvRecord& cells, long line) const {
         if (cells.size() != dataset_.columns.size())
             throw CsvError("row has " + std::to_string(cells.size()) + " cells, the header has " +
                                std::to_string(dataset_.columns.size()),

@@ -44,7 +44,7 @@ std::vector<Column> parseHeader(const std::vector<std::string>& header, long lin
     return columns;
 }
 
-void checkRow(const std::vector<Column>& columns, const std::vector<std::string>& cells, long line) {
+void checkRow(const std::vector<Column>& columns, const CsvRecord& cells, long line) {
     if (cells.size() != columns.size())
         throw CsvError("row has " + std::to_string(cells.size()) + " cells, the header has " +
                            std::to_string(columns.size()),
@@ -54,7 +54,7 @@ void checkRow(const std::vector<Column>& columns, const std::vector<std::string>
             throw CsvError("setting must be plutonic or volcanic, not " + quoteCell(cells[i]), line);
 }
 
-void toRowInput(const std::vector<Column>& columns, const std::vector<std::string>& cells, RowInput& row,
+void toRowInput(const std::vector<Column>& columns, const CsvRecord& cells, RowInput& row,
                 std::string_view& name, std::vector<std::string_view>* extra) {
     row.clear();
     name = {};

@@ -25,10 +25,10 @@ std::vector<Column> parseHeader(const std::vector<std::string>& header, long lin
                                 const std::vector<std::string>& extras = {});
 
 // Throws CsvError for a row whose number of cells differs from the header's, or an unknown setting.
-void checkRow(const std::vector<Column>& columns, const std::vector<std::string>& cells, long line);
+void checkRow(const std::vector<Column>& columns, const CsvRecord& cells, long line);
 
 // A checked row as the calculation's input; `name` (and `extra`, sized to the extras) point into `cells`.
-void toRowInput(const std::vector<Column>& columns, const std::vector<std::string>& cells, RowInput& row,
+void toRowInput(const std::vector<Column>& columns, const CsvRecord& cells, RowInput& row,
                 std::string_view& name, std::vector<std::string_view>* extra = nullptr);
 
 }  // namespace velmora::cli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -64,7 +65,46 @@ int CsvReader::get() {
     return c;
 }
 
+namespace {
+
+// The high bit of every byte of x that is zero, exactly: no borrow runs from one byte into the next, so every
+// bit found is a byte of its own.
+constexpr std::uint64_t zeroBytes(std::uint64_t x) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((x & low7) + low7) | x | low7);
+}
+
+constexpr std::uint64_t everyByte(char c) {
+    return 0x0101010101010101ull * static_cast<unsigned char>(c);
+}
+
+// Up to 8 bytes from p, the first in the lowest byte whatever the machine's order; zeros past `size`.
+std::uint64_t loadWord(const char* p, std::size_t size) {
+    std::uint64_t word = 0;
+    if (size >= 8) {
+        std::memcpy(&word, p, 8);  // one load, where a copy of a variable size is a library call
+    } else {
+        std::memcpy(&word, p, size);
+    }
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+}  // namespace
+
 bool CsvReader::next(std::vector<std::string>& cells) {
+    if (!next(strings_)) {
+        cells.clear();
+        return false;
+    }
+    cells.resize(strings_.size());
+    for (std::size_t i = 0; i < strings_.size(); ++i) cells[i].assign(strings_[i]);
+    return true;
+}
+
+bool CsvReader::next(CsvRecord& r) {
+    r.text_.clear();
+    r.cells_.clear();
     if (atStart_) {
         atStart_ = false;
         if (delimiter_ == 0) {
@@ -85,14 +125,13 @@ bool CsvReader::next(std::vector<std::string>& cells) {
             std::size_t k = 0;
             while (k < 3 && peek() == bom[k]) ++k, get();
             if (k != 3) {
-                std::string partial(reinterpret_cast<const char*>(bom), k);
-                cells.assign(1, partial);
-                // Fall through into the normal reader with the partial bytes as the start of the first cell.
-                return readRest(cells);
+                // The partial bytes are the start of the first cell.
+                r.text_.assign(reinterpret_cast<const char*>(bom), k);
+                r.cells_.push_back({0, 0});
+                return readRest(r);
             }
         }
     }
-    cells.clear();
     // Skip blank lines.
     for (;;) {
         const int c = peek();
@@ -108,21 +147,83 @@ bool CsvReader::next(std::vector<std::string>& cells) {
             break;
         }
     }
-    cells.emplace_back();
-    return readRest(cells);
+    recordLine_ = line_;
+    recordStart_ = offset();
+    r.cells_.push_back({0, 0});
+    return readPlainLine(r) == PlainLine::Whole || readRest(r);
 }
 
-void CsvReader::refuseLimits(const std::vector<std::string>& cells) const {
-    if (cells.back().size() > limits_.cellBytes)
+// Most records are a line of plain cells, whole in the buffer: the bytes that mean something are found eight
+// at a time, each cell is kept as its place in the line, and the line is copied at once. Called at the start
+// of a cell (open and empty, the record's last); at a quote, or at the buffer's end, what is read so far goes
+// into the record, the cell left open for readRest to go on from; what would go beyond a limit is left to
+// readRest, with nothing read, to be refused there.
+CsvReader::PlainLine CsvReader::readPlainLine(CsvRecord& r) {
+    const char* const line = buf_.data() + pos_;
+    const std::size_t size = len_ - pos_;
+    const std::size_t base = r.text_.size(), cellsBefore = r.cells_.size();
+    const std::uint64_t before = offset() - recordStart_;  // the record's bytes before `line`
+    const auto nothing = [&] {
+        r.cells_.resize(cellsBefore);
+        return PlainLine::None;
+    };
+    if (r.cells_.size() > limits_.cells) return nothing();
+    const std::uint64_t delimiters = everyByte(delimiter_), quotes = everyByte('"'), crs = everyByte('\r'),
+                        lfs = everyByte('\n');
+    std::size_t cellBegin = 0;  // the open cell's, in `line`
+    const auto part = [&](std::size_t at) {
+        if (at - cellBegin > limits_.cellBytes || before + at > limits_.lineBytes) return nothing();
+        r.text_.append(line, at);
+        pos_ += at;
+        return PlainLine::Part;
+    };
+    for (std::size_t at = 0; at < size; at += 8) {
+        const std::uint64_t word = loadWord(line + at, size - at);
+        std::uint64_t found = zeroBytes(word ^ delimiters) | zeroBytes(word ^ quotes) |
+                              zeroBytes(word ^ crs) | zeroBytes(word ^ lfs);
+        for (; found; found &= found - 1) {
+            const std::size_t stop = at + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+            if (stop >= size) return part(size);  // a zero past the buffer's end: no stop
+            const char c = line[stop];
+            if (c == '"') return part(stop);
+            if (stop - cellBegin > limits_.cellBytes) return nothing();
+            r.cells_.back().end = base + stop;
+            if (c == delimiter_) {
+                cellBegin = stop + 1;
+                r.cells_.push_back({base + cellBegin, base + cellBegin});
+                if (r.cells_.size() > limits_.cells) return nothing();
+                continue;
+            }
+            if (before + stop > limits_.lineBytes) return nothing();
+            r.text_.append(line, stop);
+            pos_ += stop + 1;
+            if (c == '\r' && peek() == '\n') get();
+            ++line_;
+            return PlainLine::Whole;
+        }
+    }
+    return part(size);
+}
+
+void CsvReader::refuseLimits(const CsvRecord& r) const {
+    if (r.text_.size() - r.cells_.back().begin > limits_.cellBytes)
         throw CsvError("cell longer than " + std::to_string(limits_.cellBytes) + " bytes", recordLine_);
     if (offset() - recordStart_ > limits_.lineBytes)
         throw CsvError("line longer than " + std::to_string(limits_.lineBytes) + " bytes", recordLine_);
     throw CsvError("row has more than " + std::to_string(limits_.cells) + " cells", recordLine_);
 }
 
-bool CsvReader::readRest(std::vector<std::string>& cells) {
+// A record byte by byte, from its open cell (empty, the partial byte-order mark, or where readPlainLine
+// stopped), back to readPlainLine after each delimiter. The cells go into the record's text with the
+// delimiter between them, as a plain line has them.
+bool CsvReader::readRest(CsvRecord& r) {
     recordLine_ = line_;
-    recordStart_ = offset() - cells.back().size();  // a partial byte-order mark belongs to the record
+    recordStart_ = offset() - r.text_.size();  // a partial byte-order mark belongs to the record
+    std::string& text = r.text_;
+    const auto endRecord = [&] {
+        r.cells_.back().end = text.size();
+        return true;
+    };
     bool quoted = false;       // inside a quoted field
     bool afterQuote = false;   // a quoted field just closed
     long quoteLine = line_;
@@ -142,54 +243,63 @@ bool CsvReader::readRest(std::vector<std::string>& cells) {
                                     [this](char ch) { return stop_[static_cast<unsigned char>(ch)]; });
             }
             if (stop != begin) {
-                cells.back().append(begin, stop);
+                text.append(begin, stop);
                 pos_ += static_cast<std::size_t>(stop - begin);
-                checkLimits(cells);
+                checkLimits(r);
                 continue;
             }
         }
         const int c = get();
         if (c == EOF) {
             if (quoted) throw CsvError("unterminated quoted field", quoteLine);
-            return true;
+            return endRecord();
         }
         if (quoted) {
             if (c == '"') {
                 if (peek() == '"') {
                     get();
-                    cells.back().push_back('"');
-                    checkLimits(cells);
+                    text.push_back('"');
+                    checkLimits(r);
                 } else {
                     quoted = false;
                     afterQuote = true;
                 }
             } else {
                 if (c == '\n') ++line_;
-                cells.back().push_back(static_cast<char>(c));
+                text.push_back(static_cast<char>(c));
             }
             continue;
         }
         if (c == delimiter_) {
-            cells.emplace_back();
+            r.cells_.back().end = text.size();
+            text.push_back(delimiter_);
+            r.cells_.push_back({text.size(), text.size()});
             afterQuote = false;
-            checkLimits(cells);
+            checkLimits(r);
+            // The rest of the line word by word again (after a quoted cell, say).
+            if (readPlainLine(r) == PlainLine::Whole) return true;
         } else if (c == '\n') {
             ++line_;
-            return true;
+            return endRecord();
         } else if (c == '\r') {
             if (peek() == '\n') get();
             ++line_;
-            return true;
+            return endRecord();
         } else if (afterQuote) {
             throw CsvError("text after a closing quote", line_);
-        } else if (c == '"' && cells.back().empty()) {
+        } else if (c == '"' && text.size() == r.cells_.back().begin) {
             quoted = true;
             quoteLine = line_;
         } else {
-            cells.back().push_back(static_cast<char>(c));
-            checkLimits(cells);
+            text.push_back(static_cast<char>(c));
+            checkLimits(r);
         }
     }
+}
+
+void CsvRecord::shrink(std::size_t keepBytes) {
+    if (text_.capacity() > keepBytes) std::string().swap(text_);
+    if (cells_.capacity() * sizeof(Span) > keepBytes) std::vector<Span>().swap(cells_);
 }
 
 }  // namespace velmora::cli

@@ -32,6 +32,29 @@ struct CsvLimits {
 // quotes), else ','.
 char detectDelimiter(std::string_view headerLine);
 
+// One record's cells: their bytes in one text the record keeps from record to record, each cell a view into
+// it, so that reading a record stores no string per cell.
+class CsvRecord {
+public:
+    std::size_t size() const { return cells_.size(); }
+    bool empty() const { return cells_.empty(); }
+    std::string_view operator[](std::size_t i) const {
+        return {text_.data() + cells_[i].begin, cells_[i].end - cells_[i].begin};
+    }
+    // The bytes the record holds (its cells and the delimiters between them).
+    std::size_t bytes() const { return text_.size(); }
+    // Storage beyond what ordinary records need, given back (after a very long record).
+    void shrink(std::size_t keepBytes);
+
+private:
+    friend class CsvReader;
+    struct Span {
+        std::size_t begin, end;
+    };
+    std::string text_;
+    std::vector<Span> cells_;
+};
+
 class CsvReader {
 public:
     // `delimiter` 0: taken once from the first line (detectDelimiter).
@@ -41,6 +64,8 @@ public:
     // Reads the next record into `cells`; false at the end of the input. Blank lines are skipped. Throws
     // CsvError for an unterminated quote, text after a closing quote, a record beyond the limits, or an input
     // that cannot be read (with the system's reason).
+    bool next(CsvRecord& cells);
+    // The same, each cell as a string of its own.
     bool next(std::vector<std::string>& cells);
     // Line number (1-based) where the record last returned started.
     long recordLine() const { return recordLine_; }
@@ -50,14 +75,16 @@ public:
 private:
     int get();
     int peek();
-    bool readRest(std::vector<std::string>& cells);
+    enum class PlainLine { Whole, Part, None };  // the record read, read in part, or nothing read
+    PlainLine readPlainLine(CsvRecord& r);
+    bool readRest(CsvRecord& r);
     // Called for every run of a cell's bytes, so the usual answer (within bounds) is inline.
-    void checkLimits(const std::vector<std::string>& cells) const {
-        if (cells.back().size() > limits_.cellBytes || offset() - recordStart_ > limits_.lineBytes ||
-            cells.size() > limits_.cells) [[unlikely]]
-            refuseLimits(cells);
+    void checkLimits(const CsvRecord& r) const {
+        if (r.text_.size() - r.cells_.back().begin > limits_.cellBytes ||
+            offset() - recordStart_ > limits_.lineBytes || r.cells_.size() > limits_.cells) [[unlikely]]
+            refuseLimits(r);
     }
-    [[noreturn]] void refuseLimits(const std::vector<std::string>& cells) const;
+    [[noreturn]] void refuseLimits(const CsvRecord& r) const;
 
     std::FILE* in_;
     CsvLimits limits_;
@@ -70,6 +97,7 @@ private:
     bool atStart_ = true;
     char delimiter_;
     std::array<bool, 256> stop_;
+    CsvRecord strings_;  // next(std::vector<std::string>&) reads through it
 };
 
 }  // namespace velmora::cli

@@ -264,14 +264,14 @@ inline CellValue readCell(const DatasetCell& cell, bool decimalComma) {
                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         const std::string_view t = cell.text;
         std::uint64_t m = 0;
-        std::size_t i = 0, fraction = 0;
-        while (i < t.size() && isDigit(t[i])) m = m * 10 + static_cast<std::uint64_t>(t[i++] - '0');
-        const std::size_t whole = i;
-        if (whole > 0 && i + 1 < t.size() && t[i] == '.') {
-            ++i;
-            while (i < t.size() && isDigit(t[i]))
-                m = m * 10 + static_cast<std::uint64_t>(t[i++] - '0'), ++fraction;
+        std::size_t i = 0, point = t.size();
+        for (; i < t.size(); ++i) {
+            const unsigned digit = static_cast<unsigned char>(t[i]) - unsigned{'0'};
+            if (digit < 10) m = m * 10 + digit;
+            else if (t[i] == '.' && point == t.size()) point = i;
+            else break;
         }
+        const std::size_t whole = point, fraction = point < t.size() ? t.size() - point - 1 : 0;
         if (whole > 0 && i == t.size() && isDigit(t.back()) && whole + fraction <= 15) {
             // The calculation reads up to 12 digits worth at most 2^24 as one float division of two exact
             // floats (NumberFromText): the same division here gives the same float.

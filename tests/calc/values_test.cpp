@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch.h"
@@ -63,6 +65,26 @@ std::vector<Row> rows() {
     out.push_back(Row("overflow").set(Ctl::txtSi, "3e38").set(Ctl::txtMg, "3e38"));
     out.push_back(Row("junk").set(Ctl::txtSi, "abc").set(Ctl::txtTemp, "").set(Ctl::txtPres, "x"));
     out.push_back(Row("empty"));
+    // Conditions next to the rounding of their tidied texts and to the texture's thresholds.
+    const char* edges[][4] = {{"1000.4", "0.05", "5", "0.6"},
+                              {"-0", "-0", "-0", "-0"},
+                              {"2500.5", "99999.95", "1.5", "1.0004"},
+                              {"-300", "0.1", "100.5", "1000.5"},
+                              {"0.4", "1e30", "0.5", "0.4996"},
+                              {"999.5", "12345.67", "2.5", "1.5"},
+                              {"20", "1", "1.4", "0.5004"}};
+    for (const auto& e : edges)
+        for (Setting s : {Setting::Plutonic, Setting::Volcanic}) {
+            Row r(std::string("edges ") + e[0] + " " + e[3]);
+            r.set(Ctl::txtSi, "50.0005")
+                .set(Ctl::txtAl, "15")
+                .set(Ctl::txtF2, "10")
+                .set(Ctl::txtNa, "2.9995");
+            r.set(Ctl::txtK, "1.0004").set(Ctl::txtH, "3").set(Ctl::txtTemp, e[0]).set(Ctl::txtPres, e[1]);
+            r.set(Ctl::txtPhi, e[2]).set(Ctl::txtDm, e[3]);
+            r.setting = s;
+            out.push_back(r);
+        }
     return out;
 }
 
@@ -81,20 +103,25 @@ void expectSameValues(const ValuesRecord& a, const ValuesRecord& b) {
 }
 
 TEST(Values, SameWithAndWithoutTheWindowsTexts) {
-    std::vector<RunOptions> runs(5);
+    std::vector<RunOptions> runs(7);
     runs[1].addWater = runs[1].autoPressure = true;
     runs[2].adjustFe = true;
     runs[2].feRatio = "0.3";
     runs[3].alternateNorm = runs[3].feSeparation = true;
     runs[4].feScheme = *parseFeScheme("middlemost");
     runs[4].adjustFe = true;
+    // A decimal comma, with the rows typed with one.
+    runs[5].locale = runs[6].locale = NumberLocale{',', '.'};
+    runs[6].adjustFe = true;
     for (RunOptions& withTexts : runs) {
         RunOptions valuesOnly = withTexts;
         valuesOnly.texts = false;
         RowCalculator a(withTexts), b(valuesOnly);
         ValuesRecord va, vb;
-        for (const Row& r : rows()) {
+        for (Row r : rows()) {
             SCOPED_TRACE(r.label);
+            if (withTexts.locale.decimal == ',')
+                for (std::string& f : r.fields) std::replace(f.begin(), f.end(), '.', ',');
             a.run(r.input());
             b.run(r.input());
             EXPECT_EQ(a.outcome(), b.outcome());
@@ -104,6 +131,37 @@ TEST(Values, SameWithAndWithoutTheWindowsTexts) {
             expectSameValues(va, vb);
         }
     }
+}
+
+// A data set's window writes the read step's oxide texts only once the analysis is calculated; the window at
+// the end of every calculation (stops, faults and the Fe ratio question included) is the one a calculation
+// that writes them at once leaves, and so are the messages.
+TEST(Values, OxideTextsWrittenLaterLeaveTheSameWindow) {
+    auto window = [](const RunOptions& o, const Row& r, bool later) {
+        ScriptedInteraction ui(o.feRatio);
+        Calculator c(ui, o.alternateNorm, o.locale);
+        c.oxideTextsLater = later;
+        c.ClearAll();
+        c.model.chkAdd = o.addWater;
+        c.model.chkSat = o.autoPressure;
+        c.model.chkFE = o.adjustFe;
+        c.model.chkFeSep = o.alternateNorm && o.feSeparation;
+        for (std::size_t i = 0; i < kFieldCount; ++i)
+            if (r.given[i]) c.model.text[i] = r.fields[i];
+        c.model.optPlut = r.setting.value_or(o.setting) == Setting::Plutonic;
+        c.Calculate();
+        return std::make_pair(c.model.text, ui.shown);
+    };
+    std::vector<RunOptions> runs(4);
+    runs[1].addWater = runs[1].autoPressure = true;
+    runs[2].adjustFe = true;
+    runs[3].adjustFe = true;
+    runs[3].feRatio = "0.3";
+    for (const RunOptions& o : runs)
+        for (const Row& r : rows()) {
+            SCOPED_TRACE(r.label);
+            EXPECT_EQ(window(o, r, true), window(o, r, false));
+        }
 }
 
 // A reused calculator gives what a fresh one gives, whatever came before.
@@ -116,6 +174,11 @@ TEST(Values, ReusedCalculatorStartsFresh) {
         RowCalculator fresh(RunOptions{});
         fresh.run(all[i].input());
         EXPECT_EQ(reused.calculator().model.text, fresh.calculator().model.text);
+        const TasPointList &a = reused.calculator().tas, &b = fresh.calculator().tas;
+        EXPECT_EQ(a.count, b.count);
+        EXPECT_EQ(a.silica, b.silica);
+        EXPECT_EQ(a.totalAlkali, b.totalAlkali);
+        EXPECT_EQ(a.pointColor, b.pointColor);
         EXPECT_EQ(reused.messages(), fresh.messages());
     }
 }
