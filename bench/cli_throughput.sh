@@ -6,6 +6,8 @@
 # With INSTRUCTIONS=1 (and valgrind installed), first the instructions a row of each format under callgrind over
 # 20 000 of the rows (at most), one worker: the whole, the reading (the CSV scan and the cells' reading) and the writing
 # (the record writer) apart. Counts, unlike seconds, do not move with the load of a shared machine.
+# With PEER_RATE=R (rows per second of another program over the same rows, measured in the same run: the
+# vectorised CIPW norm of pyrolite, say), each rate is also given as a multiple of R.
 set -eu
 build=${1:?usage: cli_throughput.sh BUILD_DIR [ROWS] [BIG_ROWS]}
 rows=${2:-100000}
@@ -36,8 +38,9 @@ if [ "${INSTRUCTIONS:-0}" = 1 ] && command -v valgrind >/dev/null; then
   done
 fi
 
+peer=${PEER_RATE:-}
 echo "velmora-cli over $rows generated typical rows ($(du -h "$dir/typical.csv" | cut -f1)), $cores cores"
-printf '%-13s %-6s %10s %12s %10s\n' format jobs seconds rows/s "peak KB"
+printf '%-13s %-6s %10s %12s %10s %8s\n' format jobs seconds rows/s "peak KB" "x peer"
 for format in values values-jsonl jsonl csv results; do
   for jobs in 1 "$cores"; do
     # the best of three runs: the machine may be shared
@@ -47,7 +50,9 @@ for format in values values-jsonl jsonl csv results; do
       read -r s kb <"$dir/time"
       if [ -z "$seconds" ] || awk -v a="$s" -v b="$seconds" 'BEGIN { exit !(a < b) }'; then seconds=$s; fi
     done
-    printf '%-13s %-6s %10s %12.0f %10s\n' "$format" "$jobs" "$seconds" "$(awk -v r="$rows" -v s="$seconds" 'BEGIN { print (s > 0 ? r / s : 0) }')" "$kb"
+    rate=$(awk -v r="$rows" -v s="$seconds" 'BEGIN { print (s > 0 ? r / s : 0) }')
+    ratio=$([ -n "$peer" ] && awk -v a="$rate" -v p="$peer" 'BEGIN { printf "%.1f", a / p }' || echo -)
+    printf '%-13s %-6s %10s %12.0f %10s %8s\n' "$format" "$jobs" "$seconds" "$rate" "$kb" "$ratio"
   done
 done
 

@@ -1,8 +1,24 @@
 #include "utf8_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace velmora {
 
 namespace {
+
+// The index of the first byte at or after i that is not ASCII (s.size() if none). Texts are mostly ASCII
+// (a results file is some 2 KB of it a row): eight bytes are checked at once.
+std::size_t skipAscii(std::string_view s, std::size_t i) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if ((word & kHighBits) != 0) break;
+    }
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    return i;
+}
 
 void appendLatin1(std::string& out, unsigned char c) {
     out.push_back(static_cast<char>(0xC0 | (c >> 6)));
@@ -47,11 +63,7 @@ std::size_t utf8SequenceLength(std::string_view s, std::size_t i, char32_t* code
 }
 
 bool isUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
-            ++i;
-            continue;
-        }
+    for (std::size_t i = skipAscii(s, 0); i < s.size(); i = skipAscii(s, i)) {
         const std::size_t n = utf8SequenceLength(s, i);
         if (n == 0) return false;
         i += n;
@@ -61,11 +73,7 @@ bool isUtf8(std::string_view s) {
 
 void appendUtf8OrLatin1(std::string& out, std::string_view s) {
     std::size_t plain = 0;  // start of the pending run of bytes to copy as they are
-    for (std::size_t i = 0; i < s.size();) {
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
-            ++i;
-            continue;
-        }
+    for (std::size_t i = skipAscii(s, 0); i < s.size(); i = skipAscii(s, i)) {
         if (const std::size_t n = utf8SequenceLength(s, i)) {
             i += n;
             continue;

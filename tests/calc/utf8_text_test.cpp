@@ -37,6 +37,16 @@ TEST(Utf8Text, KeepsWellFormedSequencesAndTakesOtherBytesAsLatin1) {
         EXPECT_EQ(utf8OrLatin1(c.in), c.out) << c.what;
         EXPECT_EQ(isUtf8(c.in), c.in == c.out) << c.what;
         EXPECT_TRUE(isUtf8(c.out)) << c.what;
+        // The same within runs of ASCII of every length up to three words, on both sides: ASCII is skipped
+        // eight bytes at a time.
+        for (std::size_t before = 0; before <= 24; ++before) {
+            for (std::size_t after : {0, 1, 7, 8, 9, 17}) {
+                const std::string head(before, 'a'), tail(after, 'z');
+                const std::string in = head + c.in + tail;
+                EXPECT_EQ(utf8OrLatin1(in), head + c.out + tail) << c.what << " after " << before;
+                EXPECT_EQ(isUtf8(in), c.in == c.out) << c.what << " after " << before;
+            }
+        }
     }
 }
 
