@@ -6,10 +6,12 @@
 #define FMT_HEADER_ONLY
 #include <fmt/format.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace velmora {
 
@@ -183,6 +185,21 @@ double decimalDouble(float value) {
         std::from_chars(buf, writeShortest(buf, magnitude), d);
     }
     return std::signbit(value) ? -d : d;
+}
+
+// The reading gives the float nearest the text's decimal D, or the float of the double nearest D, which is the value
+// itself (the shortest text reads back to it). D lies within half a double's spacing of the value, while a float's
+// rounding boundary other than the value itself is a double at least that spacing away (half of it below a power of
+// two, where D lies within a quarter): no boundary separates D from the value, and both round to the same float.
+std::optional<float> floatOfShortestText(double value) {
+    if (value == 0) return static_cast<float>(value);  // "0" and "-0" read as 0 and -0
+    if (!(std::fabs(value) >= static_cast<double>(std::numeric_limits<float>::min()))) return std::nullopt;
+    const float f = static_cast<float>(value);
+    if (std::isinf(f)) return std::nullopt;
+    // A double keeps 29 bits below a float's last: exactly halfway between two floats they read 1 then 28 zeros.
+    constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1, kHalfway = std::uint64_t{1} << 28;
+    if ((std::bit_cast<std::uint64_t>(value) & kBelowFloat) == kHalfway) return std::nullopt;
+    return f;
 }
 
 }  // namespace velmora

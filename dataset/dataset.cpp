@@ -683,6 +683,12 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
         char buf[32];
         out.text[k].assign(buf, writeShortest(buf, v[k]));
         out.input.field[k] = out.text[k];
+        // A number a caller already had (a data frame's cell) or one worked out here: its 32-bit value comes
+        // without reading the text again.
+        if (const std::optional<float> f = floatOfShortestText(v[k])) {
+            out.input.known |= 1u << k;
+            out.input.value[k] = *f;
+        }
     }
 }
 

@@ -2,6 +2,9 @@
 // million doubles; these samples keep the cases that differ in kind.)
 #include "shortest_text.h"
 
+#include <bit>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +15,8 @@
 #include <limits>
 #include <random>
 #include <string>
+
+#include "number_text.h"
 
 namespace velmora {
 namespace {
@@ -113,6 +118,44 @@ TEST(ShortestText, WholeNumbersBelow1e5AreDigitsAlone) {
     }
     char buf[40];
     EXPECT_EQ(std::string(buf, writeShortest(buf, 100000.0)), "1e+05");  // where the bound stops
+}
+
+// A number cell of a data frame reaches the calculation as the float its shortest text reads to, without the
+// text: the same bits wherever the shortcut is taken, and the shortcut taken for the cells data sets hold.
+TEST(ShortestText, FloatOfShortestTextIsWhatTheTextReads) {
+    long taken = 0, checked = 0;
+    const auto check = [&](double x) {
+        ++checked;
+        const std::optional<float> direct = floatOfShortestText(x);
+        if (!direct) return;
+        ++taken;
+        char buf[40];
+        const float read = NumberFromText(std::string_view(buf, writeShortest(buf, x)));
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(*direct), std::bit_cast<std::uint32_t>(read)) << x;
+    };
+    // cells as written: up to six decimals
+    for (int places = 0; places <= 6; ++places)
+        for (int i = -20000; i <= 200000; i += 7) check(i / std::pow(10.0, places));
+    EXPECT_EQ(taken, checked) << "every plain cell takes the shortcut";
+    std::mt19937_64 rng(22);
+    for (int i = 0; i < 1'000'000; ++i) {
+        // any double within and around the floats' range
+        const double x = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(rng),
+                                    std::uniform_int_distribution<int>(-130, 130)(rng));
+        check(x);
+        // a float, the midpoints on either side and their neighbours
+        const float f = static_cast<float>(x);
+        if (!std::isfinite(f) || std::fabs(f) < std::numeric_limits<float>::min()) continue;
+        const double mid = (static_cast<double>(f) + std::nextafter(f, 2 * f)) / 2;
+        for (const double m : {static_cast<double>(f), mid, std::nextafter(mid, 0.0), std::nextafter(mid, 2 * mid)})
+            check(m);
+    }
+    for (const double x : {0.0, -0.0, 1.0, 0.5, 1.0 - 0x1p-54, double(std::numeric_limits<float>::max()),
+                           double(std::numeric_limits<float>::min()), 0x1p-127, 1e300, -1e-300})
+        check(x);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(*floatOfShortestText(-0.0)), std::bit_cast<std::uint32_t>(-0.0f));
+    EXPECT_FALSE(floatOfShortestText(0x1p-127));  // below the normal floats
+    EXPECT_FALSE(floatOfShortestText(1e300));     // beyond the largest
 }
 
 }  // namespace
