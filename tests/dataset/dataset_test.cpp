@@ -256,13 +256,25 @@ TEST(DatasetCells, KnownValuesAreTheFloatsTheTextsRead) {
         }
     }
     EXPECT_GT(known, 100000);
-    // The usual cells are known; a part split from a total is a new text, not a cell's.
+    // The usual cells are known, and so are the parts split from a total (new texts) and a data frame's
+    // numbers: each as the float its text reads to.
     DatasetRow row;
     readDatasetRow(h, std::vector<DatasetCell>{{"50.06"}, {"904"}, {"0"}, {"9.5"}}, {}, Setting::Plutonic,
                    FeScheme{}, row);
-    EXPECT_EQ(row.input.known, (1u << idx(Ctl::txtSi)) | (1u << idx(Ctl::txtTemp)));
+    const std::uint32_t iron = (1u << idx(Ctl::txtF3)) | (1u << idx(Ctl::txtF2));
+    EXPECT_EQ(row.input.known, (1u << idx(Ctl::txtSi)) | (1u << idx(Ctl::txtTemp)) | iron);
     EXPECT_EQ(row.input.value[idx(Ctl::txtSi)], 50.06f);
     EXPECT_EQ(row.input.value[idx(Ctl::txtTemp)], 904.0f);
+    DatasetCell number;
+    number.numeric = true;
+    number.number = 50.06;
+    readDatasetRow(h, std::vector<DatasetCell>{number, {"904"}, {"0"}, {"9.5"}}, {}, Setting::Plutonic, FeScheme{},
+                   row);
+    for (Ctl c : {Ctl::txtSi, Ctl::txtF3, Ctl::txtF2}) {
+        ASSERT_TRUE(row.input.known >> idx(c) & 1u);
+        const float want = NumberFromText(*row.input.field[idx(c)]);
+        EXPECT_EQ(std::memcmp(&row.input.value[idx(c)], &want, sizeof want), 0) << *row.input.field[idx(c)];
+    }
 }
 
 double fieldValue(const DatasetRow& row, Ctl c) {
