@@ -328,15 +328,19 @@ public:
             w.run = this;
         }
         if (writeFailed()) return;  // nothing more can be written
+        // Counted once a batch: a count every worker bumps for every row would pass its cache line from core
+        // to core all the time.
+        long calculated = 0;
         for (std::size_t r = 0; r < b.count; ++r) {
             CsvRow& in = b.rows[r];
             try {
-                calculateRow(in, b, w);
+                calculated += calculateRow(in, b, w);
             } catch (const std::exception& e) {
                 fail(in.row, e.what());
             }
             in.cells.shrink(kKeepRow);
         }
+        calculated_.fetch_add(calculated, std::memory_order_relaxed);
     }
 
     // Writes a batch (one at a time, in input order).
@@ -389,7 +393,8 @@ private:
                            line);
     }
 
-    void calculateRow(const CsvRow& in, Batch& b, WorkerCalculator& w) const {
+    // True when the row's calculation finished (status ok).
+    bool calculateRow(const CsvRow& in, Batch& b, WorkerCalculator& w) const {
         if (valuesFormat(o_.format)) {
             w.cells.resize(in.cells.size());
             for (std::size_t i = 0; i < in.cells.size(); ++i) w.cells[i].text = in.cells[i];
@@ -397,7 +402,6 @@ private:
             Outcome outcome = Outcome::None;
             const std::vector<std::string>& messages =
                 calculateDatasetRow(*w.calc, w.dataset, outcome, w.messages, w.values);
-            if (outcome == Outcome::Ok) calculated_.fetch_add(1, std::memory_order_relaxed);
             w.user.clear();
             if (o_.format == Format::Values) {
                 for (std::size_t i : dataset_.user) w.user.push_back(in.cells[i]);
@@ -407,13 +411,14 @@ private:
                 appendValuesJsonRecord(b.out, in.row, w.dataset.name, outcome, messages, w.values, jsonNames_,
                                        w.user);
             }
-            return;
+            return outcome == Outcome::Ok;
         }
         RowInput row;
         std::string_view name;
         toRowInput(columns_, in.cells, row, name);
         w.calc->run(row);
         emit(b.out, o_, in.row, name, *w.calc, w.values);
+        return w.calc->outcome() == Outcome::Ok;
     }
 
     void fail(long row, const char* what) const {
