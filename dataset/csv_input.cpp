@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "plain_decimal.h"
 #include "quote.h"
 
 namespace velmora::cli {
@@ -61,16 +60,7 @@ void toRowInput(const std::vector<Column>& columns, const CsvRecord& cells, RowI
     name = {};
     for (std::size_t i = 0; i < columns.size(); ++i) {
         switch (columns[i].kind) {
-            case Column::Field: {
-                const std::size_t k = idx(columns[i].field);
-                row.field[k] = cells[i];
-                // A plain number's value is had here at once, so that the read step need not read it again.
-                if (const PlainDecimal d = readPlainDecimal(cells[i]); d.single) {
-                    row.known |= 1u << k;
-                    row.value[k] = d.value32;
-                }
-                break;
-            }
+            case Column::Field: row.field[idx(columns[i].field)] = cells[i]; break;
             case Column::Name: name = cells[i]; break;
             case Column::SettingColumn:
                 if (!cells[i].empty()) row.setting = parseSetting(cells[i]);

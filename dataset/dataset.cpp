@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "iron_scheme.h"
-#include "plain_decimal.h"
 #include "quote.h"
 #include "shortest_text.h"
 #include "tas_fields.h"
@@ -261,8 +260,29 @@ inline CellValue readCell(const DatasetCell& cell, bool decimalComma) {
     }
     if (!decimalComma) {
         // Most cells: digits with a point between them, read in one pass and handed on as they are written.
-        if (const PlainDecimal d = readPlainDecimal(cell.text); d.ok)
-            return {CellValue::Number, d.value, true, d.single, d.value32};
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const std::string_view t = cell.text;
+        std::uint64_t m = 0;
+        std::size_t i = 0, point = t.size();
+        for (; i < t.size(); ++i) {
+            const unsigned digit = static_cast<unsigned char>(t[i]) - unsigned{'0'};
+            if (digit < 10) m = m * 10 + digit;
+            else if (t[i] == '.' && point == t.size()) point = i;
+            else break;
+        }
+        const std::size_t whole = point, fraction = point < t.size() ? t.size() - point - 1 : 0;
+        if (whole > 0 && i == t.size() && isDigit(t.back()) && whole + fraction <= 15) {
+            // The calculation reads up to 12 digits worth at most 2^24 as one float division of two exact
+            // floats (NumberFromText): the same division here gives the same float.
+            static constexpr float kPow10f[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+            // m < 10^15 converts from a signed integer, in one instruction.
+            const auto n = static_cast<std::int64_t>(m);
+            const bool single = whole + fraction <= 12 && n <= (std::int64_t{1} << 24) && fraction <= 10;
+            return {CellValue::Number, static_cast<double>(n) / kPow10[fraction], true, single,
+                    single ? static_cast<float>(static_cast<std::int32_t>(n)) / kPow10f[fraction] : 0.0f};
+        }
     }
     const std::string_view s = trim(cell.text);
     if (s.empty()) return {};
