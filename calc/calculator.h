@@ -98,19 +98,11 @@ public:
     void displayNorm();
 
 private:
-    // With texts: the oxides (and last the total) whose texts the read step wrote, with the values written,
-    // so that prepare does not write the same texts again (bit k for oxide k).
-    std::uint32_t writtenOxides_ = 0;
-    std::array<float, kOxideCount + 1> writtenOxide_{};
-
     // The pressure at which the read step worked out the water solubility terms now in the state.
     bool termsAtReadStep_ = false;
     float termsPressure_ = 0;
 
     bool keepTidied(Ctl field, float value, Fmt f);  // false where the value cannot wait (not finite)
-    void writeOxide(OxideId id, float value);
-    void writeTotal(float value);
-    bool writtenAs(std::size_t k, float value) const;
     void waterAtReadStep();
     void silicaDeficit(double deficit, double orP, double abP, double tnP, double diP, double woP, double hyP);
     void weighAndScale();

@@ -62,27 +62,9 @@ void Calculator::waterAtReadStep() {
     if (texts) showExcessWater(*this);
 }
 
-void Calculator::writeOxide(OxideId id, float value) {
-    model[oxideField(id)] = fmt(value, Fmt::Fixed3);
-    writtenOxide_[id] = value;
-    writtenOxides_ |= 1u << id;
-}
-
-void Calculator::writeTotal(float value) {
-    model[Ctl::labTotal] = fmt(value, Fmt::Fixed3);
-    writtenOxide_[kOxideCount] = value;
-    writtenOxides_ |= 1u << kOxideCount;
-}
-
-bool Calculator::writtenAs(std::size_t k, float value) const {
-    return (writtenOxides_ >> k & 1u) != 0 &&
-           std::bit_cast<std::uint32_t>(writtenOxide_[k]) == std::bit_cast<std::uint32_t>(value);
-}
-
 void Calculator::SumEl() {
     termsAtReadStep_ = false;
     tidiedFields = 0;
-    writtenOxides_ = 0;
     try {
         // Without the window's texts the oxide fields keep what was typed: an empty one reads as 0 all the same.
         if (texts) {
@@ -92,12 +74,12 @@ void Calculator::SumEl() {
         for (OxideId id : kReadOrder) {
             state.oxides[id] = readField(oxideField(id));
             if (texts && !(oxideTextsLater && keepTidied(oxideField(id), state.oxides[id], Fmt::Fixed3)))
-                writeOxide(id, state.oxides[id]);
+                model[oxideField(id)] = fmt(state.oxides[id], Fmt::Fixed3);
         }
         long double total = 0;
         for (float v : state.oxides.wt) total += v;
         state.oxides.total = f32(static_cast<double>(total));
-        if (texts) writeTotal(state.oxides.total);
+        if (texts) model[Ctl::labTotal] = fmt(state.oxides.total, Fmt::Fixed3);
 
         RunConditions& rc = state.cond;
         rc.temperatureC = model[Ctl::txtTemp].empty() ? 1000.0f : readField(Ctl::txtTemp);
@@ -204,13 +186,11 @@ bool Calculator::prepare() {
     }
 
     if (texts) {
-        // The fields the read step wrote with the same values already show these texts.
-        for (OxideId id : kReadOrder)
-            if (isTidied(oxideField(id)) || !writtenAs(id, ox[id]))
-                model[oxideField(id)] = fmt(ox[id], Fmt::Fixed3);
-        for (OxideId id : kReadOrder) tidiedFields &= ~(1u << idx(oxideField(id)));
-        if (!writtenAs(kOxideCount, ox.total)) model[Ctl::labTotal] = fmt(ox.total, Fmt::Fixed3);
-        writtenOxides_ = 0;
+        for (OxideId id : kReadOrder) {
+            model[oxideField(id)] = fmt(ox[id], Fmt::Fixed3);
+            tidiedFields &= ~(1u << idx(oxideField(id)));
+        }
+        model[Ctl::labTotal] = fmt(ox.total, Fmt::Fixed3);
     } else {
         // The TAS point is read from these fields as they show the analysis.
         for (OxideId id : {SiO2, Na2O, K2O}) tidy(oxideField(id), ox[id], Fmt::Fixed3);
