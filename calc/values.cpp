@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "calculator.h"
+#include "indices.h"
 #include "iugs_name.h"
 #include "tas_fields.h"
 
@@ -123,6 +124,27 @@ const std::array<ValueColumn, kValueCount> kValueColumns = {{
     {"log10_viscosity_bw_effective_Pa_s", D, "Bottinga & Weill with the Einstein-Roscoe factor"},
     {"glass_expansion_per_K", S, "volumetric thermal expansion coefficient of the melt"},
     {"mineral_expansion_per_K", S, "volumetric thermal expansion coefficient of the normative minerals"},
+    {"mg_number", D, "Mg#: 100 Mg / (Mg + Fe2+), molar, iron as calculated"},
+    {"mg_number_total_fe", D, "Mg# with all iron as Fe2+: 100 Mg / (Mg + Fe), molar"},
+    {"FeOt_MgO", D, "(FeO + 0.8998 Fe2O3) / MgO, by weight (Miyashiro 1974)"},
+    {"differentiation_index", D, "Thornton & Tuttle (1960): normative q + or + ab + ne + lc + kp"},
+    {"solidification_index", D, "Kuno (1959): 100 MgO / (MgO + FeO + Fe2O3 + Na2O + K2O), by weight"},
+    {"crystallisation_index", D, "Poldervaart & Parker (1964): normative an + Mg-di + fo + 0.7007616 en"},
+    {"alkalinity_ratio", D, "Wright (1969), with its K2O/Na2O rule; empty where Al2O3 + CaO do not exceed the alkalis"},
+    {"norm_salic_wt_pct", D, "CIPW salic minerals: q + c + or + ab + an + lc + ne + kp (+ mullite)"},
+    {"norm_femic_wt_pct", D, "CIPW femic minerals: every other normative mineral"},
+    {"A_CNK", D, "molar Al2O3 / (CaO + Na2O + K2O) (Shand 1943; Maniar & Piccoli 1989)"},
+    {"A_NK", D, "molar Al2O3 / (Na2O + K2O)"},
+    {"fe_index", D, "Frost et al. (2001) Fe-index: (FeO + 0.8998 Fe2O3) / (FeO + 0.8998 Fe2O3 + MgO), by weight"},
+    {"MALI_wt_pct", D, "Frost et al. (2001) modified alkali-lime index Na2O + K2O - CaO, on the TAS point's basis"},
+    {"ASI", D, "Frost et al. (2001) aluminium saturation index: molar Al2O3 / (CaO - 3.34 P2O5 + Na2O + K2O)"},
+    {"alkaline_series", T, "Irvine & Baragar (1971) on the TAS point: alkaline or subalkaline"},
+    {"afm_series", T, "Irvine & Baragar (1971) AFM: tholeiitic or calc-alkaline; subalkaline rows only"},
+    {"K2O_series", T,
+     "Peccerillo & Taylor (1976): low-K, calc-alkaline, high-K calc-alkaline or shoshonite; SiO2 48-78 only"},
+    {"frost_fe_class", T, "Frost et al. (2001): ferroan or magnesian"},
+    {"frost_mali_class", T, "Frost et al. (2001): alkalic, alkali-calcic, calc-alkalic or calcic"},
+    {"frost_asi_class", T, "Frost et al. (2001): peraluminous, metaluminous or peralkaline"},
 }};
 
 void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis) {
@@ -138,6 +160,28 @@ void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis) {
     if (at(Stage::Prepared)) {
         for (std::size_t i = 0; i < kOxideCount; ++i) out.number[i] = s.oxides.wt[i];
         set(V::Total, s.oxides.total);
+        std::array<double, kOxideCount> wt{};
+        for (std::size_t i = 0; i < kOxideCount; ++i) wt[i] = s.oxides.wt[i];
+        const OxideIndices x = oxideIndices(wt, basis);
+        set(V::MgNumber, x.mgNumber);
+        set(V::MgNumberTotalFe, x.mgNumberTotalFe);
+        set(V::FeOtMgO, x.feOtMgO);
+        set(V::SolidificationIndex, x.solidification);
+        set(V::AlkalinityRatio, x.alkalinityRatio);
+        set(V::ACNK, x.aCnk);
+        set(V::ANK, x.aNk);
+        set(V::FeIndex, x.feIndex);
+        set(V::Mali, x.mali);
+        set(V::Asi, x.asi);
+        auto setClass = [&](V v, const char* t) {
+            if (t) setText(v, t);
+        };
+        setClass(V::AlkalineSeries, x.alkalineSeries);
+        setClass(V::AfmSeries, x.afmSeries);
+        setClass(V::K2OSeries, x.k2oSeries);
+        setClass(V::FrostFeClass, x.feClass);
+        setClass(V::FrostMaliClass, x.maliClass);
+        setClass(V::FrostAsiClass, x.asiClass);
         set(V::TemperatureC, s.cond.temperatureC);
         set(V::PressureBar, s.cond.pressureBar);
         set(V::CrystalFraction, s.cond.crystalFraction);
@@ -164,6 +208,11 @@ void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis) {
             set(V::Magnetite, kNone);
             set(V::Hematite, kNone);
         }
+        const NormIndices ni = normIndices(n, c.alternateNorm);
+        set(V::DifferentiationIndex, ni.differentiation);
+        set(V::CrystallisationIndex, ni.crystallisation);
+        set(V::NormSalic, ni.salic);
+        set(V::NormFemic, ni.femic);
     }
     if (at(Stage::Expansion)) {
         set(V::GlassExpansion, s.props.glassExpansion);

@@ -38,6 +38,10 @@ enum class V : std::size_t {
     MeltDensity, MineralDensity, ParticleDensity, BulkDensity, GasFraction, VesicleFraction, Texture, Vesicularity,
     Liquidus, ShawGlass, ShawEffective, BottingaWeillGlass, BottingaWeillEffective, GlassExpansion,
     MineralExpansion,
+    // The field's indices and series (indices.h).
+    MgNumber, MgNumberTotalFe, FeOtMgO, DifferentiationIndex, SolidificationIndex, CrystallisationIndex,
+    AlkalinityRatio, NormSalic, NormFemic, ACNK, ANK, FeIndex, Mali, Asi,
+    AlkalineSeries, AfmSeries, K2OSeries, FrostFeClass, FrostMaliClass, FrostAsiClass,
     Count
 };
 
