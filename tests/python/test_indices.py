@@ -83,7 +83,7 @@ def test_salic_and_femic_are_the_cipw_groups(rows):
     norm = theirs.fillna(0)
     # The compilation's SALIC is q + or + ab + an and its FEMIC di + hy + ol + mt + il + hm.
     assert np.allclose(theirs["SALIC"], norm[["Q_NORM", "OR_NORM", "AB_NORM", "AN_NORM"]].sum(axis=1), atol=1e-6)
-    femic = norm[["DI_NORM", "HY_NORM", "OL_NORM", "MT_NORM", "IL_NORM", "HE_NORM"]].sum(axis=1)
+    femic = norm[["DIM_NORM", "DIF_NORM", "HY_NORM", "OL_NORM", "MT_NORM", "IL_NORM", "HE_NORM"]].sum(axis=1)
     assert np.allclose(theirs["FEMIC"], femic, atol=1e-6)
     # These are the CIPW groups, which add up to the norm; the same groups of the compilation's norm agree.
     np.testing.assert_allclose(ours["norm_salic_wt_pct"] + ours["norm_femic_wt_pct"], 100, atol=1e-4)
