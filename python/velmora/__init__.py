@@ -79,8 +79,8 @@ def check_options(options: Mapping[str, Any], default_jobs: int | None = None) -
     "le-maitre-plutonic", "middlemost", "ratio=R" or "none": the scheme for rows that give total iron only;
     Le Maitre (1976) for the row's setting by default), ``fe_resplit`` (re-split every row's iron by
     ``fe_scheme``), ``tas_basis`` ("volatile-free", the default: the TAS point, fields and ``iugs_name`` of the
-    analysis recalculated to 100 % without H2O and CO2, as the IUGS places it; "as-analysed": the window's
-    point), ``loi`` ("volatile", the default, or "as-h2o": LOI as the water of rows that give none),
+    analysis recalculated to 100 % without H2O and CO2, as the IUGS places it, and the indices and series on
+    that basis; "as-analysed": the window's point), ``loi`` ("volatile", the default, or "as-h2o": LOI as the water of rows that give none),
     ``below_detection`` ("zero" or "half": what "<x" reads as), ``decimal_comma`` (text cells use "," as the
     decimal mark), ``progress`` (a progress bar on standard error for long frames) and ``jobs`` (worker
     threads, 1 to 256; default every core).
