@@ -229,7 +229,8 @@ const char* frostAsiClass(double asi, double aNk) {
     return asi > 1 ? "peraluminous" : "metaluminous";
 }
 
-OxideIndices oxideIndices(const std::array<double, kOxideCount>& wt, TasBasis basis) {
+OxideIndices oxideIndices(const std::array<double, kOxideCount>& wt, TasBasis basis,
+                          std::optional<TasPoint> point) {
     OxideIndices r{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN,
                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     double k = volatileFreeFactor(wt);
@@ -261,7 +262,7 @@ OxideIndices oxideIndices(const std::array<double, kOxideCount>& wt, TasBasis ba
     const double asiDen = nCa - 3.34 * nP + nNa + nK;
     r.asi = asiDen > 0 ? ratio(nAl, asiDen) : kNaN;
 
-    const std::optional<TasPoint> point = tasPointOf(wt, basis);
+    if (!point) point = tasPointOf(wt, basis);
     // Wright (1969): where SiO2 > 50 and 1 < K2O/Na2O < 2.5 the alkalis are taken as 2 Na2O.
     double alkali = na + po;
     if (point && point->silica > 50 && po > na && po < 2.5 * na) alkali = 2 * na;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "oxides.h"
 #include "tas_point.h"
@@ -42,8 +43,11 @@ struct OxideIndices {
     const char* asiClass;        // "peraluminous", "metaluminous", "peralkaline"
 };
 
-// The indices of an analysis as calculated (wt%, OxideId order), on the basis.
-OxideIndices oxideIndices(const std::array<double, kOxideCount>& wt, TasBasis basis);
+// The indices of an analysis as calculated (wt%, OxideId order), on the basis. The diagrams' silica and the
+// TAS point are `point` where given (the record's own point: the window's, as it shows it, for AsAnalysed),
+// else the analysis' point on the basis.
+OxideIndices oxideIndices(const std::array<double, kOxideCount>& wt, TasBasis basis,
+                          std::optional<TasPoint> point = std::nullopt);
 
 struct NormIndices {
     double differentiation;  // Thornton & Tuttle (1960): q + or + ab + ne + lc + kp

@@ -162,7 +162,10 @@ void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis) {
         set(V::Total, s.oxides.total);
         std::array<double, kOxideCount> wt{};
         for (std::size_t i = 0; i < kOxideCount; ++i) wt[i] = s.oxides.wt[i];
-        const OxideIndices x = oxideIndices(wt, basis);
+        // The record's own TAS point once the calculation placed it, so that each class agrees with it.
+        std::optional<TasPoint> point;
+        if (at(Stage::Done) && s.classes.tasPoint) point = tasPointOf(s, basis);
+        const OxideIndices x = oxideIndices(wt, basis, point);
         set(V::MgNumber, x.mgNumber);
         set(V::MgNumberTotalFe, x.mgNumberTotalFe);
         set(V::FeOtMgO, x.feOtMgO);

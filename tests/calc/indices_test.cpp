@@ -208,12 +208,14 @@ TEST(Indices, ValuesRecordCarriesThemOnTheRecordsBasis) {
         calc.values(v);
         std::array<double, kOxideCount> oxides{};
         for (std::size_t i = 0; i < kOxideCount; ++i) oxides[i] = v.number[i];
-        const OxideIndices x = oxideIndices(oxides, basis);
+        const TasPoint point{static_cast<float>(v[V::TasSilica]), static_cast<float>(v[V::TasAlkali])};
+        const OxideIndices x = oxideIndices(oxides, basis, point);
         EXPECT_EQ(v[V::MgNumber], x.mgNumber);
         EXPECT_EQ(v[V::Mali], x.mali);
         EXPECT_EQ(v[V::AlkalinityRatio], x.alkalinityRatio);
-        EXPECT_EQ(v.textOf(V::AlkalineSeries), text(alkalineSeries(static_cast<float>(v[V::TasSilica]),
-                                                                  static_cast<float>(v[V::TasAlkali]))));
+        // The classes read the record's own point (with AsAnalysed the window's, as it shows it).
+        EXPECT_EQ(v.textOf(V::AlkalineSeries), text(alkalineSeries(point.silica, point.alkali)));
+        EXPECT_EQ(v.textOf(V::FrostMaliClass), text(frostMaliClass(point.silica, v[V::Mali])));
         EXPECT_EQ(v.textOf(V::K2OSeries), text(x.k2oSeries));
         EXPECT_EQ(v.textOf(V::FrostAsiClass), "metaluminous");
         EXPECT_NEAR(v[V::NormSalic] + v[V::NormFemic], 100, 1e-4);
