@@ -22,7 +22,7 @@ def rows():
     """(ours, theirs, kind) for the 48 rows the compilation gives indices for."""
     ours = cli_values(SAMPLE, *OPTIONS)
     texts = read_texts(SAMPLE)
-    theirs = texts.apply(pd.to_numeric, errors="coerce")  # 'none' where the compilation has no value
+    theirs = texts.apply(pd.to_numeric, errors="coerce")  # empty (or a text) where the compilation has no value
     given = theirs["DI"].notna().to_numpy()
     keep = lambda f: f[given].reset_index(drop=True)  # noqa: E731
     return keep(ours), keep(theirs), keep(texts["ROCK_TYPE"])
