@@ -101,6 +101,20 @@ TEST(Indices, FrostClassesOnTheirBoundaries) {
     for (const Asi& c : asi) EXPECT_EQ(text(frostAsiClass(c.asi, c.aNk)), c.cls) << c.asi << " " << c.aNk;
 }
 
+// Values far outside any rock's range do not fit the exact comparison's integers; they are still classed, on
+// the side they clearly lie.
+TEST(Indices, ExtremeValuesAreStillClassed) {
+    EXPECT_STREQ(alkalineSeries(1e-30f, 1e30f), "alkaline");
+    EXPECT_STREQ(alkalineSeries(1e30f, 1e-30f), "subalkaline");
+    EXPECT_STREQ(k2oSeries(50, 1e300), "shoshonite");
+    EXPECT_STREQ(k2oSeries(50, 1e-300), "low-K");
+    EXPECT_STREQ(frostMaliClass(70, 1e300), "alkalic");
+    EXPECT_STREQ(frostMaliClass(1e-30f, -1e300), "calcic");
+    EXPECT_STREQ(frostFeClass(1e30f, 0.9), "magnesian");
+    EXPECT_STREQ(afmSeries(1e-300, 1, 1e-300), "tholeiitic");
+    EXPECT_STREQ(afmSeries(1e300, 1, 1e-300), "calc-alkaline");
+}
+
 // Four analyses (wt%, with water, so the volatile-free basis differs from the analysis), each index worked by
 // hand from the papers' formulas with the program's molecular weights: Mg# molar; Kuno's SI, Wright's AR
 // (the K2O/Na2O rule applies to the shoshonite and the granite, SiO2 > 50 and 1 < K2O/Na2O < 2.5), Frost's
