@@ -26,11 +26,12 @@ double ratio(double num, double den) {
     return std::isfinite(r) ? r : kNaN;
 }
 
-// ---- Exact signs on decimal values ---------------------------------------------------------------------------
+// ---- Exact signs on decimal values
+// ---------------------------------------------------------------------------
 //
-// A quantity is compared with a boundary on the decimal value of its shortest text (a float's 69.2 is sixty-nine
-// point two), in integers: each term is m x 10^e with m of at most 36 digits. Where a term would not fit (values
-// far outside any rock's range) the comparison falls back to long double.
+// A quantity is compared with a boundary on the decimal value of its shortest text (a float's 69.2 is
+// sixty-nine point two), in integers: each term is m x 10^e with m of at most 36 digits. Where a term would
+// not fit (values far outside any rock's range) the comparison falls back to long double.
 
 __extension__ typedef __int128 Int;
 
@@ -155,7 +156,8 @@ int sideOfPolyline(std::span<const Vertex> line, X x, Y y) {
     if (s) return *s;
     const long double X0 = std::strtold(line[i].x, nullptr), Y0 = std::strtold(line[i].y, nullptr),
                       X1 = std::strtold(line[i + 1].x, nullptr), Y1 = std::strtold(line[i + 1].y, nullptr);
-    return signOf((static_cast<long double>(y) - Y0) * (X1 - X0) - (Y1 - Y0) * (static_cast<long double>(x) - X0));
+    return signOf((static_cast<long double>(y) - Y0) * (X1 - X0) -
+                  (Y1 - Y0) * (static_cast<long double>(x) - X0));
 }
 
 // The sign of y - (a + b x + c x^2).
@@ -165,8 +167,8 @@ int sideOfQuadratic(const char* a, const char* b, const char* c, float x, double
         signOfSum({decOf(y), neg(lit(a)), neg(mul(lit(b), dx)), neg(mul(mul(lit(c), dx), dx))});
     if (s) return *s;
     const long double X = x;
-    return signOf(static_cast<long double>(y) -
-                  (std::strtold(a, nullptr) + std::strtold(b, nullptr) * X + std::strtold(c, nullptr) * X * X));
+    return signOf(static_cast<long double>(y) - (std::strtold(a, nullptr) + std::strtold(b, nullptr) * X +
+                                                 std::strtold(c, nullptr) * X * X));
 }
 
 // Irvine & Baragar (1971, Fig. 3B), as tabulated by Rickwood (1989): SiO2 against Na2O + K2O.
@@ -174,10 +176,11 @@ constexpr Vertex kAlkalineLine[] = {{"39.2", "0"}, {"40", "0.4"},  {"43.2", "2"}
                                     {"48", "4"},   {"50", "4.75"}, {"53.7", "6"}, {"55", "6.4"},
                                     {"60", "8"},   {"65", "8.8"},  {"77.4", "10"}};
 
-// Irvine & Baragar (1971, Fig. 2A), as tabulated by Rickwood (1989): the AFM line, here as A against M (per cent
-// of A + F + M); F is what remains.
-constexpr Vertex kAfmLine[] = {{"5", "58.8"},  {"10", "47.6"}, {"16.8", "29.6"}, {"20", "25.4"}, {"24", "21.4"},
-                               {"27.8", "19.4"}, {"30", "18.9"}, {"40", "16.6"},   {"50", "15"}};
+// Irvine & Baragar (1971, Fig. 2A), as tabulated by Rickwood (1989): the AFM line, here as A against M (per
+// cent of A + F + M); F is what remains.
+constexpr Vertex kAfmLine[] = {{"5", "58.8"},  {"10", "47.6"}, {"16.8", "29.6"},
+                               {"20", "25.4"}, {"24", "21.4"}, {"27.8", "19.4"},
+                               {"30", "18.9"}, {"40", "16.6"}, {"50", "15"}};
 
 // Peccerillo & Taylor (1976, Fig. 2), as tabulated by Rickwood (1989): SiO2 against K2O.
 constexpr Vertex kLowKLine[] = {{"48", "0.3"}, {"52", "0.5"}, {"56", "0.7"},
@@ -231,8 +234,8 @@ const char* frostAsiClass(double asi, double aNk) {
 
 OxideIndices oxideIndices(const std::array<double, kOxideCount>& wt, TasBasis basis,
                           std::optional<TasPoint> point) {
-    OxideIndices r{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN,
-                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    OxideIndices r{kNaN, kNaN, kNaN,    kNaN,    kNaN,    kNaN,    kNaN,    kNaN,
+                   kNaN, kNaN, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     double k = volatileFreeFactor(wt);
     if (basis == TasBasis::AsAnalysed) {
         double sum = 0;
@@ -298,8 +301,9 @@ NormIndices normIndices(const CipwNorm& n, bool alternateNorm) {
     r.salic = n.quartz + n.corundum + n.orthoclase + n.albite + n.anorthite + n.leucite + n.nepheline +
               n.kaliophilite + n.mullite;
     r.femic = n.diopside + n.hypersthene + n.olivine + n.acmite + n.wollastonite + n.ilmenite + n.sphene +
-              n.rutile + n.apatite + n.calcite + n.perovskite + n.calciumOrthosilicate + n.potassiumMetasilicate +
-              n.sodiumMetasilicate + n.hercynite + (alternateNorm ? n.hematite : n.magnetite + n.hematite);
+              n.rutile + n.apatite + n.calcite + n.perovskite + n.calciumOrthosilicate +
+              n.potassiumMetasilicate + n.sodiumMetasilicate + n.hercynite +
+              (alternateNorm ? n.hematite : n.magnetite + n.hematite);
     return r;
 }
 

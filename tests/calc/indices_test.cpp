@@ -1,6 +1,6 @@
-// The field's indices and series: each class either side of and on its published boundary; the indices of four
-// analyses worked by hand from the papers' formulas; the norm indices of two hand-made norms; and the values
-// record carrying them for a calculated row on either TAS basis.
+// The field's indices and series: each class either side of and on its published boundary; the indices of
+// four analyses worked by hand from the papers' formulas; the norm indices of two hand-made norms; and the
+// values record carrying them for a calculated row on either TAS basis.
 #include "indices.h"
 
 #include <gtest/gtest.h>
@@ -26,12 +26,12 @@ TEST(Indices, AlkalineSeriesOnIrvineAndBaragarsLine) {
         float silica, alkali;
         const char* series;
     } cases[] = {
-        {50, 4.75f, "subalkaline"},  {50, 4.76f, "alkaline"},        // vertex (50, 4.75)
-        {46.5f, 3.4f, "subalkaline"}, {46.5f, 3.41f, "alkaline"},    // between (45, 2.8) and (48, 4)
-        {46.5f, 3.39f, "subalkaline"}, {39.2f, 0, "subalkaline"},    // the line's foot
-        {38, 0, "alkaline"},                                         // first segment continued below zero
-        {80, 10.25f, "subalkaline"}, {80, 10.26f, "alkaline"},       // 10 + 2.6 x 1.2 / 12.4 = 10.2516
-        {70, 9.2838f, "subalkaline"}, {70, 9.2839f, "alkaline"},    // 8.8 + 5 x 1.2 / 12.4 = 9.283871
+        {50, 4.75f, "subalkaline"},    {50, 4.76f, "alkaline"},     // vertex (50, 4.75)
+        {46.5f, 3.4f, "subalkaline"},  {46.5f, 3.41f, "alkaline"},  // between (45, 2.8) and (48, 4)
+        {46.5f, 3.39f, "subalkaline"}, {39.2f, 0, "subalkaline"},   // the line's foot
+        {38, 0, "alkaline"},                                        // first segment continued below zero
+        {80, 10.25f, "subalkaline"},   {80, 10.26f, "alkaline"},    // 10 + 2.6 x 1.2 / 12.4 = 10.2516
+        {70, 9.2838f, "subalkaline"},  {70, 9.2839f, "alkaline"},   // 8.8 + 5 x 1.2 / 12.4 = 9.283871
     };
     for (const Case& c : cases)
         EXPECT_EQ(text(alkalineSeries(c.silica, c.alkali)), c.series) << c.silica << " " << c.alkali;
@@ -45,12 +45,18 @@ TEST(Indices, AfmSeriesOnIrvineAndBaragarsLine) {
         double a, f, m;
         const char* series;
     } cases[] = {
-        {25.4, 54.6, 20, "calc-alkaline"}, {25.3, 54.7, 20, "tholeiitic"}, {25.5, 54.5, 20, "calc-alkaline"},
-        {20.4, 53.7, 25.9, "calc-alkaline"}, {20.3, 53.8, 25.9, "tholeiitic"},
-        {65.52, 32.48, 2, "calc-alkaline"}, {65.5, 32.5, 2, "tholeiitic"},  // 58.8 + 3 x 11.2 / 5 = 65.52
-        {10, 80, 10, "tholeiitic"}, {40, 20, 40, "calc-alkaline"},
+        {25.4, 54.6, 20, "calc-alkaline"},
+        {25.3, 54.7, 20, "tholeiitic"},
+        {25.5, 54.5, 20, "calc-alkaline"},
+        {20.4, 53.7, 25.9, "calc-alkaline"},
+        {20.3, 53.8, 25.9, "tholeiitic"},
+        {65.52, 32.48, 2, "calc-alkaline"},
+        {65.5, 32.5, 2, "tholeiitic"},  // 58.8 + 3 x 11.2 / 5 = 65.52
+        {10, 80, 10, "tholeiitic"},
+        {40, 20, 40, "calc-alkaline"},
         // Any common scale: the same rocks as weight percents that do not add up to 100.
-        {2.54, 5.46, 2, "calc-alkaline"}, {2.53, 5.47, 2, "tholeiitic"},
+        {2.54, 5.46, 2, "calc-alkaline"},
+        {2.53, 5.47, 2, "tholeiitic"},
     };
     for (const Case& c : cases) EXPECT_EQ(text(afmSeries(c.a, c.f, c.m)), c.series) << c.a << " " << c.m;
     EXPECT_EQ(afmSeries(0, 0, 0), nullptr);
@@ -62,16 +68,25 @@ TEST(Indices, K2OSeriesOnPeccerilloAndTaylorsLines) {
         double potash;
         const char* series;
     } cases[] = {
-        {48, 0.3, "low-K"},           {48, 0.31, "calc-alkaline"},     // vertex
-        {59.5f, 0.85, "low-K"},       {59.5f, 0.86, "calc-alkaline"},  // 0.7 + 3.5 x 0.3 / 7
-        {63, 2.4, "calc-alkaline"},   {63, 2.41, "high-K calc-alkaline"},
-        {63, 4, "high-K calc-alkaline"}, {63, 4.01, "shoshonite"},
-        {78, 1.6, "low-K"},           {78, 1.61, "calc-alkaline"},
-        {75, 3.42, "calc-alkaline"},  {75, 3.43, "high-K calc-alkaline"},  // 3 + 5 x 0.6 / 7 = 3.4286
-        {70, 4.8, "high-K calc-alkaline"}, {70, 4.81, "shoshonite"},      // 4 + 7 x 0.8 / 7
-        {47.99f, 1, "(none)"},        {78.01f, 1, "(none)"},              // beyond the diagram's silica
+        {48, 0.3, "low-K"},
+        {48, 0.31, "calc-alkaline"},  // vertex
+        {59.5f, 0.85, "low-K"},
+        {59.5f, 0.86, "calc-alkaline"},  // 0.7 + 3.5 x 0.3 / 7
+        {63, 2.4, "calc-alkaline"},
+        {63, 2.41, "high-K calc-alkaline"},
+        {63, 4, "high-K calc-alkaline"},
+        {63, 4.01, "shoshonite"},
+        {78, 1.6, "low-K"},
+        {78, 1.61, "calc-alkaline"},
+        {75, 3.42, "calc-alkaline"},
+        {75, 3.43, "high-K calc-alkaline"},  // 3 + 5 x 0.6 / 7 = 3.4286
+        {70, 4.8, "high-K calc-alkaline"},
+        {70, 4.81, "shoshonite"},  // 4 + 7 x 0.8 / 7
+        {47.99f, 1, "(none)"},
+        {78.01f, 1, "(none)"},  // beyond the diagram's silica
     };
-    for (const Case& c : cases) EXPECT_EQ(text(k2oSeries(c.silica, c.potash)), c.series) << c.silica << " " << c.potash;
+    for (const Case& c : cases)
+        EXPECT_EQ(text(k2oSeries(c.silica, c.potash)), c.series) << c.silica << " " << c.potash;
 }
 
 TEST(Indices, FrostClassesOnTheirBoundaries) {
@@ -87,15 +102,16 @@ TEST(Indices, FrostClassesOnTheirBoundaries) {
     } cases[] = {
         {70, 7.9521, "alkalic"},      {70, 7.952, "alkali-calcic"}, {70, 6.0371, "alkali-calcic"},
         {70, 6.037, "calc-alkalic"},  {70, 4.0181, "calc-alkalic"}, {70, 4.018, "calcic"},
-        {50, -0.56, "alkali-calcic"}, {50, -0.5599, "alkalic"},     // -41.86 + 55.6 - 14.3
+        {50, -0.56, "alkali-calcic"}, {50, -0.5599, "alkalic"},  // -41.86 + 55.6 - 14.3
         {60, -10, "calcic"},          {60, 12, "alkalic"},
     };
-    for (const Case& c : cases) EXPECT_EQ(text(frostMaliClass(c.silica, c.mali)), c.cls) << c.silica << " " << c.mali;
+    for (const Case& c : cases)
+        EXPECT_EQ(text(frostMaliClass(c.silica, c.mali)), c.cls) << c.silica << " " << c.mali;
     struct Asi {
         double asi, aNk;
         const char* cls;
     } asi[] = {
-        {1, 1.2, "metaluminous"}, {1.0001, 1.2, "peraluminous"}, {0.9, 1, "metaluminous"},
+        {1, 1.2, "metaluminous"},    {1.0001, 1.2, "peraluminous"}, {0.9, 1, "metaluminous"},
         {0.9, 0.999, "peralkaline"}, {1.1, 0.99, "peralkaline"},
     };
     for (const Asi& c : asi) EXPECT_EQ(text(frostAsiClass(c.asi, c.aNk)), c.cls) << c.asi << " " << c.aNk;
@@ -130,28 +146,56 @@ TEST(Indices, FourAnalysesWorkedByHand) {
          {50.0, 2.0, 14.0, 3.0, 9.0, 0.2, 6.0, 10.0, 3.0, 1.5, 0.3, 1.0, 0.0},
          {54.29262394, 47.74764313, 1.9499, 26.66666667, 1.461538462, 0.5660133137, 2.135188842, 0.6610054578,
           -5.555555556, 0.5829720185},
-         "subalkaline", "calc-alkaline", "high-K calc-alkaline", "magnesian", "calcic", "metaluminous"},
+         "subalkaline",
+         "calc-alkaline",
+         "high-K calc-alkaline",
+         "magnesian",
+         "calcic",
+         "metaluminous"},
         {"shoshonite",
          {56.0, 0.8, 17.0, 2.5, 4.0, 0.1, 3.0, 6.0, 3.2, 4.8, 0.5, 2.0, 0.1},
          {57.19745223, 46.10167465, 2.083166667, 17.14285714, 1.771084337, 0.7957394594, 1.625671924,
           0.6756581437, 2.042900919, 0.8430629865},
-         "alkaline", "(none)", "shoshonite", "magnesian", "alkali-calcic", "metaluminous"},
+         "alkaline",
+         "(none)",
+         "shoshonite",
+         "magnesian",
+         "alkali-calcic",
+         "metaluminous"},
         {"granite",
          {73.0, 0.2, 14.0, 0.5, 1.2, 0.05, 0.4, 1.0, 3.3, 5.0, 0.15, 0.5, 0.0},
          {37.26141079, 30.16659396, 4.12475, 3.846153846, 2.571428571, 1.106205458, 1.291737364, 0.8048685302,
           7.388663968, 1.138571104},
-         "subalkaline", "calc-alkaline", "high-K calc-alkaline", "magnesian", "alkali-calcic", "peraluminous"},
+         "subalkaline",
+         "calc-alkaline",
+         "high-K calc-alkaline",
+         "magnesian",
+         "alkali-calcic",
+         "peraluminous"},
         {"comendite",
          {75.0, 0.2, 10.0, 2.5, 1.5, 0.1, 0.05, 0.3, 5.5, 4.5, 0.02, 0.3, 0.0},
          {5.606193033, 2.32100657, 74.99, 0.3558718861, 67.66666667, 0.6915574969, 0.7186600158, 0.9868403737,
           9.732115983, 0.693859229},
-         "alkaline", "(none)", "high-K calc-alkaline", "ferroan", "alkalic", "peralkaline"},
+         "alkaline",
+         "(none)",
+         "high-K calc-alkaline",
+         "ferroan",
+         "alkalic",
+         "peralkaline"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rock);
         const OxideIndices x = oxideIndices(c.wt, TasBasis::VolatileFree);
-        const double got[] = {x.mgNumber, x.mgNumberTotalFe, x.feOtMgO, x.solidification, x.alkalinityRatio,
-                              x.aCnk,     x.aNk,             x.feIndex, x.mali,           x.asi};
+        const double got[] = {x.mgNumber,
+                              x.mgNumberTotalFe,
+                              x.feOtMgO,
+                              x.solidification,
+                              x.alkalinityRatio,
+                              x.aCnk,
+                              x.aNk,
+                              x.feIndex,
+                              x.mali,
+                              x.asi};
         for (std::size_t i = 0; i < 10; ++i) EXPECT_NEAR(got[i], c.want[i], 1e-8 * std::fabs(c.want[i])) << i;
         EXPECT_EQ(text(x.alkalineSeries), c.alkaline);
         EXPECT_EQ(text(x.afmSeries), c.afm);
@@ -195,9 +239,11 @@ TEST(Indices, NormIndicesOfHandMadeNorms) {
     foidNormative.orthoclase = 10, foidNormative.albite = 8, foidNormative.anorthite = 9;
     foidNormative.leucite = 5, foidNormative.nepheline = 7, foidNormative.kaliophilite = 2;
     foidNormative.diopside = 5, foidNormative.olivine = 12, foidNormative.magnetite = 3;
-    foidNormative.ilmenite = 2, foidNormative.apatite = 1, foidNormative.calcite = 1, foidNormative.mgNumber = 0.8;
+    foidNormative.ilmenite = 2, foidNormative.apatite = 1, foidNormative.calcite = 1,
+    foidNormative.mgNumber = 0.8;
     r = normIndices(foidNormative, false);
-    EXPECT_DOUBLE_EQ(r.differentiation, 32);  // kaliophilite (kalsilite) counts, as Thornton & Tuttle count it
+    EXPECT_DOUBLE_EQ(r.differentiation,
+                     32);  // kaliophilite (kalsilite) counts, as Thornton & Tuttle count it
     EXPECT_NEAR(r.crystallisation, 21.7013888889, 1e-9);
     EXPECT_DOUBLE_EQ(r.salic, 41);
     EXPECT_DOUBLE_EQ(r.femic, 24);
@@ -206,7 +252,8 @@ TEST(Indices, NormIndicesOfHandMadeNorms) {
 // A calculated row: the record's columns are the module's values, on the record's own TAS basis; the norm's
 // groups add up to the norm.
 TEST(Indices, ValuesRecordCarriesThemOnTheRecordsBasis) {
-    const char* wt[kOxideCount] = {"56", "0.8", "17", "2.5", "4", "0.1", "3", "6", "3.2", "4.8", "0.5", "12", "0"};
+    const char* wt[kOxideCount] = {"56", "0.8", "17",  "2.5", "4",  "0.1", "3",
+                                   "6",  "3.2", "4.8", "0.5", "12", "0"};
     double mali[2] = {};
     for (TasBasis basis : {TasBasis::VolatileFree, TasBasis::AsAnalysed}) {
         RunOptions options;
