@@ -1,7 +1,6 @@
 #include "indices.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -91,10 +90,6 @@ Dec decOf(T value) {
     return parseDec(buf, end);
 }
 
-Dec lit(const char* text) {
-    return parseDec(text, text + std::strlen(text));
-}
-
 Dec neg(Dec a) {
     a.m = -a.m;
     return a;
@@ -131,62 +126,75 @@ int signOf(long double v) {
     return v > 0 ? 1 : v < 0 ? -1 : 0;
 }
 
-// A published vertex, as its decimal text.
+// A value as the double nearest its shortest text: a float's 3.4 is the double 3.4, not 3.4000000953674316.
+double nearDecimal(float v) {
+    return decimalDouble(v);
+}
+double nearDecimal(double v) {
+    return v;
+}
+
+// Whether a difference computed in doubles from values within an ulp of their decimals decides the sign:
+// anything beyond a relative 1e-9 of the magnitudes at hand does (the rounding is some 1e-15); closer to the
+// boundary the decimals decide, exactly.
+bool decides(double difference, double scale) {
+    return std::isfinite(difference) && std::fabs(difference) > 1e-9 * (1 + scale);
+}
+
+// A published vertex; its decimal is the shortest text of the double the literal gives (39.2 is "39.2").
 struct Vertex {
-    const char* x;
-    const char* y;
+    double x, y;
 };
 
 // The sign of y - line(x) for a polyline whose x rises from vertex to vertex, its end segments continued
 // straight.
 template <typename X, typename Y>
 int sideOfPolyline(std::span<const Vertex> line, X x, Y y) {
-    const Dec px = decOf(x), py = decOf(y);
+    // The segment over x: ordering the nearest doubles of decimals of at most 17 digits orders the decimals.
+    const double xd = nearDecimal(x), yd = nearDecimal(y);
     std::size_t i = 0;
-    while (i + 2 < line.size()) {
-        const std::optional<int> s = signOfSum({px, neg(lit(line[i + 1].x))});
-        const long double xe = std::strtold(line[i + 1].x, nullptr);
-        if ((s ? *s : signOf(static_cast<long double>(x) - xe)) <= 0) break;
-        ++i;
-    }
-    const Dec x0 = lit(line[i].x), y0 = lit(line[i].y), x1 = lit(line[i + 1].x), y1 = lit(line[i + 1].y);
+    while (i + 2 < line.size() && xd > line[i + 1].x) ++i;
+    const Vertex& a = line[i];
+    const Vertex& b = line[i + 1];
+    const double at = a.y + (b.y - a.y) * (xd - a.x) / (b.x - a.x);
+    if (decides(yd - at, std::fabs(yd) + std::fabs(at) + std::fabs(xd))) return yd > at ? 1 : -1;
     // (y - y0)(x1 - x0) - (y1 - y0)(x - x0), expanded into products of two decimals.
+    const Dec px = decOf(x), py = decOf(y), x0 = decOf(a.x), y0 = decOf(a.y), x1 = decOf(b.x),
+              y1 = decOf(b.y);
     const std::optional<int> s = signOfSum({mul(py, x1), neg(mul(py, x0)), neg(mul(y0, x1)), mul(y0, x0),
                                             neg(mul(y1, px)), mul(y1, x0), mul(y0, px), neg(mul(y0, x0))});
     if (s) return *s;
-    const long double X0 = std::strtold(line[i].x, nullptr), Y0 = std::strtold(line[i].y, nullptr),
-                      X1 = std::strtold(line[i + 1].x, nullptr), Y1 = std::strtold(line[i + 1].y, nullptr);
-    return signOf((static_cast<long double>(y) - Y0) * (X1 - X0) -
-                  (Y1 - Y0) * (static_cast<long double>(x) - X0));
+    return signOf((static_cast<long double>(yd) - a.y) * (static_cast<long double>(b.x) - a.x) -
+                  (static_cast<long double>(b.y) - a.y) * (static_cast<long double>(xd) - a.x));
 }
 
 // The sign of y - (a + b x + c x^2).
-int sideOfQuadratic(const char* a, const char* b, const char* c, float x, double y) {
+int sideOfQuadratic(double a, double b, double c, float x, double y) {
+    const double xd = nearDecimal(x);
+    const double at = a + b * xd + c * xd * xd;
+    if (decides(y - at, std::fabs(y) + std::fabs(a) + std::fabs(b * xd) + std::fabs(c * xd * xd)))
+        return y > at ? 1 : -1;
     const Dec dx = decOf(x);
     const std::optional<int> s =
-        signOfSum({decOf(y), neg(lit(a)), neg(mul(lit(b), dx)), neg(mul(mul(lit(c), dx), dx))});
+        signOfSum({decOf(y), neg(decOf(a)), neg(mul(decOf(b), dx)), neg(mul(mul(decOf(c), dx), dx))});
     if (s) return *s;
-    const long double X = x;
-    return signOf(static_cast<long double>(y) - (std::strtold(a, nullptr) + std::strtold(b, nullptr) * X +
-                                                 std::strtold(c, nullptr) * X * X));
+    const long double X = xd;
+    return signOf(static_cast<long double>(y) - (a + b * X + c * X * X));
 }
 
 // Irvine & Baragar (1971, Fig. 3B), as tabulated by Rickwood (1989): SiO2 against Na2O + K2O.
-constexpr Vertex kAlkalineLine[] = {{"39.2", "0"}, {"40", "0.4"},  {"43.2", "2"}, {"45", "2.8"},
-                                    {"48", "4"},   {"50", "4.75"}, {"53.7", "6"}, {"55", "6.4"},
-                                    {"60", "8"},   {"65", "8.8"},  {"77.4", "10"}};
+constexpr Vertex kAlkalineLine[] = {{39.2, 0}, {40, 0.4}, {43.2, 2}, {45, 2.8}, {48, 4},   {50, 4.75},
+                                    {53.7, 6}, {55, 6.4}, {60, 8},   {65, 8.8}, {77.4, 10}};
 
 // Irvine & Baragar (1971, Fig. 2A), as tabulated by Rickwood (1989): the AFM line, here as A against M (per
 // cent of A + F + M); F is what remains.
-constexpr Vertex kAfmLine[] = {{"5", "58.8"},  {"10", "47.6"}, {"16.8", "29.6"},
-                               {"20", "25.4"}, {"24", "21.4"}, {"27.8", "19.4"},
-                               {"30", "18.9"}, {"40", "16.6"}, {"50", "15"}};
+constexpr Vertex kAfmLine[] = {{5, 58.8},    {10, 47.6}, {16.8, 29.6}, {20, 25.4}, {24, 21.4},
+                               {27.8, 19.4}, {30, 18.9}, {40, 16.6},   {50, 15}};
 
 // Peccerillo & Taylor (1976, Fig. 2), as tabulated by Rickwood (1989): SiO2 against K2O.
-constexpr Vertex kLowKLine[] = {{"48", "0.3"}, {"52", "0.5"}, {"56", "0.7"},
-                                {"63", "1"},   {"70", "1.3"}, {"78", "1.6"}};
-constexpr Vertex kHighKLine[] = {{"48", "1.2"}, {"52", "1.5"}, {"56", "1.8"}, {"63", "2.4"}, {"70", "3"}};
-constexpr Vertex kShoshoniteLine[] = {{"48", "1.6"}, {"52", "2.4"}, {"56", "3.2"}, {"63", "4"}};
+constexpr Vertex kLowKLine[] = {{48, 0.3}, {52, 0.5}, {56, 0.7}, {63, 1}, {70, 1.3}, {78, 1.6}};
+constexpr Vertex kHighKLine[] = {{48, 1.2}, {52, 1.5}, {56, 1.8}, {63, 2.4}, {70, 3}};
+constexpr Vertex kShoshoniteLine[] = {{48, 1.6}, {52, 2.4}, {56, 3.2}, {63, 4}};
 
 }  // namespace
 
@@ -214,14 +222,14 @@ const char* k2oSeries(float silica, double potash) {
 const char* frostFeClass(float silica, double feIndex) {
     if (!std::isfinite(silica) || !std::isfinite(feIndex)) return nullptr;
     // FeOtot / (FeOtot + MgO) = 0.486 + 0.0046 SiO2.
-    return sideOfQuadratic("0.486", "0.0046", "0", silica, feIndex) > 0 ? "ferroan" : "magnesian";
+    return sideOfQuadratic(0.486, 0.0046, 0, silica, feIndex) > 0 ? "ferroan" : "magnesian";
 }
 
 const char* frostMaliClass(float silica, double mali) {
     if (!std::isfinite(silica) || !std::isfinite(mali)) return nullptr;
-    if (sideOfQuadratic("-41.86", "1.112", "-0.00572", silica, mali) > 0) return "alkalic";
-    if (sideOfQuadratic("-44.72", "1.094", "-0.00527", silica, mali) > 0) return "alkali-calcic";
-    if (sideOfQuadratic("-45.36", "1.0043", "-0.00427", silica, mali) > 0) return "calc-alkalic";
+    if (sideOfQuadratic(-41.86, 1.112, -0.00572, silica, mali) > 0) return "alkalic";
+    if (sideOfQuadratic(-44.72, 1.094, -0.00527, silica, mali) > 0) return "alkali-calcic";
+    if (sideOfQuadratic(-45.36, 1.0043, -0.00427, silica, mali) > 0) return "calc-alkalic";
     return "calcic";
 }
 
