@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "batch.h"
+#include "shortest_text.h"
 #include "state.h"
 
 namespace velmora {
@@ -115,6 +117,57 @@ TEST(Indices, FrostClassesOnTheirBoundaries) {
         {0.9, 0.999, "peralkaline"}, {1.1, 0.99, "peralkaline"},
     };
     for (const Asi& c : asi) EXPECT_EQ(text(frostAsiClass(c.asi, c.aNk)), c.cls) << c.asi << " " << c.aNk;
+}
+
+// Across a boundary in steps of one float (or one double), the class changes once: the quick reading in
+// doubles and the exact one in decimals never disagree on which side a point lies.
+TEST(Indices, OneChangeAcrossEachBoundaryInTheSmallestSteps) {
+    for (float silica : {39.2f, 41.37f, 46.5f, 50.f, 51.3f, 58.77f, 63.f, 70.05f, 77.4f, 79.9f}) {
+        // Irvine & Baragar's line, in floats of Na2O + K2O.
+        // The boundary at the decimal the float is written with, in long double (far finer than the steps).
+        char buf[40];
+        *writeShortest(buf, silica) = '\0';
+        const long double x = std::strtold(buf, nullptr);
+        const long double line = x < 40      ? 0.5L * (x - 39.2L)
+                                 : x < 43.2L ? 0.4L + 0.5L * (x - 40)
+                                 : x < 45    ? 2 + 0.8L / 1.8L * (x - 43.2L)
+                                 : x < 48    ? 2.8L + 0.4L * (x - 45)
+                                 : x < 50    ? 4 + 0.375L * (x - 48)
+                                 : x < 53.7L ? 4.75L + 1.25L / 3.7L * (x - 50)
+                                 : x < 55    ? 6 + 0.4L / 1.3L * (x - 53.7L)
+                                 : x < 60    ? 6.4L + 0.32L * (x - 55)
+                                 : x < 65    ? 8 + 0.16L * (x - 60)
+                                             : 8.8L + 1.2L / 12.4L * (x - 65);
+        float y = std::nextafter(static_cast<float>(line), -1.f);
+        for (int i = 0; i < 20; ++i) y = std::nextafter(y, -1.f);
+        int changes = 0;
+        std::string last = text(alkalineSeries(silica, y));
+        EXPECT_EQ(last, "subalkaline") << silica;
+        for (int i = 0; i < 40; ++i) {
+            y = std::nextafter(y, 100.f);
+            const std::string now = text(alkalineSeries(silica, y));
+            changes += now != last;
+            last = now;
+        }
+        EXPECT_EQ(changes, 1) << silica;
+        EXPECT_EQ(last, "alkaline") << silica;
+
+        // Frost et al.'s alkalic / alkali-calcic curve, in doubles of MALI.
+        const double curve = static_cast<double>(-41.86L + 1.112L * x - 0.00572L * x * x);
+        double m = curve;
+        for (int i = 0; i < 20; ++i) m = std::nextafter(m, -1e9);
+        changes = 0;
+        last = text(frostMaliClass(silica, m));
+        EXPECT_EQ(last, "alkali-calcic") << silica;
+        for (int i = 0; i < 40; ++i) {
+            m = std::nextafter(m, 1e9);
+            const std::string now = text(frostMaliClass(silica, m));
+            changes += now != last;
+            last = now;
+        }
+        EXPECT_EQ(changes, 1) << silica;
+        EXPECT_EQ(last, "alkalic") << silica;
+    }
 }
 
 // Values far outside any rock's range do not fit the exact comparison's integers; they are still classed, on
