@@ -123,8 +123,8 @@ TEST(Indices, FrostClassesOnTheirBoundaries) {
 // doubles and the exact one in decimals never disagree on which side a point lies.
 TEST(Indices, OneChangeAcrossEachBoundaryInTheSmallestSteps) {
     for (float silica : {39.2f, 41.37f, 46.5f, 50.f, 51.3f, 58.77f, 63.f, 70.05f, 77.4f, 79.9f}) {
-        // Irvine & Baragar's line, in floats of Na2O + K2O.
-        // The boundary at the decimal the float is written with, in long double (far finer than the steps).
+        // Irvine & Baragar's line, in floats of Na2O + K2O; the boundary at the decimal the float is written
+        // with, in long double (far finer than the steps).
         char buf[40];
         *writeShortest(buf, silica) = '\0';
         const long double x = std::strtold(buf, nullptr);
