@@ -298,8 +298,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmora-plot: -: line 1: cannot read the input: %s\n", std::strerror(errno));
         return 2;
     }
-    // No display is needed: fonts and painting work on the offscreen platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No display is needed: fonts and painting work on the offscreen platform, whatever the environment names
+    // (a platform that needs a display would abort the program where there is none, as over ssh).
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     qtHandler = qInstallMessageHandler(messageHandler);
     int qtArgc = 1;
     char name[] = "velmora-plot";
@@ -354,10 +355,14 @@ int main(int argc, char** argv) {
     if (set.stopped + set.failed > 0)
         std::fprintf(stderr, "velmora-plot: %ld of %ld rows left out: %ld stopped, %ld failed (%s)\n",
                      set.stopped + set.failed, set.rows, set.stopped, set.failed, set.firstProblem.c_str());
+    // A figure of empty diagrams would pass for a result.
     if (set.rows > 0 && points == 0) {
-        // A figure of empty diagrams would pass for a result.
         std::fprintf(stderr, "velmora-plot: none of the %ld rows could be calculated; no figure written\n",
                      set.rows);
+        return 4;
+    }
+    if (set.rows == 0) {
+        std::fprintf(stderr, "velmora-plot: %s has no rows to draw; no figure written\n", inputName.c_str());
         return 4;
     }
     const std::size_t inside = figure.inside();

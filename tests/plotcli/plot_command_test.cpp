@@ -23,12 +23,14 @@ struct Run {
     QString err;
 };
 
-// The program without a display, a platform or a runtime folder: it must choose offscreen itself.
-Run run(const QStringList& args, const QString& program = kProgram) {
+// The program without a display, a platform or a runtime folder: it must choose offscreen itself. `platform`
+// names one that needs a display, as a desktop's environment may.
+Run run(const QStringList& args, const QString& program = kProgram, const QString& platform = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) env.remove(v);
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    if (!platform.isEmpty()) env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     p.setProcessEnvironment(env);
     p.start(program, args);
     if (!p.waitForFinished(-1)) return {};  // a hang is ended by the test's time limit
@@ -134,6 +136,7 @@ private slots:
     void hostileTextsGiveWellFormedFigures();
     void exitStatuses_data();
     void exitStatuses();
+    void platformOfTheEnvironmentLeftAside();
     void closedStandardInput();
     void unwritableOutputLeavesNoFile();
     void fullDiskKeepsTheOldFigure_data();
@@ -407,6 +410,13 @@ void PlotCommandTest::exitStatuses_data() {
         << "no column '\\x1b[2J" + QString(36, 'y') + "\u2026' to group by";
     QTest::newRow("calculation option")
         << QStringList{kSuites, "--fe-scheme", "bogus", "-o", "x.svg"} << 2 << "--fe-scheme must be";
+    // Nothing to draw: an empty diagram would pass for a figure of the data.
+    QTest::newRow("every row refused") << QStringList{PLOTCLI_CASES "/all_refused.csv", "-o", "x.svg"} << 4
+                                       << "none of the 2 rows could be calculated; no figure written";
+    QTest::newRow("header only") << QStringList{"header.csv", "-o", "x.png"} << 4
+                                 << "header.csv has no rows to draw; no figure written";
+    QTest::newRow("empty input") << QStringList{"/dev/null", "-o", "x.pdf"} << 4
+                                 << "/dev/null has no rows to draw; no figure written";
 }
 
 // Nothing is written when the command is refused.
@@ -415,13 +425,29 @@ void PlotCommandTest::exitStatuses() {
     QFETCH(int, status);
     QFETCH(QString, message);
     QTemporaryDir dir;
+    QFile header(dir.filePath("header.csv"));
+    QVERIFY(header.open(QIODevice::WriteOnly));
+    header.write("name,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\n");
+    header.close();
     for (QString& a : args)
-        if (a.startsWith("x.")) a = dir.filePath(a);
+        if (a.startsWith("x.") || a == "header.csv") a = dir.filePath(a);
     const Run r = run(args);
     QCOMPARE(r.status, status);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY2(!r.err.contains("QPainter"), qPrintable(r.err));  // a figure begun is ended cleanly
-    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files) == QStringList{"header.csv"});
+}
+
+// A platform named by the environment that needs a display (there is none) is not taken: the figure is made
+// offscreen all the same.
+void PlotCommandTest::platformOfTheEnvironmentLeftAside() {
+    QTemporaryDir dir;
+    for (const char* platform : {"xcb", "wayland"}) {
+        const QString out = dir.filePath(QStringLiteral("%1.svg").arg(platform));
+        const Run r = run({kSuites, "-o", out}, kProgram, platform);
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY(QFileInfo(out).size() > 0);
+    }
 }
 
 // A closed standard input is reported as such (Qt's own descriptors must not stand in for it).
