@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "svg_text.h"
 #include "utf8_text.h"
 
 namespace velmora {
@@ -197,7 +198,7 @@ void drawLegend(QPainter& painter, const Legend& legend, const QRectF& box) {
     painter.setPen(Qt::black);
     if (!legend.title.isEmpty()) {
         painter.setFont(bold);
-        painter.drawText(QPointF(box.left() + pad, baseline(y)), legend.title);
+        drawWholeText(painter, QPointF(box.left() + pad, baseline(y)), legend.title);
         y += legend.lineHeight;
     }
     for (const TasLegendEntry& e : legend.entries) {
@@ -214,7 +215,7 @@ void drawLegend(QPainter& painter, const Legend& legend, const QRectF& box) {
         }
         painter.setPen(Qt::black);
         painter.setFont(font);
-        painter.drawText(QPointF(e.marker ? textLeft : box.left() + pad, baseline(y)), e.text);
+        drawWholeText(painter, QPointF(e.marker ? textLeft : box.left() + pad, baseline(y)), e.text);
         y += legend.lineHeight;
     }
 }
@@ -522,9 +523,9 @@ void TasPointLayer::finish(const TasDataSet& set) {
         painter.setFont(font);
         painter.setPen(QColor(0x20, 0x20, 0x20));
         for (const Impl::Label& l : d.labels)
-            painter.drawText(
-                QPointF(l.at.x() + d.size / 2 + 1.5, l.at.y() + (fm.ascent() - fm.descent()) / 2),
-                figureText(l.text));
+            drawWholeText(painter,
+                          QPointF(l.at.x() + d.size / 2 + 1.5, l.at.y() + (fm.ascent() - fm.descent()) / 2),
+                          figureText(l.text));
     }
 
     if (d.options.legend && (set.grouped() || d.options.basisNote)) {
@@ -619,9 +620,10 @@ void TasFigurePainter::finish(const TasDataSet& set) {
     const QFontMetricsF fm(font, painter.device());
     painter.setFont(font);
     painter.setPen(kCaptionText);
-    painter.drawText(QPointF((kTasFigureWidth - fm.horizontalAdvance(caption)) / 2,
-                             kTasPictureHeight + kTasCaptionHeight / 2.0 + (fm.ascent() - fm.descent()) / 2),
-                     caption);
+    drawWholeText(painter,
+                  QPointF((kTasFigureWidth - fm.horizontalAdvance(caption)) / 2,
+                          kTasPictureHeight + kTasCaptionHeight / 2.0 + (fm.ascent() - fm.descent()) / 2),
+                  caption);
     painter.restore();
 }
 

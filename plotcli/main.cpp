@@ -29,6 +29,7 @@
 #include "help_text.h"
 #include "oxides.h"
 #include "quote.h"
+#include "svg_text.h"
 #include "tas_dataset.h"
 #include "tas_layer.h"
 #include "velmora_plot_help.h"
@@ -194,6 +195,7 @@ public:
                 // Qt writes the description unescaped: no ampersand in it.
                 svg_->setDescription(
                     tasCitation(o.layout).replace(QStringLiteral(" & "), QStringLiteral(" and ")));
+                wholeTexts_.emplace(&*svg_);
                 if (!painter_.begin(&*svg_)) return;
                 rect = QRectF(0, 0, kTasFigureWidth, kTasFigureHeight);
                 break;
@@ -253,7 +255,8 @@ public:
             error = QStringLiteral("the figure could not be drawn");
             return false;
         }
-        error = writeFileAtomically(QString::fromLocal8Bit(o_.output), buffer_.data());
+        error = writeFileAtomically(QString::fromLocal8Bit(o_.output),
+                                    wholeTexts_ ? wholeTexts_->apply(buffer_.data()) : buffer_.data());
         return error.isEmpty();
     }
 
@@ -262,6 +265,7 @@ private:
     TasLayerOptions layer_;
     QBuffer buffer_;
     std::optional<QSvgGenerator> svg_;
+    std::optional<SvgWholeTexts> wholeTexts_;  // each label one <text> element of the SVG file
     std::optional<QPdfWriter> pdf_;
     QImage image_;
     QPainter painter_;

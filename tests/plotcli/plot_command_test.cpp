@@ -134,6 +134,7 @@ private slots:
     void markersOncePerPositionInPathsOfAThousand();
     void hostileTextsGiveWellFormedFigures_data();
     void hostileTextsGiveWellFormedFigures();
+    void textsWholeWhateverTheFonts();
     void exitStatuses_data();
     void exitStatuses();
     void platformOfTheEnvironmentLeftAside();
@@ -380,6 +381,34 @@ void PlotCommandTest::hostileTextsGiveWellFormedFigures() {
     for (const char* text :
          {"bone", "btwo", "Alpha (1)", "Be\u00ed\u00a0\u0080ta (1)", "Suite[31m of a very long refere\u2026"})
         QVERIFY2(svg.texts.contains(QString::fromUtf8(text)), text);
+}
+
+// Each text of the figure is one <text> element, whatever fonts the machine has: a name that mixes scripts
+// (Latin, Greek, Han) or holds characters the figure's font lacks is still one element, in a label, a group's
+// legend line and the legend's title.
+void PlotCommandTest::textsWholeWhateverTheFonts() {
+    QTemporaryDir dir;
+    QFile in(dir.filePath("scripts.csv"));
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    const QString group = QString::fromUtf8("\xc3\x84tna \xe2\x80\x93 \xce\xb1-suite \xe6\x9d\xb1");
+    const QString name = QString::fromUtf8("\xd0\x9a\xd0\xb0\xd0\xbc\xd1\x87\xd0\xb0\xd1\x82\xd0\xba\xd0\xb0 "
+                                           "\xd7\xa9 \xe0\xa4\x95 \xf0\x9f\x8c\x8b 1 < 2 & \"q\"");
+    const QString column = QString::fromUtf8("\xce\xbb\xce\xbf\xcf\x86 suite");
+    in.write(("name," + column + ",SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\n").toUtf8());
+    in.write(("\"" + QString(name).replace("\"", "\"\"") + "\"," + group + ",50,15,10,10,10,3,2\n").toUtf8());
+    in.close();
+    const QString out = dir.filePath("scripts.svg");
+    const Run r = run({in.fileName(), "--group", column, "--labels", "-o", out});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const Svg svg = readSvg(out);
+    QVERIFY(svg.wellFormed);
+    for (const QString& text : {name, group + " (1)", column})
+        QVERIFY2(svg.texts.contains(text), qPrintable(text + " in: " + svg.texts.join(" | ")));
+    QVERIFY2(svg.texts.filter("n = 1").size() == 1, qPrintable(svg.texts.join(" | ")));
+    // No placeholder is left behind.
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(!f.readAll().contains("vlmtxt"));
 }
 
 void PlotCommandTest::exitStatuses_data() {
