@@ -5,6 +5,7 @@
 #include "interaction.h"
 #include "settings_store.h"
 
+#include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -27,6 +28,12 @@ SoftwareNotice::SoftwareNotice(Interaction& ui, QWidget* mainWindow, QWidget* pa
     : QDialog(parent ? parent : mainWindow), ui_(ui), mainWindow_(mainWindow) {
     playIfAudible(ui_, "RestoreUp");
     setObjectName(QStringLiteral("frmAboutSoft"));
+    // Laid out for the usual 9-point sans-serif face of a Debian desktop (DejaVu Sans), named here: where the
+    // desktop's sans-serif is another face (Noto Sans, wider and taller), the version would be cut short.
+    QFont face(QStringLiteral("DejaVu Sans"));
+    face.setStyleHint(QFont::SansSerif);
+    face.setPointSizeF(9);
+    setFont(face);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(text::NoticeCaption.arg(QString::fromLatin1(kAppTitle)));
 

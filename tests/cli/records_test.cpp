@@ -118,7 +118,9 @@ TEST(ValuesWriters, ControlCharactersAsVisibleEscapes) {
         const std::vector<std::string> cells = splitCsv(csv.substr(0, csv.size() - 2));
         EXPECT_EQ(cells.at(1), c.csv);
         // A message's line breaks join its lines (" / "), as before.
-        if (c.text.find_first_of("\r\n") == std::string::npos) EXPECT_EQ(cells.at(3), c.csv);
+        if (c.text.find_first_of("\r\n") == std::string::npos) {
+            EXPECT_EQ(cells.at(3), c.csv);
+        }
         EXPECT_EQ(cells.at(4), c.csv);
         std::string header;
         appendValuesCsvHeader(header, user);
