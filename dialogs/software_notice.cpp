@@ -71,6 +71,10 @@ SoftwareNotice::SoftwareNotice(Interaction& ui, QWidget* mainWindow, QWidget* pa
         accept();
     });
 
+    // Every control in the dialog's face: owned by the main window, whose style sheet is polished into them, the
+    // labels were seen to keep the application's font (Noto Sans where installed) rather than the dialog's.
+    for (QWidget* w : findChildren<QWidget*>()) w->setFont(font());
+
     const int width = twipsToPixels(kDesignWidthTwips);
     setFixedSize(width, std::max(twipsToPixels(kDesignHeightTwips) - kFrameHeightPx,
                                  layout->totalHeightForWidth(width)));
