@@ -278,6 +278,7 @@ QString figureText(std::string_view text) {
 }
 
 GroupStyle groupStyle(std::size_t i) {
+    if (i >= kTasMaxGroups) return {QColor(0x99, 0x99, 0x99), MarkerShape::Circle};
     return {QColor(kPalette[i % kPalette.size()]), kShapes[i % kShapes.size()]};
 }
 
@@ -294,10 +295,38 @@ std::vector<TasLegendEntry> legendEntries(TasLayout layout, const TasDataSet& se
     return legendEntries(set, inside, maxGroups);
 }
 
+// The legend of a set with groups beyond the limit: the largest kept groups (ties in the order they came),
+// then the rest, the groups drawn alike among them, in one line.
+std::vector<TasLegendEntry> largestGroupsLegend(const TasDataSet& set, const std::vector<std::size_t>& inside,
+                                                std::size_t maxGroups) {
+    const auto count = [&](std::size_t i) { return i < inside.size() ? inside[i] : 0; };
+    const std::size_t kept = set.groups.size() - 1;  // the last holds the others
+    std::vector<std::size_t> order(kept);
+    for (std::size_t i = 0; i < kept; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return count(a) > count(b); });
+    const std::size_t shown = std::min(kept, maxGroups > 0 ? maxGroups - 1 : 0);
+    std::vector<TasLegendEntry> entries;
+    std::size_t restPoints = count(kept);
+    for (std::size_t k = 0; k < kept; ++k) {
+        const std::size_t i = order[k];
+        if (k < shown) {
+            const QString name = set.groups[i].name.empty() ? QStringLiteral("(blank)")
+                                                            : shortened(figureText(set.groups[i].name));
+            entries.push_back({name + QStringLiteral(" (%1)").arg(count(i)), groupStyle(i), true});
+        } else {
+            restPoints += count(i);
+        }
+    }
+    entries.push_back(
+        {QStringLiteral("%1 more groups (%2)").arg(kept - shown + set.otherGroups).arg(restPoints), {}, false});
+    return entries;
+}
+
 std::vector<TasLegendEntry> legendEntries(const TasDataSet& set, const std::vector<std::size_t>& inside,
                                           std::size_t maxGroups) {
     std::vector<TasLegendEntry> entries;
     if (!set.grouped()) return entries;
+    if (set.otherGroups > 0 && !set.groups.empty()) return largestGroupsLegend(set, inside, maxGroups);
     const std::size_t n = set.groups.size();
     const std::size_t shown = n <= maxGroups ? n : (maxGroups > 0 ? maxGroups - 1 : 0);
     std::size_t restGroups = 0, restPoints = 0;
@@ -345,7 +374,8 @@ struct TasPointLayer::Impl {
     // Sprites: the world transforms of the picture and of the device's own pixels, and which is set.
     QTransform pictureWorld, deviceWorld;
     bool deviceSet = false;
-    std::array<QImage, 24> sprites;  // by style: 8 colours and 6 shapes repeat every 24 groups
+    // By style: 8 colours and 6 shapes repeat every 24 groups; the last for the groups beyond the limit.
+    std::array<QImage, 25> sprites;
     std::vector<std::pair<std::size_t, QPointF>> held;
     // VectorFile and Paths: the markers to draw; in a file, one per group and 96-dpi grid position.
     std::vector<std::vector<QPointF>> kept;
@@ -364,7 +394,7 @@ struct TasPointLayer::Impl {
     std::vector<std::uint32_t> top;  // per pixel: 1 + the highest group drawn there (0: none above group 0)
 
     void sprite(std::size_t group, const QPointF& p) {
-        QImage& s = sprites[group % sprites.size()];
+        QImage& s = sprites[group >= kTasMaxGroups ? sprites.size() - 1 : group % (sprites.size() - 1)];
         if (s.isNull()) s = markerSprite(toDevice, groupStyle(group), size);
         if (!deviceSet) {
             painter.setWorldTransform(deviceWorld);

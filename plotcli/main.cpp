@@ -369,6 +369,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmora-plot: %s has no rows to draw; no figure written\n", inputName.c_str());
         return 4;
     }
+    if (set.otherGroups > 0) {
+        // A column of nearly unique values (a sample's name) makes as many groups as rows.
+        const std::size_t groups = set.groupCount();
+        std::fprintf(stderr,
+                     "velmora-plot: --group %s: %zu different values in %zu points%s; the figure draws the groups "
+                     "beyond the first %zu alike, and the legend shows the largest\n",
+                     cli::quoteCell(set.groupColumn).c_str(), groups, points,
+                     groups * 10 >= points * 9 ? ", nearly one a point" : "", kTasMaxGroups);
+    }
     const std::size_t inside = figure.inside();
     if (inside < points)
         std::fprintf(stderr, "velmora-plot: %zu of %zu points outside the diagram's frame, not drawn\n",
@@ -386,7 +395,7 @@ int main(int argc, char** argv) {
             stderr,
             "velmora-plot: %ld rows, %zu points in %zu groups, %zu drawn; read and calculated in %.2f s, "
             "drawn and written in %.2f s\n",
-            set.rows, points, set.groups.size(), inside, readSeconds,
+            set.rows, points, set.groupCount(), inside, readSeconds,
             std::chrono::duration<double>(drawing).count() + secondsSince(writeStart));
     return 0;
 }

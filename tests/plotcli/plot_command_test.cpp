@@ -132,6 +132,7 @@ private slots:
     void labelsBesideThePoints();
     void latin1NamesShowAsWritten();
     void markersOncePerPositionInPathsOfAThousand();
+    void uniqueValuesAsGroupsSaySo();
     void hostileTextsGiveWellFormedFigures_data();
     void hostileTextsGiveWellFormedFigures();
     void textsWholeWhateverTheFonts();
@@ -351,6 +352,35 @@ void PlotCommandTest::markersOncePerPositionInPathsOfAThousand() {
         }
     }
     QCOMPARE(seen, std::size_t(3));
+}
+
+// Grouped by a column of unique values: the run says so, the groups beyond the limit are drawn alike in grey,
+// and the legend sums them up with the kept groups it has no room for.
+void PlotCommandTest::uniqueValuesAsGroupsSaySo() {
+    QTemporaryDir dir;
+    QFile in(dir.filePath("unique.csv"));
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write("name,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\n");
+    for (int i = 0; i < 300; ++i)
+        in.write(QStringLiteral("s%1,%2,15,10,10,10,%3,2\n").arg(i).arg(45 + i % 30).arg(1 + i / 30 * 0.8).toUtf8());
+    in.close();
+    const QString out = dir.filePath("unique.svg");
+    const Run r = run({in.fileName(), "--group", "name", "-o", out});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(r.err.contains("--group 'name': 300 different values in 300 points, nearly one a point; the figure "
+                            "draws the groups beyond the first 256 alike, and the legend shows the largest"),
+             qPrintable(r.err));
+    const Svg svg = readSvg(out);
+    QVERIFY(svg.wellFormed);
+    const QStringList more = svg.texts.filter(QRegularExpression("^\\d+ more groups \\(\\d+\\)$"));
+    QCOMPARE(more.size(), 1);
+    const QString first = svg.texts.filter(QRegularExpression("^s\\d+ \\(1\\)$")).value(0);
+    QCOMPARE(first, QString("s0 (1)"));
+    const SvgPath* grey = firstPath(svg, "#999999");
+    QVERIFY(grey);
+    QCOMPARE(grey->centres.size(), std::size_t(44));
+    // Named groups up to the limit keep their own markers: no message.
+    QCOMPARE(run({kSuites, "--group", "suite", "-o", out}).err.contains("different values"), false);
 }
 
 void PlotCommandTest::hostileTextsGiveWellFormedFigures_data() {
