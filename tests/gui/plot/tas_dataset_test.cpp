@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <cstdio>
 #include <set>
@@ -509,6 +510,26 @@ void TasDataSetTest::windowLayerInSaveImageAndPrint() {
     QCOMPARE(h.printed.size(), std::size_t(1));
     const QImage printed = render(h.printed[0], 2);
     QCOMPARE(QColor(printed.pixel((alpha * 2).toPoint())).rgb(), groupStyle(0).color.rgb());
+
+#ifdef VELMORA_HAVE_SVG
+    // An SVG image writes each legend line as one text element, whatever the scripts in it and the fonts.
+    h.dataSetFile = writeFile(dir, "scripts.csv",
+                              "name,suite,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\n"
+                              "a,\xc3\x84tna \xe2\x80\x93 \xce\xb1-suite \xe6\x9d\xb1,50,15,10,10,10,3,2\n");
+    h.load();
+    h.imageFile = dir.filePath("tas.svg");
+    h.win()->saveImageClick();
+    QFile svg(h.imageFile);
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&svg);
+    QStringList texts;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
+            texts << xml.readElementText();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY2(texts.contains(QString::fromUtf8("\xc3\x84tna \xe2\x80\x93 \xce\xb1-suite \xe6\x9d\xb1 (1)")),
+             qPrintable(texts.join(" | ")));
+#endif
 }
 
 void TasDataSetTest::windowLayerFollowsTheLayoutAndClears() {
