@@ -28,10 +28,14 @@ int usageError(const std::string& what) {
 
 // Qt's own options, which QApplication takes out of the command line before the program sees it: those that
 // take a value and those that do not. Qt accepts them with one dash or two, and a few as "-option=value".
-constexpr std::string_view kQtOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry", "qwindowtitle",
-    "title",    "qwindowicon",        "icon",          "display", "name",           "session",  "style",
-    "stylesheet"};
+constexpr std::string_view kQtOptionsWithValue[] = {"platform",        "platformpluginpath",
+                                                    "platformtheme",   "plugin",
+                                                    "qwindowgeometry", "geometry",
+                                                    "qwindowtitle",    "title",
+                                                    "qwindowicon",     "icon",
+                                                    "display",         "name",
+                                                    "session",         "style",
+                                                    "stylesheet"};
 constexpr std::string_view kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
 
 struct QtOptions {
@@ -47,9 +51,12 @@ QtOptions splitQtOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         std::string_view bare = a;
-        if (bare.starts_with("--")) bare.remove_prefix(2);
-        else if (bare.starts_with("-")) bare.remove_prefix(1);
-        else bare = {};
+        if (bare.starts_with("--"))
+            bare.remove_prefix(2);
+        else if (bare.starts_with("-"))
+            bare.remove_prefix(1);
+        else
+            bare = {};
         const std::string_view key = bare.substr(0, bare.find('='));
         bool taken = false;
         if (!bare.empty()) {
@@ -110,7 +117,8 @@ bool displayAvailable(const QtOptions& o) {
         // Qt's own order: Wayland first in a Wayland session, then X.
         const char* session = std::getenv("XDG_SESSION_TYPE");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        if ((wayland && *wayland) || (session && std::string_view(session) == "wayland")) platforms = "wayland;";
+        if ((wayland && *wayland) || (session && std::string_view(session) == "wayland"))
+            platforms = "wayland;";
         platforms += "xcb";
     }
     std::string_view rest = platforms;
@@ -148,7 +156,8 @@ int main(int argc, char** argv) {
         if (!line.error.isEmpty()) return usageError(line.error.toStdString());
     }
     if (!displayAvailable(qtOptions)) {
-        std::fprintf(stderr, "velmora: no display: set DISPLAY or run velmora-cli / velmora-plot for headless work\n");
+        std::fprintf(
+            stderr, "velmora: no display: set DISPLAY or run velmora-cli / velmora-plot for headless work\n");
         return 2;
     }
 

@@ -86,11 +86,21 @@ inline void copyPiece(char* to, const char* from, std::size_t n) {
 // characters of a text the same way, so that both values formats write a name alike.
 void appendControlEscape(std::string& out, unsigned char c) {
     switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
         default: {
             static constexpr char hex[] = "0123456789abcdef";
             const char e[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
@@ -185,7 +195,9 @@ bool csvPlain(std::string_view s) {
     return plainText(s, [](std::uint64_t word) { return csvSpecial(word); });
 }
 
-bool csvControl(char ch) { return static_cast<unsigned char>(ch) < 0x20 && ch != '\t'; }
+bool csvControl(char ch) {
+    return static_cast<unsigned char>(ch) < 0x20 && ch != '\t';
+}
 
 // A CSV field (RFC 4180). With `escapeControls` (the values format) a control character but tab is shown as
 // its escape rather than written raw or, for a line break, quoted.

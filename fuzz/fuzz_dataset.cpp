@@ -1,9 +1,9 @@
-// The whole data-set path on any file: a CSV through the data-set reader (header, columns, cells, codes, iron,
-// LOI, water, delimiter and decimal comma), the calculation and both values writers, with the reading and
-// calculation options drawn from the input's first three bytes. A file is either read, row after row, or
+// The whole data-set path on any file: a CSV through the data-set reader (header, columns, cells, codes,
+// iron, LOI, water, delimiter and decimal comma), the calculation and both values writers, with the reading
+// and calculation options drawn from the input's first three bytes. A file is either read, row after row, or
 // refused with a message naming a line; every row read is calculated to a status, a row not calculated says
-// why, no value is infinite, and each record is strict UTF-8: one JSON object with every column, one CSV line of
-// as many RFC 4180 fields as the header.
+// why, no value is infinite, and each record is strict UTF-8: one JSON object with every column, one CSV line
+// of as many RFC 4180 fields as the header.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -44,8 +44,8 @@ Run optionsFrom(const std::uint8_t* o) {
     r.dataset.feResplit = (o[0] & 32) != 0;
     r.run.setting = (o[0] & 64) != 0 ? Setting::Volcanic : Setting::Plutonic;
     r.run.tasBasis = (o[0] & 128) != 0 ? TasBasis::AsAnalysed : TasBasis::VolatileFree;
-    static const FeScheme::Kind kinds[] = {FeScheme::None, FeScheme::LeMaitreVolcanic, FeScheme::LeMaitrePlutonic,
-                                           FeScheme::Middlemost, FeScheme::Ratio};
+    static const FeScheme::Kind kinds[] = {FeScheme::None, FeScheme::LeMaitreVolcanic,
+                                           FeScheme::LeMaitrePlutonic, FeScheme::Middlemost, FeScheme::Ratio};
     r.scheme.kind = kinds[(o[1] & 7) % 5];
     r.scheme.ratio = (o[1] >> 3) / 31.0;
     r.run.addWater = (o[2] & 1) != 0;
@@ -83,7 +83,8 @@ void readAndCalculate(std::FILE* in, const Run& r) {
     cli::appendValuesCsvHeader(head, names);
     check(fuzz::strictUtf8(head));
     const auto headRecords = fuzz::csvRecords(head);
-    check(headRecords && headRecords->size() == 1 && (*headRecords)[0].size() == 4 + names.size() + kValueCount);
+    check(headRecords && headRecords->size() == 1 &&
+          (*headRecords)[0].size() == 4 + names.size() + kValueCount);
 
     RowCalculator calc(r.run);
     std::vector<cli::DatasetCell> datasetCells;
@@ -99,7 +100,8 @@ void readAndCalculate(std::FILE* in, const Run& r) {
         for (std::size_t i = 0; i < cells.size(); ++i) datasetCells[i].text = cells[i];
         cli::readDatasetRow(header, datasetCells, r.dataset, r.run.setting, r.scheme, row);
         Outcome outcome = Outcome::None;
-        const std::vector<std::string>& messages = cli::calculateDatasetRow(calc, row, outcome, scratch, values);
+        const std::vector<std::string>& messages =
+            cli::calculateDatasetRow(calc, row, outcome, scratch, values);
         check(outcome == Outcome::Ok || outcome == Outcome::Stopped || outcome == Outcome::Error);
         check(!row.refused || outcome == Outcome::Error);
         // A row that was not calculated says why.

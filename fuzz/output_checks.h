@@ -69,7 +69,11 @@ inline std::string expectedCsvText(std::string_view s) {
             raw.push_back(ch);
             continue;
         }
-        const char* named = c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\b' ? "\\b" : c == '\f' ? "\\f" : nullptr;
+        const char* named = c == '\n'   ? "\\n"
+                            : c == '\r' ? "\\r"
+                            : c == '\b' ? "\\b"
+                            : c == '\f' ? "\\f"
+                                        : nullptr;
         if (named) {
             raw += named;
         } else {

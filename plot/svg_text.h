@@ -1,9 +1,9 @@
-// Texts of an SVG figure, each written as one <text> element whatever the fonts. Qt's SVG writer writes a text
-// as one element per run of its layout: a run ends where the script changes (Latin, Greek, Han) and where a
-// character falls back to another font, so "Ätna – α-suite" could become three elements on one machine and
-// five on another. A text drawn with drawWholeText on a registered SVG device is drawn as a placeholder of
-// plain letters (one run in any font) and put back whole once the file is written; font fallback is then the
-// viewer's, as in any SVG with text.
+// Texts of an SVG figure, each written as one <text> element whatever the fonts. Qt's SVG writer writes a
+// text as one element per run of its layout: a run ends where the script changes (Latin, Greek, Han) and
+// where a character falls back to another font, so "Ätna – α-suite" could become three elements on one
+// machine and five on another. A text drawn with drawWholeText on a registered SVG device is drawn as a
+// placeholder of plain letters (one run in any font) and put back whole once the file is written; font
+// fallback is then the viewer's, as in any SVG with text.
 #pragma once
 
 #include <QByteArray>

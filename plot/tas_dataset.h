@@ -44,7 +44,9 @@ struct TasDataSet {
     std::size_t pointCount() const;
     bool grouped() const { return !groupColumn.empty(); }
     // The number of different values of the grouping column among the rows with a point.
-    std::size_t groupCount() const { return otherGroups > 0 ? groups.size() - 1 + otherGroups : groups.size(); }
+    std::size_t groupCount() const {
+        return otherGroups > 0 ? groups.size() - 1 + otherGroups : groups.size();
+    }
 };
 
 struct TasDataSetOptions {

@@ -303,7 +303,8 @@ std::vector<TasLegendEntry> largestGroupsLegend(const TasDataSet& set, const std
     const std::size_t kept = set.groups.size() - 1;  // the last holds the others
     std::vector<std::size_t> order(kept);
     for (std::size_t i = 0; i < kept; ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return count(a) > count(b); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return count(a) > count(b); });
     const std::size_t shown = std::min(kept, maxGroups > 0 ? maxGroups - 1 : 0);
     std::vector<TasLegendEntry> entries;
     std::size_t restPoints = count(kept);
@@ -318,7 +319,9 @@ std::vector<TasLegendEntry> largestGroupsLegend(const TasDataSet& set, const std
         }
     }
     entries.push_back(
-        {QStringLiteral("%1 more groups (%2)").arg(kept - shown + set.otherGroups).arg(restPoints), {}, false});
+        {QStringLiteral("%1 more groups (%2)").arg(kept - shown + set.otherGroups).arg(restPoints),
+         {},
+         false});
     return entries;
 }
 

@@ -372,11 +372,12 @@ int main(int argc, char** argv) {
     if (set.otherGroups > 0) {
         // A column of nearly unique values (a sample's name) makes as many groups as rows.
         const std::size_t groups = set.groupCount();
-        std::fprintf(stderr,
-                     "velmora-plot: --group %s: %zu different values in %zu points%s; the figure draws the groups "
-                     "beyond the first %zu alike, and the legend shows the largest\n",
-                     cli::quoteCell(set.groupColumn).c_str(), groups, points,
-                     groups * 10 >= points * 9 ? ", nearly one a point" : "", kTasMaxGroups);
+        std::fprintf(
+            stderr,
+            "velmora-plot: --group %s: %zu different values in %zu points%s; the figure draws the groups "
+            "beyond the first %zu alike, and the legend shows the largest\n",
+            cli::quoteCell(set.groupColumn).c_str(), groups, points,
+            groups * 10 >= points * 9 ? ", nearly one a point" : "", kTasMaxGroups);
     }
     const std::size_t inside = figure.inside();
     if (inside < points)

@@ -105,7 +105,8 @@ PrintDialog::PrintDialog(SettingsStore& settings, Interaction& ui, NumberLocale 
     setObjectName(QStringLiteral("frmPrint"));
     setWindowTitle(QString::fromUtf8(kAppTitle) + print_text::kTitleSuffix);
     // Laid out in fixed pixels for the usual 9-point sans-serif face of a Debian desktop (DejaVu Sans), named
-    // here: where the desktop's sans-serif is another face (Noto Sans, taller), the captions would be clipped.
+    // here: where the desktop's sans-serif is another face (Noto Sans, taller), the captions would be
+    // clipped.
     QFont face(QStringLiteral("DejaVu Sans"));
     face.setStyleHint(QFont::SansSerif);
     face.setPointSizeF(9);

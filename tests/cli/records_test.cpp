@@ -67,7 +67,8 @@ TEST(ValuesWriters, TextsOfEveryLengthWithASpecialByteAnywhere) {
                 text[at] = special;
                 const std::string written = csvCell(text, column);
                 // Quoted and read back the same; a line break shown as its escape, the record on one line.
-                EXPECT_EQ(written, special == '\n' ? plain.substr(0, at) + "\\n" + plain.substr(at + 1) : text);
+                EXPECT_EQ(written,
+                          special == '\n' ? plain.substr(0, at) + "\\n" + plain.substr(at + 1) : text);
                 ValuesRecord v = emptyRecord();
                 v.text[column] = text;
                 std::string json;
@@ -92,7 +93,9 @@ TEST(ValuesWriters, ControlCharactersAsVisibleEscapes) {
         std::string json;  // the JSON string as written
     } cases[] = {
         {std::string("r\0one", 5), "r\\u0000one", "\"r\\u0000one\""},
-        {"a\x01" "b\x1f", "a\\u0001b\\u001f", "\"a\\u0001b\\u001f\""},
+        {"a\x01"
+         "b\x1f",
+         "a\\u0001b\\u001f", "\"a\\u0001b\\u001f\""},
         {"\x1b[31mred", "\\u001b[31mred", "\"\\u001b[31mred\""},
         {"two\r\nlines", "two\\r\\nlines", "\"two\\r\\nlines\""},
         {"\b\f", "\\b\\f", "\"\\b\\f\""},

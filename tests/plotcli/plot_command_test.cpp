@@ -362,14 +362,19 @@ void PlotCommandTest::uniqueValuesAsGroupsSaySo() {
     QVERIFY(in.open(QIODevice::WriteOnly));
     in.write("name,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\n");
     for (int i = 0; i < 300; ++i)
-        in.write(QStringLiteral("s%1,%2,15,10,10,10,%3,2\n").arg(i).arg(45 + i % 30).arg(1 + i / 30 * 0.8).toUtf8());
+        in.write(QStringLiteral("s%1,%2,15,10,10,10,%3,2\n")
+                     .arg(i)
+                     .arg(45 + i % 30)
+                     .arg(1 + i / 30 * 0.8)
+                     .toUtf8());
     in.close();
     const QString out = dir.filePath("unique.svg");
     const Run r = run({in.fileName(), "--group", "name", "-o", out});
     QVERIFY2(r.status == 0, qPrintable(r.err));
-    QVERIFY2(r.err.contains("--group 'name': 300 different values in 300 points, nearly one a point; the figure "
-                            "draws the groups beyond the first 256 alike, and the legend shows the largest"),
-             qPrintable(r.err));
+    QVERIFY2(
+        r.err.contains("--group 'name': 300 different values in 300 points, nearly one a point; the figure "
+                       "draws the groups beyond the first 256 alike, and the legend shows the largest"),
+        qPrintable(r.err));
     const Svg svg = readSvg(out);
     QVERIFY(svg.wellFormed);
     const QStringList more = svg.texts.filter(QRegularExpression("^\\d+ more groups \\(\\d+\\)$"));
@@ -421,8 +426,9 @@ void PlotCommandTest::textsWholeWhateverTheFonts() {
     QFile in(dir.filePath("scripts.csv"));
     QVERIFY(in.open(QIODevice::WriteOnly));
     const QString group = QString::fromUtf8("\xc3\x84tna \xe2\x80\x93 \xce\xb1-suite \xe6\x9d\xb1");
-    const QString name = QString::fromUtf8("\xd0\x9a\xd0\xb0\xd0\xbc\xd1\x87\xd0\xb0\xd1\x82\xd0\xba\xd0\xb0 "
-                                           "\xd7\xa9 \xe0\xa4\x95 \xf0\x9f\x8c\x8b 1 < 2 & \"q\"");
+    const QString name = QString::fromUtf8(
+        "\xd0\x9a\xd0\xb0\xd0\xbc\xd1\x87\xd0\xb0\xd1\x82\xd0\xba\xd0\xb0 "
+        "\xd7\xa9 \xe0\xa4\x95 \xf0\x9f\x8c\x8b 1 < 2 & \"q\"");
     const QString column = QString::fromUtf8("\xce\xbb\xce\xbf\xcf\x86 suite");
     in.write(("name," + column + ",SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\n").toUtf8());
     in.write(("\"" + QString(name).replace("\"", "\"\"") + "\"," + group + ",50,15,10,10,10,3,2\n").toUtf8());

@@ -335,7 +335,7 @@ void TasDataSetTest::groupsBeyondTheLimitAreOne() {
     for (int i = 0; i < 250; ++i) csv += "u" + std::to_string(i) + row;
     for (int i = 0; i < 5; ++i) csv += "Big" + row;
     for (int i = 0; i < 100; ++i) csv += "v" + std::to_string(i) + row;
-    csv += "u3" + row;  // a kept group's row after the limit
+    csv += "u3" + row;   // a kept group's row after the limit
     csv += "v99" + row;  // a second row of a group beyond it
     TasDataSetOptions options;
     options.groupColumn = "name";
