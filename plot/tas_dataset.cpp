@@ -26,7 +26,7 @@ bool hasOxideColumn(const std::vector<std::string>& header) {
 namespace {
 
 // The different texts of a column beyond the kept groups, counted by a 64-bit hash each in an open-addressed
-// table: 16 bytes a text at most, where a set of strings would take a hundred. Two texts of a million share
+// table: 16 to 32 bytes a text, where a set of strings would take a hundred. Two texts of a million share
 // a hash with a chance of about 3e-8.
 class DistinctTexts {
 public:

@@ -295,6 +295,8 @@ std::vector<TasLegendEntry> legendEntries(TasLayout layout, const TasDataSet& se
     return legendEntries(set, inside, maxGroups);
 }
 
+namespace {
+
 // The legend of a set with groups beyond the limit: the largest kept groups (ties in the order they came),
 // then the rest, the groups drawn alike among them, in one line.
 std::vector<TasLegendEntry> largestGroupsLegend(const TasDataSet& set, const std::vector<std::size_t>& inside,
@@ -324,6 +326,8 @@ std::vector<TasLegendEntry> largestGroupsLegend(const TasDataSet& set, const std
          false});
     return entries;
 }
+
+}  // namespace
 
 std::vector<TasLegendEntry> legendEntries(const TasDataSet& set, const std::vector<std::size_t>& inside,
                                           std::size_t maxGroups) {
