@@ -44,6 +44,14 @@ enum class Format { Jsonl, Results, Csv, Values, ValuesJsonl };
 
 bool valuesFormat(Format f) { return f == Format::Values || f == Format::ValuesJsonl; }
 
+// A column the window-text formats do not know: the message says where the values formats come in.
+struct UnknownWindowColumn : CsvError {
+    explicit UnknownWindowColumn(const CsvError& e) : CsvError(e.what(), e.line) {}
+};
+constexpr std::string_view kValuesFormatHint =
+    "velmora-cli: --format values reads data sets with columns of their own (FeOT, LOI, minor oxides, codes, "
+    "your own columns)";
+
 int defaultJobs() {
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : static_cast<int>(std::min(n, 256u));
@@ -461,7 +469,13 @@ int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
     if (hasHeader && dataset)
         datasetHeader = parseDatasetHeader(header, reader.recordLine());
     else if (hasHeader)
-        columns = parseHeader(header, reader.recordLine());
+        try {
+            columns = parseHeader(header, reader.recordLine());
+        } catch (const CsvError& e) {
+            // A published compilation given to the window's formats: its columns have a reader of their own.
+            if (std::string_view(e.what()).starts_with("unknown column")) throw UnknownWindowColumn(e);
+            throw;
+        }
     std::vector<std::string_view> userNames;
     for (std::size_t i : datasetHeader.user) userNames.push_back(datasetHeader.columns[i].header);
     std::string head;
@@ -592,6 +606,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::fprintf(stderr, "velmora-cli: %s: line %ld: %s\n", o.input.empty() ? "-" : o.input.c_str(), e.line,
                      e.what());
+        if (dynamic_cast<const UnknownWindowColumn*>(&e))
+            std::fprintf(stderr, "%s\n", std::string(kValuesFormatHint).c_str());
         return 2;
     }
 }

@@ -82,6 +82,33 @@ inline void copyPiece(char* to, const char* from, std::size_t n) {
     }
 }
 
+// A control character as JSON escapes it (\n, \r, \t, \b, \f, else \u00XX); the CSV writers show the control
+// characters of a text the same way, so that both values formats write a name alike.
+void appendControlEscape(std::string& out, unsigned char c) {
+    switch (c) {
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        default: {
+            static constexpr char hex[] = "0123456789abcdef";
+            const char e[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            out.append(e, sizeof e);
+        }
+    }
+}
+
 bool jsonPlain(std::string_view s) {
     return plainText(s, [](std::uint64_t word) { return needsEscape(word); });
 }
@@ -118,23 +145,14 @@ void appendJsonString(std::string& out, std::string_view s) {
         }
         out.append(s.data() + plain, i - plain);
         plain = i + 1;
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            default:
-                if (c >= 0x80) {
-                    appendLatin1(out, c);
-                } else {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                }
-        }
+        if (c == '"')
+            out += "\\\"";
+        else if (c == '\\')
+            out += "\\\\";
+        else if (c >= 0x80)
+            appendLatin1(out, c);
+        else
+            appendControlEscape(out, c);
     }
     out.append(s.data() + plain, s.size() - plain);
     out.push_back('"');
@@ -177,15 +195,34 @@ bool csvPlain(std::string_view s) {
     return plainText(s, [](std::uint64_t word) { return csvSpecial(word); });
 }
 
-void appendCsvField(std::string& out, std::string_view s) {
+bool csvControl(char ch) {
+    return static_cast<unsigned char>(ch) < 0x20 && ch != '\t';
+}
+
+// A CSV field (RFC 4180). With `escapeControls` (the values format) a control character but tab is shown as
+// its escape rather than written raw or, for a line break, quoted.
+void appendCsvField(std::string& out, std::string_view s, bool escapeControls = false) {
     if (csvPlain(s)) {
         out.append(s);
         return;
     }
-    bool quote = false, ascii = true;
+    bool quote = false, ascii = true, control = false;
     for (char ch : s) {
         quote |= ch == ',' || ch == '"' || ch == '\r' || ch == '\n';
         ascii &= static_cast<unsigned char>(ch) < 0x80;
+        control |= csvControl(ch);
+    }
+    if (control && escapeControls) {
+        // A control character but tab is shown as its JSON escape: spreadsheet readers cut a text at a NUL
+        // (pandas) or take a line break for the record's end, and the escape is what values-jsonl writes.
+        std::string shown;
+        shown.reserve(s.size() + 16);
+        for (char ch : s)
+            if (csvControl(ch))
+                appendControlEscape(shown, static_cast<unsigned char>(ch));
+            else
+                shown.push_back(ch);
+        return appendCsvField(out, shown, false);
     }
     if (!quote) {
         if (ascii) out.append(s);
@@ -203,7 +240,7 @@ void appendCsvField(std::string& out, std::string_view s) {
     out.push_back('"');
 }
 
-void appendMessages(std::string& out, const std::vector<std::string>& messages);
+void appendMessages(std::string& out, const std::vector<std::string>& messages, bool escapeControls = false);
 
 bool hasLineBreak(std::string_view s) {
     for (char ch : s)
@@ -294,6 +331,10 @@ private:
     room.append([&](std::string& out) { appendCsvField(out, s); });
 }
 
+[[gnu::noinline]] void putValuesQuoted(RecordRoom& room, std::string_view s) {
+    room.append([&](std::string& out) { appendCsvField(out, s, true); });
+}
+
 inline void putJsonString(RecordRoom& room, std::string_view s) {
     if (!jsonPlain(s)) return putEscaped(room, s);
     room.put('"');
@@ -303,6 +344,12 @@ inline void putJsonString(RecordRoom& room, std::string_view s) {
 
 inline void putCsvField(RecordRoom& room, std::string_view s) {
     if (!csvPlain(s)) return putQuoted(room, s);
+    room.put(s);
+}
+
+// A text cell of the values format: its control characters shown as escapes.
+inline void putValuesCsvField(RecordRoom& room, std::string_view s) {
+    if (!csvPlain(s)) return putValuesQuoted(room, s);
     room.put(s);
 }
 
@@ -421,7 +468,7 @@ namespace {
 
 // The messages joined with " | ", each on one line, as one CSV field. The program's messages need quoting only
 // for what the user typed into them, so the joined text is checked once.
-void appendMessages(std::string& out, const std::vector<std::string>& messages) {
+void appendMessages(std::string& out, const std::vector<std::string>& messages, bool escapeControls) {
     if (messages.empty()) return;
     thread_local std::string joined;
     joined.clear();
@@ -429,7 +476,7 @@ void appendMessages(std::string& out, const std::vector<std::string>& messages) 
         if (i) joined += " | ";
         appendOneLine(joined, messages[i]);
     }
-    appendCsvField(out, joined);
+    appendCsvField(out, joined, escapeControls);
 }
 
 // The cells of a record after the row's own, each after its key (values-jsonl) or the separator (values): the
@@ -488,7 +535,7 @@ void appendValuesCsvHeader(std::string& out, std::span<const std::string_view> u
     out += "row,name,status,messages";
     for (std::string_view u : user) {
         out += ',';
-        appendCsvField(out, u);
+        appendCsvField(out, u, true);
     }
     for (const ValueColumn& col : kValueColumns) (out += ',') += col.name;
     out += "\r\n";
@@ -503,16 +550,16 @@ void appendValuesCsvRecord(std::string& out, long row, std::string_view name, Ou
     char*& p = room.cursor();
     p = std::to_chars(p, p + 20, row).ptr;
     room.put(',');
-    putCsvField(room, name);
+    putValuesCsvField(room, name);
     room.put(',');
     room.put(statusText(outcome));
     room.put(',');
-    if (!messages.empty()) room.append([&](std::string& o) { appendMessages(o, messages); });
+    if (!messages.empty()) room.append([&](std::string& o) { appendMessages(o, messages, true); });
     for (std::string_view u : user) {
         room.put(',');
-        putCsvField(room, u);
+        putValuesCsvField(room, u);
     }
-    appendValueCells(room, v, ',', putCsvField, nullptr);
+    appendValueCells(room, v, ',', putValuesCsvField, nullptr);
     room.finish("\r\n");
 }
 

@@ -25,7 +25,8 @@ void appendCsvRecord(std::string& out, std::string_view name, const Calculator& 
 
 // The values format: a header row, then per analysis its row number, name, status, messages (joined with " | "),
 // the user's own columns as the input gives them and every column of the values record, numbers in full (a
-// whole number as "1200.0"; CR LF line ends, RFC 4180 quoting).
+// whole number as "1200.0"; CR LF line ends, RFC 4180 quoting; a control character but tab in a text shown as
+// its JSON escape, so that a record is one line and no reader cuts a text at a NUL).
 void appendValuesCsvHeader(std::string& out, std::span<const std::string_view> user = {});
 void appendValuesCsvRecord(std::string& out, long row, std::string_view name, Outcome outcome,
                            const std::vector<std::string>& messages, const ValuesRecord& v,

@@ -42,9 +42,10 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME velmora)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION science)
-# Loaded at run time, so no linker dependency names them: the figures' font (Liberation Sans) and Qt's
+# Loaded at run time, so no linker dependency names them: the fonts (Liberation Sans for the figures and the
+# main window, DejaVu Sans for the print dialog and the software notice) and Qt's
 # platform plugins (offscreen, which velmora-plot draws on, and xcb come with libqt6gui6, the others here).
-set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "fonts-liberation2, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2, qt6-qpa-plugins")
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_RECOMMENDS "sound-theme-freedesktop")
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SUGGESTS "python3-velmora")
 set(CPACK_COMPONENT_PROGRAMS_DESCRIPTION "desktop calculator for igneous rocks

@@ -5,6 +5,7 @@
 #include "interaction.h"
 #include "settings_store.h"
 
+#include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -27,6 +28,12 @@ SoftwareNotice::SoftwareNotice(Interaction& ui, QWidget* mainWindow, QWidget* pa
     : QDialog(parent ? parent : mainWindow), ui_(ui), mainWindow_(mainWindow) {
     playIfAudible(ui_, "RestoreUp");
     setObjectName(QStringLiteral("frmAboutSoft"));
+    // Laid out for the usual 9-point sans-serif face of a Debian desktop (DejaVu Sans), named here: where the
+    // desktop's sans-serif is another face (Noto Sans, wider and taller), the version would be cut short.
+    QFont face(QStringLiteral("DejaVu Sans"));
+    face.setStyleHint(QFont::SansSerif);
+    face.setPointSizeF(9);
+    setFont(face);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(text::NoticeCaption.arg(QString::fromLatin1(kAppTitle)));
 
@@ -63,6 +70,10 @@ SoftwareNotice::SoftwareNotice(Interaction& ui, QWidget* mainWindow, QWidget* pa
         playIfAudible(ui_, "Minimize");
         accept();
     });
+
+    // Every control in the dialog's face: owned by the main window, whose style sheet is polished into them, the
+    // labels were seen to keep the application's font (Noto Sans where installed) rather than the dialog's.
+    for (QWidget* w : findChildren<QWidget*>()) w->setFont(font());
 
     const int width = twipsToPixels(kDesignWidthTwips);
     setFixedSize(width, std::max(twipsToPixels(kDesignHeightTwips) - kFrameHeightPx,

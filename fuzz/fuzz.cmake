@@ -32,7 +32,7 @@ ExternalProject_Add(velmora_fuzz
   BUILD_ALWAYS ON
   INSTALL_COMMAND "")
 
-foreach(harness number_text csv_reader results_file values_writers)
+foreach(harness number_text csv_reader results_file values_writers dataset)
   add_test(NAME fuzz.${harness}
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run.sh ${fuzz_bin}/fuzz_${harness}
             ${CMAKE_CURRENT_LIST_DIR}/corpus/${harness} ${VELMORA_FUZZ_SECONDS})

@@ -1,9 +1,10 @@
 // The values writers of velmora-cli (values and values-jsonl) on any name, messages, texts and numbers: each
 // record is strict UTF-8; the JSON line is one JSON object with every column, the CSV row as many RFC 4180
-// fields as its header; texts come back as written (bytes outside UTF-8 as Latin-1) and numbers as the same
-// value.
+// fields as its header and one line; texts come back as written (bytes outside UTF-8 as Latin-1; in the CSV
+// row, control characters but tab as their escapes) and numbers as the same value.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -86,12 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(records && records->size() == 2 && (*records)[0].size() == (*records)[1].size() &&
           (*records)[1].size() == 4 + kValueCount);
     const std::vector<std::string>& cells = (*records)[1];
-    check(cells[0] == std::to_string(row) && cells[1] == fuzz::expectedUtf8(name));
+    check(cells[0] == std::to_string(row) && cells[1] == fuzz::expectedCsvText(name));
+    // One record a line: no control character but tab is written raw.
+    for (char ch : csv.substr(0, csv.size() - 2))
+        check(static_cast<unsigned char>(ch) >= 0x20 || ch == '\t' || ch == '\r' || ch == '\n');
+    check(std::count(csv.begin(), csv.end(), '\n') == 2 && std::count(csv.begin(), csv.end(), '\r') == 2);
     for (std::size_t i = 0; i < kValueCount; ++i) {
         if (kValueColumns[i].type != ValueType::Text)
             checkNumber(cells[4 + i], v.number[i], kValueColumns[i].type, false);
         else
-            check(cells[4 + i] == fuzz::expectedUtf8(v.text[i]));
+            check(cells[4 + i] == fuzz::expectedCsvText(v.text[i]));
     }
     return 0;
 }

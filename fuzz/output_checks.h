@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,32 @@ inline std::string expectedUtf8(std::string_view s) {
         }
     }
     return out;
+}
+
+// A text as a values CSV cell must read back: as expectedUtf8, with each control character but tab as the
+// escape JSON writes for it (\n, \r, \b, \f, \u00XX), independently of the writer's own code.
+inline std::string expectedCsvText(std::string_view s) {
+    std::string raw;
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 || c == '\t') {
+            raw.push_back(ch);
+            continue;
+        }
+        const char* named = c == '\n'   ? "\\n"
+                            : c == '\r' ? "\\r"
+                            : c == '\b' ? "\\b"
+                            : c == '\f' ? "\\f"
+                                        : nullptr;
+        if (named) {
+            raw += named;
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            raw += buf;
+        }
+    }
+    return expectedUtf8(raw);
 }
 
 // A strict JSON reader: whether `text` is exactly one JSON object (white space around it allowed); the

@@ -1,6 +1,8 @@
 #include "tas_dataset.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <unordered_map>
 
 #include "csv_reader.h"
@@ -20,6 +22,46 @@ bool hasOxideColumn(const std::vector<std::string>& header) {
         return true;  // refused for a column like an oxide's name: meant as a data set
     }
 }
+
+namespace {
+
+// The different texts of a column beyond the kept groups, counted by a 64-bit hash each in an open-addressed
+// table: 16 to 32 bytes a text, where a set of strings would take a hundred. Two texts of a million share
+// a hash with a chance of about 3e-8.
+class DistinctTexts {
+public:
+    // True when the text was not seen before.
+    bool insert(std::string_view text) {
+        std::uint64_t h = std::hash<std::string_view>{}(text);
+        if (h == 0) h = 1;  // 0 marks an empty slot
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        std::size_t i = static_cast<std::size_t>(h) & (slots_.size() - 1);
+        while (slots_[i] != 0) {
+            if (slots_[i] == h) return false;
+            i = (i + 1) & (slots_.size() - 1);
+        }
+        slots_[i] = h;
+        ++count_;
+        return true;
+    }
+    std::size_t size() const { return count_; }
+
+private:
+    void grow() {
+        std::vector<std::uint64_t> old(std::max<std::size_t>(64, slots_.size() * 2), 0);
+        old.swap(slots_);
+        for (std::uint64_t h : old) {
+            if (h == 0) continue;
+            std::size_t i = static_cast<std::size_t>(h) & (slots_.size() - 1);
+            while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = h;
+        }
+    }
+    std::vector<std::uint64_t> slots_;
+    std::size_t count_ = 0;
+};
+
+}  // namespace
 
 std::size_t TasDataSet::pointCount() const {
     std::size_t n = 0;
@@ -87,6 +129,7 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const
     std::vector<std::string> messages;
     ValuesRecord values;
     std::unordered_map<std::string, std::size_t> groupOf;
+    DistinctTexts others;
     std::size_t points = 0;
     std::string label;
     if (group < 0) set.groups.emplace_back();
@@ -116,9 +159,17 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const
         if (group >= 0) {
             // Grouped by the text as shown: a name spelt in Latin-1 in one row and UTF-8 in another is one group.
             const std::string key = utf8OrLatin1(cells[static_cast<std::size_t>(group)]);
-            const auto [it, added] = groupOf.try_emplace(key, set.groups.size());
-            if (added) set.groups.push_back({key, {}, {}});
-            g = it->second;
+            if (const auto it = groupOf.find(key); it != groupOf.end()) {
+                g = it->second;
+            } else if (groupOf.size() < kTasMaxGroups) {
+                g = set.groups.size();
+                groupOf.emplace(key, g);
+                set.groups.push_back({key, {}, {}});
+            } else {
+                g = kTasMaxGroups;
+                if (set.groups.size() == kTasMaxGroups) set.groups.emplace_back();
+                others.insert(key);
+            }
         }
         ++points;
         if (options.keepLabels) label = utf8OrLatin1(row.name);
@@ -126,6 +177,7 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const
     }
     if (progress) progress(set.rows);
     if (group < 0 && points == 0) set.groups.clear();
+    set.otherGroups = others.size();
     set.basis = run.tasBasis;
     return set;
 }

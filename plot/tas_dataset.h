@@ -24,9 +24,17 @@ struct TasDataGroup {
     std::vector<std::string> labels;  // the rows' names, beside points, when they are kept
 };
 
+// The groups a set keeps apart: the rows of any further group go into one group of their own, the set's
+// last, drawn alike, so that memory and figure stay bounded however many values the column has (a sample's
+// name taken for a group, say).
+inline constexpr std::size_t kTasMaxGroups = 256;
+
 struct TasDataSet {
     std::string groupColumn;                  // empty: one group for every row
-    std::vector<TasDataGroup> groups;         // in the order their first row came
+    // In the order their first row came; beyond kTasMaxGroups groups, one more (no name) holds the rows of
+    // all the others.
+    std::vector<TasDataGroup> groups;
+    std::size_t otherGroups = 0;              // how many groups that last one holds; 0: none beyond the limit
     long rows = 0;                            // rows read
     long stopped = 0;                         // rows whose calculation stopped with a message (no point)
     long failed = 0;                          // rows refused by the reader or whose calculation took its error exit
@@ -35,6 +43,10 @@ struct TasDataSet {
 
     std::size_t pointCount() const;
     bool grouped() const { return !groupColumn.empty(); }
+    // The number of different values of the grouping column among the rows with a point.
+    std::size_t groupCount() const {
+        return otherGroups > 0 ? groups.size() - 1 + otherGroups : groups.size();
+    }
 };
 
 struct TasDataSetOptions {

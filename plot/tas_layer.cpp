@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "svg_text.h"
 #include "utf8_text.h"
 
 namespace velmora {
@@ -197,7 +198,7 @@ void drawLegend(QPainter& painter, const Legend& legend, const QRectF& box) {
     painter.setPen(Qt::black);
     if (!legend.title.isEmpty()) {
         painter.setFont(bold);
-        painter.drawText(QPointF(box.left() + pad, baseline(y)), legend.title);
+        drawWholeText(painter, QPointF(box.left() + pad, baseline(y)), legend.title);
         y += legend.lineHeight;
     }
     for (const TasLegendEntry& e : legend.entries) {
@@ -214,7 +215,7 @@ void drawLegend(QPainter& painter, const Legend& legend, const QRectF& box) {
         }
         painter.setPen(Qt::black);
         painter.setFont(font);
-        painter.drawText(QPointF(e.marker ? textLeft : box.left() + pad, baseline(y)), e.text);
+        drawWholeText(painter, QPointF(e.marker ? textLeft : box.left() + pad, baseline(y)), e.text);
         y += legend.lineHeight;
     }
 }
@@ -277,6 +278,7 @@ QString figureText(std::string_view text) {
 }
 
 GroupStyle groupStyle(std::size_t i) {
+    if (i >= kTasMaxGroups) return {QColor(0x99, 0x99, 0x99), MarkerShape::Circle};
     return {QColor(kPalette[i % kPalette.size()]), kShapes[i % kShapes.size()]};
 }
 
@@ -293,10 +295,45 @@ std::vector<TasLegendEntry> legendEntries(TasLayout layout, const TasDataSet& se
     return legendEntries(set, inside, maxGroups);
 }
 
+namespace {
+
+// The legend of a set with groups beyond the limit: the largest kept groups (ties in the order they came),
+// then the rest, the groups drawn alike among them, in one line.
+std::vector<TasLegendEntry> largestGroupsLegend(const TasDataSet& set, const std::vector<std::size_t>& inside,
+                                                std::size_t maxGroups) {
+    const auto count = [&](std::size_t i) { return i < inside.size() ? inside[i] : 0; };
+    const std::size_t kept = set.groups.size() - 1;  // the last holds the others
+    std::vector<std::size_t> order(kept);
+    for (std::size_t i = 0; i < kept; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return count(a) > count(b); });
+    const std::size_t shown = std::min(kept, maxGroups > 0 ? maxGroups - 1 : 0);
+    std::vector<TasLegendEntry> entries;
+    std::size_t restPoints = count(kept);
+    for (std::size_t k = 0; k < kept; ++k) {
+        const std::size_t i = order[k];
+        if (k < shown) {
+            const QString name = set.groups[i].name.empty() ? QStringLiteral("(blank)")
+                                                            : shortened(figureText(set.groups[i].name));
+            entries.push_back({name + QStringLiteral(" (%1)").arg(count(i)), groupStyle(i), true});
+        } else {
+            restPoints += count(i);
+        }
+    }
+    entries.push_back(
+        {QStringLiteral("%1 more groups (%2)").arg(kept - shown + set.otherGroups).arg(restPoints),
+         {},
+         false});
+    return entries;
+}
+
+}  // namespace
+
 std::vector<TasLegendEntry> legendEntries(const TasDataSet& set, const std::vector<std::size_t>& inside,
                                           std::size_t maxGroups) {
     std::vector<TasLegendEntry> entries;
     if (!set.grouped()) return entries;
+    if (set.otherGroups > 0 && !set.groups.empty()) return largestGroupsLegend(set, inside, maxGroups);
     const std::size_t n = set.groups.size();
     const std::size_t shown = n <= maxGroups ? n : (maxGroups > 0 ? maxGroups - 1 : 0);
     std::size_t restGroups = 0, restPoints = 0;
@@ -344,7 +381,8 @@ struct TasPointLayer::Impl {
     // Sprites: the world transforms of the picture and of the device's own pixels, and which is set.
     QTransform pictureWorld, deviceWorld;
     bool deviceSet = false;
-    std::array<QImage, 24> sprites;  // by style: 8 colours and 6 shapes repeat every 24 groups
+    // By style: 8 colours and 6 shapes repeat every 24 groups; the last for the groups beyond the limit.
+    std::array<QImage, 25> sprites;
     std::vector<std::pair<std::size_t, QPointF>> held;
     // VectorFile and Paths: the markers to draw; in a file, one per group and 96-dpi grid position.
     std::vector<std::vector<QPointF>> kept;
@@ -363,7 +401,7 @@ struct TasPointLayer::Impl {
     std::vector<std::uint32_t> top;  // per pixel: 1 + the highest group drawn there (0: none above group 0)
 
     void sprite(std::size_t group, const QPointF& p) {
-        QImage& s = sprites[group % sprites.size()];
+        QImage& s = sprites[group >= kTasMaxGroups ? sprites.size() - 1 : group % (sprites.size() - 1)];
         if (s.isNull()) s = markerSprite(toDevice, groupStyle(group), size);
         if (!deviceSet) {
             painter.setWorldTransform(deviceWorld);
@@ -522,9 +560,9 @@ void TasPointLayer::finish(const TasDataSet& set) {
         painter.setFont(font);
         painter.setPen(QColor(0x20, 0x20, 0x20));
         for (const Impl::Label& l : d.labels)
-            painter.drawText(
-                QPointF(l.at.x() + d.size / 2 + 1.5, l.at.y() + (fm.ascent() - fm.descent()) / 2),
-                figureText(l.text));
+            drawWholeText(painter,
+                          QPointF(l.at.x() + d.size / 2 + 1.5, l.at.y() + (fm.ascent() - fm.descent()) / 2),
+                          figureText(l.text));
     }
 
     if (d.options.legend && (set.grouped() || d.options.basisNote)) {
@@ -619,9 +657,10 @@ void TasFigurePainter::finish(const TasDataSet& set) {
     const QFontMetricsF fm(font, painter.device());
     painter.setFont(font);
     painter.setPen(kCaptionText);
-    painter.drawText(QPointF((kTasFigureWidth - fm.horizontalAdvance(caption)) / 2,
-                             kTasPictureHeight + kTasCaptionHeight / 2.0 + (fm.ascent() - fm.descent()) / 2),
-                     caption);
+    drawWholeText(painter,
+                  QPointF((kTasFigureWidth - fm.horizontalAdvance(caption)) / 2,
+                          kTasPictureHeight + kTasCaptionHeight / 2.0 + (fm.ascent() - fm.descent()) / 2),
+                  caption);
     painter.restore();
 }
 

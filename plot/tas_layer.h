@@ -27,7 +27,8 @@ struct GroupStyle {
 };
 
 // The style of the i-th group: the colours of Okabe & Ito (2008), told apart in every common colour-vision
-// deficiency, each with its own marker shape, so that 24 groups differ in colour or shape.
+// deficiency, each with its own marker shape, so that 24 groups differ in colour or shape. The groups beyond
+// kTasMaxGroups share one grey circle.
 GroupStyle groupStyle(std::size_t i);
 
 struct TasLayerOptions {
@@ -58,7 +59,8 @@ struct TasLegendEntry {
     bool marker = true;  // false for the closing "... more groups" line
 };
 // The legend of a grouped set; empty for an ungrouped one. Beyond maxGroups, the rest is summed up in one
-// line; names beyond 32 characters are cut short with an ellipsis (the legend's title too).
+// line; names beyond 32 characters are cut short with an ellipsis (the legend's title too). A set with groups
+// beyond kTasMaxGroups shows its largest groups first, and the line of the rest counts those too.
 std::vector<TasLegendEntry> legendEntries(TasLayout layout, const TasDataSet& set, std::size_t maxGroups);
 // The same with each group's count of points inside the frame given (a set read without keeping its points).
 std::vector<TasLegendEntry> legendEntries(const TasDataSet& set, const std::vector<std::size_t>& inside,

@@ -41,6 +41,7 @@
 
 #include "atomic_file.h"
 #include "csv_reader.h"
+#include "svg_text.h"
 #include "tas_layer.h"
 #include "tas_texts.h"
 
@@ -409,10 +410,13 @@ QString TasPlotWindow::saveImage(const QString& fileName) const {
         svg.setViewBox(rect);
         svg.setResolution(96);
         svg.setTitle(windowTitle());
+        const SvgWholeTexts wholeTexts(&svg);
         QPainter painter;
         if (!painter.begin(&svg)) return QStringLiteral("The SVG image could not be drawn.");
         picture_->render(painter, rect);
         if (!painter.end()) return QStringLiteral("The SVG image could not be drawn.");
+        buffer.close();  // an open buffer keeps its data
+        buffer.setData(wholeTexts.apply(buffer.data()));
 #else
         return QStringLiteral("SVG images are not supported by this build.");
 #endif

@@ -29,6 +29,7 @@
 #include "help_text.h"
 #include "oxides.h"
 #include "quote.h"
+#include "svg_text.h"
 #include "tas_dataset.h"
 #include "tas_layer.h"
 #include "velmora_plot_help.h"
@@ -194,6 +195,7 @@ public:
                 // Qt writes the description unescaped: no ampersand in it.
                 svg_->setDescription(
                     tasCitation(o.layout).replace(QStringLiteral(" & "), QStringLiteral(" and ")));
+                wholeTexts_.emplace(&*svg_);
                 if (!painter_.begin(&*svg_)) return;
                 rect = QRectF(0, 0, kTasFigureWidth, kTasFigureHeight);
                 break;
@@ -253,7 +255,8 @@ public:
             error = QStringLiteral("the figure could not be drawn");
             return false;
         }
-        error = writeFileAtomically(QString::fromLocal8Bit(o_.output), buffer_.data());
+        error = writeFileAtomically(QString::fromLocal8Bit(o_.output),
+                                    wholeTexts_ ? wholeTexts_->apply(buffer_.data()) : buffer_.data());
         return error.isEmpty();
     }
 
@@ -262,6 +265,7 @@ private:
     TasLayerOptions layer_;
     QBuffer buffer_;
     std::optional<QSvgGenerator> svg_;
+    std::optional<SvgWholeTexts> wholeTexts_;  // each label one <text> element of the SVG file
     std::optional<QPdfWriter> pdf_;
     QImage image_;
     QPainter painter_;
@@ -298,8 +302,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmora-plot: -: line 1: cannot read the input: %s\n", std::strerror(errno));
         return 2;
     }
-    // No display is needed: fonts and painting work on the offscreen platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No display is needed: fonts and painting work on the offscreen platform, whatever the environment names
+    // (a platform that needs a display would abort the program where there is none, as over ssh).
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     qtHandler = qInstallMessageHandler(messageHandler);
     int qtArgc = 1;
     char name[] = "velmora-plot";
@@ -354,11 +359,25 @@ int main(int argc, char** argv) {
     if (set.stopped + set.failed > 0)
         std::fprintf(stderr, "velmora-plot: %ld of %ld rows left out: %ld stopped, %ld failed (%s)\n",
                      set.stopped + set.failed, set.rows, set.stopped, set.failed, set.firstProblem.c_str());
+    // A figure of empty diagrams would pass for a result.
     if (set.rows > 0 && points == 0) {
-        // A figure of empty diagrams would pass for a result.
         std::fprintf(stderr, "velmora-plot: none of the %ld rows could be calculated; no figure written\n",
                      set.rows);
         return 4;
+    }
+    if (set.rows == 0) {
+        std::fprintf(stderr, "velmora-plot: %s has no rows to draw; no figure written\n", inputName.c_str());
+        return 4;
+    }
+    if (set.otherGroups > 0) {
+        // A column of nearly unique values (a sample's name) makes as many groups as rows.
+        const std::size_t groups = set.groupCount();
+        std::fprintf(
+            stderr,
+            "velmora-plot: --group %s: %zu different values in %zu points%s; the figure draws the groups "
+            "beyond the first %zu alike, and the legend shows the largest\n",
+            cli::quoteCell(set.groupColumn).c_str(), groups, points,
+            groups * 10 >= points * 9 ? ", nearly one a point" : "", kTasMaxGroups);
     }
     const std::size_t inside = figure.inside();
     if (inside < points)
@@ -377,7 +396,7 @@ int main(int argc, char** argv) {
             stderr,
             "velmora-plot: %ld rows, %zu points in %zu groups, %zu drawn; read and calculated in %.2f s, "
             "drawn and written in %.2f s\n",
-            set.rows, points, set.groups.size(), inside, readSeconds,
+            set.rows, points, set.groupCount(), inside, readSeconds,
             std::chrono::duration<double>(drawing).count() + secondsSince(writeStart));
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -103,6 +104,13 @@ PrintDialog::PrintDialog(SettingsStore& settings, Interaction& ui, NumberLocale 
       locale_(locale), manager_(manager ? std::move(manager) : std::make_unique<PrintManager>()) {
     setObjectName(QStringLiteral("frmPrint"));
     setWindowTitle(QString::fromUtf8(kAppTitle) + print_text::kTitleSuffix);
+    // Laid out in fixed pixels for the usual 9-point sans-serif face of a Debian desktop (DejaVu Sans), named
+    // here: where the desktop's sans-serif is another face (Noto Sans, taller), the captions would be
+    // clipped.
+    QFont face(QStringLiteral("DejaVu Sans"));
+    face.setStyleHint(QFont::SansSerif);
+    face.setPointSizeF(9);
+    setFont(face);
 
     image1_ = new QLabel(this);
     image1_->setObjectName(QStringLiteral("Image1"));

@@ -85,7 +85,9 @@ printf '%s,a\xff\r\n' "$long" | head -c 2000 >"$dir/col.csv"
 printf '\n1\n' >>"$dir/col.csv"
 expect quoted_column 2 "unknown column 'x{40}…'" "$cli" "$dir/col.csv"
 for f in quoted_setting quoted_column; do
-  [ "$(wc -c <"$dir/$f.err")" -lt 200 ] || fail "$f: message of $(wc -c <"$dir/$f.err") bytes"
+  # The message line itself (an unknown column adds a line on the values format after it).
+  [ "$(head -1 "$dir/$f.err" | wc -c)" -lt 200 ] || fail "$f: message of $(head -1 "$dir/$f.err" | wc -c) bytes"
+  [ "$(wc -l <"$dir/$f.err")" -le 2 ] || fail "$f: $(wc -l <"$dir/$f.err") lines"
   ! grep -q $'\x1b' "$dir/$f.err" || fail "$f: an escape character reached standard error"
   utf8 "$dir/$f.err" || fail "$f: message not UTF-8"
 done

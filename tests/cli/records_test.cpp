@@ -66,7 +66,9 @@ TEST(ValuesWriters, TextsOfEveryLengthWithASpecialByteAnywhere) {
                 std::string text = plain;
                 text[at] = special;
                 const std::string written = csvCell(text, column);
-                EXPECT_EQ(written, text);  // quoted, and read back the same
+                // Quoted and read back the same; a line break shown as its escape, the record on one line.
+                EXPECT_EQ(written,
+                          special == '\n' ? plain.substr(0, at) + "\\n" + plain.substr(at + 1) : text);
                 ValuesRecord v = emptyRecord();
                 v.text[column] = text;
                 std::string json;
@@ -76,6 +78,56 @@ TEST(ValuesWriters, TextsOfEveryLengthWithASpecialByteAnywhere) {
                 EXPECT_NE(json.find(": " + expected), std::string::npos) << json;
             }
         }
+    }
+}
+
+// A control character but tab in a text is written as the same visible escape in both values formats, so that
+// a spreadsheet reader neither cuts the text at a NUL nor takes a line break for the record's end; tab, DEL
+// and the characters beyond ASCII stay as they are.
+TEST(ValuesWriters, ControlCharactersAsVisibleEscapes) {
+    const std::size_t column = firstTextColumn();
+    ASSERT_LT(column, kValueCount);
+    const struct {
+        std::string text;
+        std::string csv;   // the cell as read back from the CSV
+        std::string json;  // the JSON string as written
+    } cases[] = {
+        {std::string("r\0one", 5), "r\\u0000one", "\"r\\u0000one\""},
+        {"a\x01"
+         "b\x1f",
+         "a\\u0001b\\u001f", "\"a\\u0001b\\u001f\""},
+        {"\x1b[31mred", "\\u001b[31mred", "\"\\u001b[31mred\""},
+        {"two\r\nlines", "two\\r\\nlines", "\"two\\r\\nlines\""},
+        {"\b\f", "\\b\\f", "\"\\b\\f\""},
+        {"tab\there", "tab\there", "\"tab\\there\""},
+        {"del\x7f", "del\x7f", "\"del\x7f\""},
+        {"q\"uote,\x02", "q\"uote,\\u0002", "\"q\\\"uote,\\u0002\""},
+        {std::string("\xc3\x84tna\0", 6), "\xc3\x84tna\\u0000", "\"\xc3\x84tna\\u0000\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.csv);
+        EXPECT_EQ(csvCell(c.text, column), c.csv);
+        ValuesRecord v = emptyRecord();
+        v.text[column] = c.text;
+        std::string json;
+        appendValuesJsonRecord(json, 1, c.text, Outcome::Ok, {c.text}, v);
+        EXPECT_NE(json.find("\"name\": " + c.json), std::string::npos) << json;
+        EXPECT_NE(json.find(": " + c.json + ","), std::string::npos) << json;
+        // The name, the messages and the user's columns alike, each record on one line.
+        std::string csv;
+        const std::string_view user[] = {c.text};
+        appendValuesCsvRecord(csv, 1, c.text, Outcome::Ok, {c.text}, v, user);
+        EXPECT_EQ(csv.find_first_of(std::string("\0\n\r", 3)), csv.size() - 2) << csv;
+        const std::vector<std::string> cells = splitCsv(csv.substr(0, csv.size() - 2));
+        EXPECT_EQ(cells.at(1), c.csv);
+        // A message's line breaks join its lines (" / "), as before.
+        if (c.text.find_first_of("\r\n") == std::string::npos) {
+            EXPECT_EQ(cells.at(3), c.csv);
+        }
+        EXPECT_EQ(cells.at(4), c.csv);
+        std::string header;
+        appendValuesCsvHeader(header, user);
+        EXPECT_EQ(splitCsv(header.substr(0, header.size() - 2)).at(4), c.csv);
     }
 }
 

@@ -23,12 +23,14 @@ struct Run {
     QString err;
 };
 
-// The program without a display, a platform or a runtime folder: it must choose offscreen itself.
-Run run(const QStringList& args, const QString& program = kProgram) {
+// The program without a display, a platform or a runtime folder: it must choose offscreen itself. `platform`
+// names one that needs a display, as a desktop's environment may.
+Run run(const QStringList& args, const QString& program = kProgram, const QString& platform = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) env.remove(v);
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    if (!platform.isEmpty()) env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     p.setProcessEnvironment(env);
     p.start(program, args);
     if (!p.waitForFinished(-1)) return {};  // a hang is ended by the test's time limit
@@ -130,10 +132,13 @@ private slots:
     void labelsBesideThePoints();
     void latin1NamesShowAsWritten();
     void markersOncePerPositionInPathsOfAThousand();
+    void uniqueValuesAsGroupsSaySo();
     void hostileTextsGiveWellFormedFigures_data();
     void hostileTextsGiveWellFormedFigures();
+    void textsWholeWhateverTheFonts();
     void exitStatuses_data();
     void exitStatuses();
+    void platformOfTheEnvironmentLeftAside();
     void closedStandardInput();
     void unwritableOutputLeavesNoFile();
     void fullDiskKeepsTheOldFigure_data();
@@ -349,6 +354,40 @@ void PlotCommandTest::markersOncePerPositionInPathsOfAThousand() {
     QCOMPARE(seen, std::size_t(3));
 }
 
+// Grouped by a column of unique values: the run says so, the groups beyond the limit are drawn alike in grey,
+// and the legend sums them up with the kept groups it has no room for.
+void PlotCommandTest::uniqueValuesAsGroupsSaySo() {
+    QTemporaryDir dir;
+    QFile in(dir.filePath("unique.csv"));
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    in.write("name,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\n");
+    for (int i = 0; i < 300; ++i)
+        in.write(QStringLiteral("s%1,%2,15,10,10,10,%3,2\n")
+                     .arg(i)
+                     .arg(45 + i % 30)
+                     .arg(1 + i / 30 * 0.8)
+                     .toUtf8());
+    in.close();
+    const QString out = dir.filePath("unique.svg");
+    const Run r = run({in.fileName(), "--group", "name", "-o", out});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(
+        r.err.contains("--group 'name': 300 different values in 300 points, nearly one a point; the figure "
+                       "draws the groups beyond the first 256 alike, and the legend shows the largest"),
+        qPrintable(r.err));
+    const Svg svg = readSvg(out);
+    QVERIFY(svg.wellFormed);
+    const QStringList more = svg.texts.filter(QRegularExpression("^\\d+ more groups \\(\\d+\\)$"));
+    QCOMPARE(more.size(), 1);
+    const QString first = svg.texts.filter(QRegularExpression("^s\\d+ \\(1\\)$")).value(0);
+    QCOMPARE(first, QString("s0 (1)"));
+    const SvgPath* grey = firstPath(svg, "#999999");
+    QVERIFY(grey);
+    QCOMPARE(grey->centres.size(), std::size_t(44));
+    // Named groups up to the limit keep their own markers: no message.
+    QCOMPARE(run({kSuites, "--group", "suite", "-o", out}).err.contains("different values"), false);
+}
+
 void PlotCommandTest::hostileTextsGiveWellFormedFigures_data() {
     QTest::addColumn<QString>("name");
     for (const char* name : {"fig.svg", "fig.pdf", "fig.png"}) QTest::newRow(name) << name;
@@ -379,6 +418,35 @@ void PlotCommandTest::hostileTextsGiveWellFormedFigures() {
         QVERIFY2(svg.texts.contains(QString::fromUtf8(text)), text);
 }
 
+// Each text of the figure is one <text> element, whatever fonts the machine has: a name that mixes scripts
+// (Latin, Greek, Han) or holds characters the figure's font lacks is still one element, in a label, a group's
+// legend line and the legend's title.
+void PlotCommandTest::textsWholeWhateverTheFonts() {
+    QTemporaryDir dir;
+    QFile in(dir.filePath("scripts.csv"));
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    const QString group = QString::fromUtf8("\xc3\x84tna \xe2\x80\x93 \xce\xb1-suite \xe6\x9d\xb1");
+    const QString name = QString::fromUtf8(
+        "\xd0\x9a\xd0\xb0\xd0\xbc\xd1\x87\xd0\xb0\xd1\x82\xd0\xba\xd0\xb0 "
+        "\xd7\xa9 \xe0\xa4\x95 \xf0\x9f\x8c\x8b 1 < 2 & \"q\"");
+    const QString column = QString::fromUtf8("\xce\xbb\xce\xbf\xcf\x86 suite");
+    in.write(("name," + column + ",SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\n").toUtf8());
+    in.write(("\"" + QString(name).replace("\"", "\"\"") + "\"," + group + ",50,15,10,10,10,3,2\n").toUtf8());
+    in.close();
+    const QString out = dir.filePath("scripts.svg");
+    const Run r = run({in.fileName(), "--group", column, "--labels", "-o", out});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const Svg svg = readSvg(out);
+    QVERIFY(svg.wellFormed);
+    for (const QString& text : {name, group + " (1)", column})
+        QVERIFY2(svg.texts.contains(text), qPrintable(text + " in: " + svg.texts.join(" | ")));
+    QVERIFY2(svg.texts.filter("n = 1").size() == 1, qPrintable(svg.texts.join(" | ")));
+    // No placeholder is left behind.
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(!f.readAll().contains("vlmtxt"));
+}
+
 void PlotCommandTest::exitStatuses_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("status");
@@ -407,6 +475,13 @@ void PlotCommandTest::exitStatuses_data() {
         << "no column '\\x1b[2J" + QString(36, 'y') + "\u2026' to group by";
     QTest::newRow("calculation option")
         << QStringList{kSuites, "--fe-scheme", "bogus", "-o", "x.svg"} << 2 << "--fe-scheme must be";
+    // Nothing to draw: an empty diagram would pass for a figure of the data.
+    QTest::newRow("every row refused") << QStringList{PLOTCLI_CASES "/all_refused.csv", "-o", "x.svg"} << 4
+                                       << "none of the 2 rows could be calculated; no figure written";
+    QTest::newRow("header only") << QStringList{"header.csv", "-o", "x.png"} << 4
+                                 << "header.csv has no rows to draw; no figure written";
+    QTest::newRow("empty input") << QStringList{"/dev/null", "-o", "x.pdf"} << 4
+                                 << "/dev/null has no rows to draw; no figure written";
 }
 
 // Nothing is written when the command is refused.
@@ -415,13 +490,29 @@ void PlotCommandTest::exitStatuses() {
     QFETCH(int, status);
     QFETCH(QString, message);
     QTemporaryDir dir;
+    QFile header(dir.filePath("header.csv"));
+    QVERIFY(header.open(QIODevice::WriteOnly));
+    header.write("name,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\n");
+    header.close();
     for (QString& a : args)
-        if (a.startsWith("x.")) a = dir.filePath(a);
+        if (a.startsWith("x.") || a == "header.csv") a = dir.filePath(a);
     const Run r = run(args);
     QCOMPARE(r.status, status);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY2(!r.err.contains("QPainter"), qPrintable(r.err));  // a figure begun is ended cleanly
-    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files) == QStringList{"header.csv"});
+}
+
+// A platform named by the environment that needs a display (there is none) is not taken: the figure is made
+// offscreen all the same.
+void PlotCommandTest::platformOfTheEnvironmentLeftAside() {
+    QTemporaryDir dir;
+    for (const char* platform : {"xcb", "wayland"}) {
+        const QString out = dir.filePath(QStringLiteral("%1.svg").arg(platform));
+        const Run r = run({kSuites, "-o", out}, kProgram, platform);
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY(QFileInfo(out).size() > 0);
+    }
 }
 
 // A closed standard input is reported as such (Qt's own descriptors must not stand in for it).

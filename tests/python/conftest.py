@@ -59,6 +59,16 @@ def _latin1_bytes(name: str) -> str:
     return "".join(chr(ord(c) - 0xDC00) if 0xDC80 <= ord(c) <= 0xDCFF else c for c in name)
 
 
+_CSV_ESCAPES = {0x08: "\\b", 0x0A: "\\n", 0x0C: "\\f", 0x0D: "\\r"}
+
+
+def _csv_shown(text: str) -> str:
+    # The values CSV shows a control character but tab as its JSON escape; the module keeps the text itself.
+    return "".join(
+        _CSV_ESCAPES.get(ord(c), f"\\u{ord(c):04x}") if ord(c) < 0x20 and c != "\t" else c for c in text
+    )
+
+
 def assert_same(got: pd.DataFrame, want: pd.DataFrame) -> None:
     """`got` (the module's) equals `want` (the command's values CSV): every number bit for bit."""
     assert list(got.columns) == list(want.columns.drop("row"))
@@ -67,7 +77,7 @@ def assert_same(got: pd.DataFrame, want: pd.DataFrame) -> None:
     for column, kind in kinds.items():
         g, w = got[column].to_numpy(), want[column].to_numpy()
         if kind == "text":
-            gt, wt = [_text(x) for x in g], [_text(x) for x in w]
+            gt, wt = [_csv_shown(_text(x)) for x in g], [_text(x) for x in w]
             if column == "name":
                 gt = [_latin1_bytes(x) for x in gt]
             bad = [i for i in range(len(gt)) if gt[i] != wt[i]]

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <cstdio>
 #include <set>
@@ -153,6 +154,7 @@ private slots:
     void malformedInput();
     void pointsAreTheRecordsPoints();
     void legendCountsAndOverflow();
+    void groupsBeyondTheLimitAreOne();
     void groupStylesDiffer();
     void markersLandOnTheAxesAndOverhangTheFrame();
     void markersOnEveryKindOfDevice_data();
@@ -324,6 +326,63 @@ void TasDataSetTest::legendCountsAndOverflow() {
     QVERIFY(legendEntries(TasLayout::LeBas, plain, 10).empty());
 }
 
+// A column with more values than the set keeps apart (a sample's name): the groups beyond the limit go into
+// one, the set's last, counted but not named, drawn alike in grey; the legend then puts the largest kept
+// groups first and sums up the rest, those beyond the limit among them. Below the limit, nothing changes.
+void TasDataSetTest::groupsBeyondTheLimitAreOne() {
+    const std::string row = ",50,15,10,10,10,3,2\n";
+    std::string csv = "name,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\n";
+    for (int i = 0; i < 250; ++i) csv += "u" + std::to_string(i) + row;
+    for (int i = 0; i < 5; ++i) csv += "Big" + row;
+    for (int i = 0; i < 100; ++i) csv += "v" + std::to_string(i) + row;
+    csv += "u3" + row;   // a kept group's row after the limit
+    csv += "v99" + row;  // a second row of a group beyond it
+    TasDataSetOptions options;
+    options.groupColumn = "name";
+    const TasDataSet set = readText(csv, options);
+    QCOMPARE(set.groups.size(), kTasMaxGroups + 1);
+    QCOMPARE(set.otherGroups, std::size_t(95));  // v5 ... v99
+    QCOMPARE(set.groupCount(), std::size_t(351));
+    QCOMPARE(set.pointCount(), std::size_t(357));
+    QCOMPARE(set.groups[250].name, std::string("Big"));
+    QCOMPARE(set.groups[250].points.size(), std::size_t(5));
+    QCOMPARE(set.groups[3].points.size(), std::size_t(2));
+    QCOMPARE(set.groups.back().name, std::string());
+    QCOMPARE(set.groups.back().points.size(), std::size_t(96));
+    const std::vector<TasLegendEntry> entries = legendEntries(TasLayout::LeBas, set, 4);
+    QCOMPARE(entries.size(), std::size_t(4));
+    QCOMPARE(entries[0].text, QString("Big (5)"));
+    QCOMPARE(entries[0].style.color, groupStyle(250).color);
+    QCOMPARE(entries[1].text, QString("u3 (2)"));
+    QCOMPARE(entries[2].text, QString("u0 (1)"));
+    QCOMPARE(entries[3].text, QString("348 more groups (349)"));
+    QVERIFY(!entries[3].marker);
+    QCOMPARE(groupStyle(kTasMaxGroups).color, QColor(0x99, 0x99, 0x99));
+    QCOMPARE(groupStyle(kTasMaxGroups + 7).color, groupStyle(kTasMaxGroups).color);
+    // The figure's markers of the others are grey: one drawn on an image shows it.
+    QImage image(kTasPictureWidth, kTasPictureHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TasDataSet one;
+    one.groupColumn = "name";
+    one.groups.resize(kTasMaxGroups + 1);
+    one.groups.back().points = {{60, 8}};
+    one.otherGroups = 3;
+    TasLayerOptions layer;
+    layer.legend = false;
+    drawDataSet(painter, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), TasLayout::LeBas, one, layer);
+    painter.end();
+    const QPointF at = tasToPixel(TasLayout::LeBas, 60, 8, kTasPictureWidth, kTasPictureHeight);
+    QCOMPARE(QColor(image.pixel(at.toPoint())), QColor(0x99, 0x99, 0x99));
+    // At the limit exactly, every group keeps its own.
+    std::string atLimit = "name,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\n";
+    for (std::size_t i = 0; i < kTasMaxGroups; ++i) atLimit += "g" + std::to_string(i) + row;
+    const TasDataSet kept = readText(atLimit, options);
+    QCOMPARE(kept.groups.size(), kTasMaxGroups);
+    QCOMPARE(kept.otherGroups, std::size_t(0));
+    QCOMPARE(legendEntries(TasLayout::LeBas, kept, 3)[0].text, QString("g0 (1)"));
+}
+
 void TasDataSetTest::groupStylesDiffer() {
     std::set<std::pair<QRgb, int>> seen;
     for (std::size_t i = 0; i < 24; ++i) seen.insert({groupStyle(i).color.rgb(), int(groupStyle(i).shape)});
@@ -451,6 +510,26 @@ void TasDataSetTest::windowLayerInSaveImageAndPrint() {
     QCOMPARE(h.printed.size(), std::size_t(1));
     const QImage printed = render(h.printed[0], 2);
     QCOMPARE(QColor(printed.pixel((alpha * 2).toPoint())).rgb(), groupStyle(0).color.rgb());
+
+#ifdef VELMORA_HAVE_SVG
+    // An SVG image writes each legend line as one text element, whatever the scripts in it and the fonts.
+    h.dataSetFile = writeFile(dir, "scripts.csv",
+                              "name,suite,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\n"
+                              "a,\xc3\x84tna \xe2\x80\x93 \xce\xb1-suite \xe6\x9d\xb1,50,15,10,10,10,3,2\n");
+    h.load();
+    h.imageFile = dir.filePath("tas.svg");
+    h.win()->saveImageClick();
+    QFile svg(h.imageFile);
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&svg);
+    QStringList texts;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
+            texts << xml.readElementText();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY2(texts.contains(QString::fromUtf8("\xc3\x84tna \xe2\x80\x93 \xce\xb1-suite \xe6\x9d\xb1 (1)")),
+             qPrintable(texts.join(" | ")));
+#endif
 }
 
 void TasDataSetTest::windowLayerFollowsTheLayoutAndClears() {
