@@ -119,6 +119,10 @@ protected:
 
 private:
     void buildWidgets();
+    // The signs after results outside their model's range, with the tooltip that says what is outside.
+    void buildRangeMarks();
+    void showRangeMarks();
+    void placeRangeMark(QLabel* mark);
     void enterPressed(Ctl field);
     void fieldEdited(Ctl field);
     void settingClicked(Setting s);
@@ -155,6 +159,7 @@ private:
 
     std::array<QWidget*, kControlCount> controls_{};  // fields, labels and Combo1 by Ctl
     std::array<QLineEdit*, kFieldCount> fields_{};
+    std::array<QLabel*, kRangeModelCount> rangeMarks_{};  // by RangeModel, over their result labels
     std::array<QPushButton*, 4> actionButtons_{};  // by Button
     QPushButton* cmdClear_ = nullptr;
     QPushButton* cmdOpen_ = nullptr;

@@ -77,6 +77,13 @@ void Calculator::Calculate() {
             c.tidiedFields = 0;
         }
     } untidy{*this};
+    struct CheckRanges {
+        Calculator& c;
+        ~CheckRanges() {
+            checkRanges(c.state, c.ranges);
+            setLastRangeCheck(&c.ranges);
+        }
+    } checkAtEnd{*this};
     try {
         VariableZero();
         if (!prepare()) {

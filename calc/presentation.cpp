@@ -159,4 +159,36 @@ void showAnalysesCount(Calculator& c) {
     setLabel(c, Ctl::labRes, {"Analyses: ", format(static_cast<int>(c.tas.count), Fmt::General, c.locale)});
 }
 
+Ctl rangeMarkLabel(RangeModel m) {
+    switch (m) {
+        case RangeModel::Liquidus: return Ctl::labLiquid;
+        case RangeModel::Shaw: return Ctl::labS;
+        case RangeModel::ShawEffective: return Ctl::labSe;
+        case RangeModel::BottingaWeill: return Ctl::labBw;
+        case RangeModel::EinsteinRoscoe: return Ctl::labBwe;
+        case RangeModel::WaterSolubility: return Ctl::labHxs;
+        case RangeModel::Density: return Ctl::labPden;
+        case RangeModel::Expansion:
+        case RangeModel::Count: break;
+    }
+    return Ctl::labCTE;
+}
+
+std::string rangeMarkTip(const RangeCheck& r, RangeModel m) {
+    if (r[m] != InRange::No) return {};
+    const std::size_t i = static_cast<std::size_t>(m);
+    std::string tip = "Outside the range of ";
+    tip += kModelRanges[i].name;
+    tip += " (see Help, Calibration ranges):";
+    // One line for each thing outside.
+    std::string_view notes = r.notes[i];
+    while (!notes.empty()) {
+        const std::size_t end = notes.find("; ");
+        tip += '\n';
+        tip += notes.substr(0, end);
+        notes = end == std::string_view::npos ? std::string_view() : notes.substr(end + 2);
+    }
+    return tip;
+}
+
 }  // namespace velmora

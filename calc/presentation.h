@@ -4,6 +4,11 @@
 // values skip them all (Calculator::texts).
 #pragma once
 
+#include <string>
+
+#include "calibration.h"
+#include "window_model.h"
+
 namespace velmora {
 
 class Calculator;
@@ -20,5 +25,11 @@ void showLiquidus(Calculator& c);       // labLiquid
 void showBottingaWeill(Calculator& c);  // labBw, labBwe
 void showShaw(Calculator& c);           // labS, labSe
 void showAnalysesCount(Calculator& c);  // labRes
+
+// The marks of results outside their model's range: a sign after the label that shows the model's value,
+// whose tooltip says what is outside. The labels' own texts stay as they are.
+Ctl rangeMarkLabel(RangeModel m);
+std::string rangeMarkTip(const RangeCheck& r, RangeModel m);  // empty where nothing is outside
+inline constexpr const char* kRangeMarkSign = "\u2020";          // a dagger, as for a table's footnote
 
 }  // namespace velmora

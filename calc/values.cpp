@@ -10,7 +10,7 @@
 namespace velmora {
 
 namespace {
-constexpr ValueType D = ValueType::Double, S = ValueType::Single, T = ValueType::Text;
+constexpr ValueType D = ValueType::Double, S = ValueType::Single, T = ValueType::Text, F = ValueType::Flag;
 
 // The oxides the IUGS criteria read, on the basis of the TAS point, and the record's own norm (which sums to
 // 100 % without water, so it is already on a volatile-free basis).
@@ -32,6 +32,10 @@ IugsInput iugsInput(const AnalysisState& s, TasBasis basis) {
     return in;
 }
 }  // namespace
+
+static_assert(static_cast<std::size_t>(V::ExpansionInRange) - static_cast<std::size_t>(V::LiquidusInRange) + 1 ==
+                  kRangeModelCount,
+              "one range column per model, in the order of RangeModel");
 
 const std::array<ValueColumn, kValueCount> kValueColumns = {{
     {"SiO2_wt_pct", S, "SiO2 of the analysis as calculated: after the Fe ratio step, normalisation and added water"},
@@ -123,6 +127,22 @@ const std::array<ValueColumn, kValueCount> kValueColumns = {{
     {"log10_viscosity_bw_effective_Pa_s", D, "Bottinga & Weill with the Einstein-Roscoe factor"},
     {"glass_expansion_per_K", S, "volumetric thermal expansion coefficient of the melt"},
     {"mineral_expansion_per_K", S, "volumetric thermal expansion coefficient of the normative minerals"},
+    {"liquidus_in_range", F, "the liquidus formula within its calibration range (no range stated in its source)"},
+    {"shaw_in_range", F,
+     "the Shaw (1972) melt viscosity within its range: no CO2, from 0.1 to 1e12 Pa s"},
+    {"shaw_effective_in_range", F, "the Shaw effective viscosity at most 1e12 Pa s"},
+    {"bottinga_weill_in_range", F,
+     "the Bottinga & Weill (1972) melt viscosity within its range: no dissolved H2O or CO2, at most 1e12 Pa s"},
+    {"einstein_roscoe_in_range", F,
+     "the Einstein-Roscoe factor within its range: no vesicles, crystals at most 0.99, at most 1e12 Pa s"},
+    {"water_solubility_in_range", F,
+     "the water solubility within its calibration range (no range stated in its source)"},
+    {"density_in_range", F, "the melt and particle densities within 2000-4000 kg/m3"},
+    {"expansion_in_range", F,
+     "the expansion coefficients within their calibration range (no range stated in their source)"},
+    {"range_notes", T,
+     "what is outside a model's range and by how much (\"Shaw: CO2 0.52 %, not considered by the method\"), "
+     "joined with \"; \"; empty where nothing is"},
 }};
 
 void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis) {
@@ -213,6 +233,13 @@ void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis) {
         set(V::ShawGlass, s.props.shawGlassViscosity * kLog10E - 1);
         set(V::ShawEffective, s.props.shawEffectiveLog * kLog10E - 1);
     }
+    const RangeCheck& ranges = c.ranges;
+    for (std::size_t m = 0; m < kRangeModelCount; ++m) {
+        const InRange r = ranges.in[m];
+        if (r != InRange::NotComputed)
+            out.number[static_cast<std::size_t>(V::LiquidusInRange) + m] = r == InRange::Yes ? 1 : 0;
+    }
+    if (ranges.computed) setText(V::RangeNotes, ranges.allNotes);
     if (at(Stage::Done) && s.classes.tasPoint) {
         set(V::WindowTasSilica, s.classes.tasSilica);
         set(V::WindowTasAlkali, s.classes.tasTotalAlkali);

@@ -16,6 +16,7 @@ enum class ValueType {
     Double,  // a 64-bit value
     Single,  // a value the program keeps as a 32-bit float (written as the shortest text of that float)
     Text,
+    Flag,  // true, false, or no value: 1, 0 or NaN in `number`
 };
 
 struct ValueColumn {
@@ -38,6 +39,9 @@ enum class V : std::size_t {
     MeltDensity, MineralDensity, ParticleDensity, BulkDensity, GasFraction, VesicleFraction, Texture, Vesicularity,
     Liquidus, ShawGlass, ShawEffective, BottingaWeillGlass, BottingaWeillEffective, GlassExpansion,
     MineralExpansion,
+    // Each model's calibration range (calibration.h), in the order of RangeModel, then what is outside.
+    LiquidusInRange, ShawInRange, ShawEffectiveInRange, BottingaWeillInRange, EinsteinRoscoeInRange,
+    WaterSolubilityInRange, DensityInRange, ExpansionInRange, RangeNotes,
     Count
 };
 
