@@ -599,25 +599,23 @@ void MainWindow::syncFromModel() {
 // stays as the calculation wrote it, and nothing around it moves. It has no object name, so that it is no
 // control of the window (the controls are the window model's).
 void MainWindow::buildRangeMarks() {
-    for (std::size_t m = 0; m < kRangeModelCount; ++m) {
-        auto* host = qobject_cast<QLabel*>(controls_[idx(rangeMarkLabel(static_cast<RangeModel>(m)))]);
+    for (std::size_t i = 0; i < kRangeMarkLabels.size(); ++i) {
+        auto* host = qobject_cast<QLabel*>(controls_[idx(kRangeMarkLabels[i])]);
         if (!host) continue;
         auto* mark = new QLabel(QString::fromUtf8(kRangeMarkSign), host);
         mark->setProperty("role", QStringLiteral("rangeMark"));
-        mark->setProperty("rangeModel", QString::fromUtf8(kModelRanges[m].key.data(),
-                                                          static_cast<qsizetype>(kModelRanges[m].key.size())));
         mark->hide();
         host->installEventFilter(this);
-        rangeMarks_[m] = mark;
+        rangeMarks_[i] = mark;
     }
 }
 
 void MainWindow::showRangeMarks() {
-    for (std::size_t m = 0; m < kRangeModelCount; ++m) {
-        QLabel* mark = rangeMarks_[m];
+    for (std::size_t i = 0; i < kRangeMarkLabels.size(); ++i) {
+        QLabel* mark = rangeMarks_[i];
         if (!mark) continue;
         auto* host = static_cast<QLabel*>(mark->parentWidget());
-        const std::string tip = rangeMarkTip(calc_.ranges, static_cast<RangeModel>(m));
+        const std::string tip = rangeMarkTip(calc_.ranges, kRangeMarkLabels[i]);
         // The label keeps the value of the last calculation that wrote it: a mark shows only beside a value.
         const bool show = !tip.empty() && !host->text().isEmpty();
         if (show) {

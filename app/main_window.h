@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "calculator.h"
+#include "presentation.h"
 #include "folder_helper.h"
 #include "settings_store.h"
 
@@ -159,7 +160,7 @@ private:
 
     std::array<QWidget*, kControlCount> controls_{};  // fields, labels and Combo1 by Ctl
     std::array<QLineEdit*, kFieldCount> fields_{};
-    std::array<QLabel*, kRangeModelCount> rangeMarks_{};  // by RangeModel, over their result labels
+    std::array<QLabel*, kRangeMarkLabels.size()> rangeMarks_{};  // over the labels of kRangeMarkLabels
     std::array<QPushButton*, 4> actionButtons_{};  // by Button
     QPushButton* cmdClear_ = nullptr;
     QPushButton* cmdOpen_ = nullptr;

@@ -159,34 +159,32 @@ void showAnalysesCount(Calculator& c) {
     setLabel(c, Ctl::labRes, {"Analyses: ", format(static_cast<int>(c.tas.count), Fmt::General, c.locale)});
 }
 
-Ctl rangeMarkLabel(RangeModel m) {
-    switch (m) {
-        case RangeModel::Liquidus: return Ctl::labLiquid;
-        case RangeModel::Shaw: return Ctl::labS;
-        case RangeModel::ShawEffective: return Ctl::labSe;
-        case RangeModel::BottingaWeill: return Ctl::labBw;
-        case RangeModel::EinsteinRoscoe: return Ctl::labBwe;
-        case RangeModel::WaterSolubility: return Ctl::labHxs;
-        case RangeModel::Density: return Ctl::labPden;
-        case RangeModel::Expansion:
-        case RangeModel::Count: break;
+std::string rangeMarkTip(const RangeCheck& r, Ctl label) {
+    // The label's model, and the melt viscosity's model of an effective viscosity.
+    RangeModel models[2] = {RangeModel::Count, RangeModel::Count};
+    switch (label) {
+        case Ctl::labHxs: models[0] = RangeModel::WaterSolubility; break;
+        case Ctl::labPden: models[0] = RangeModel::Density; break;
+        case Ctl::labLiquid: models[0] = RangeModel::Liquidus; break;
+        case Ctl::labS: models[0] = RangeModel::Shaw; break;
+        case Ctl::labSe: models[0] = RangeModel::Shaw, models[1] = RangeModel::ShawEffective; break;
+        case Ctl::labBw: models[0] = RangeModel::BottingaWeill; break;
+        case Ctl::labBwe: models[0] = RangeModel::BottingaWeill, models[1] = RangeModel::EinsteinRoscoe; break;
+        case Ctl::labCTE: models[0] = RangeModel::Expansion; break;
+        default: return {};
     }
-    return Ctl::labCTE;
-}
-
-std::string rangeMarkTip(const RangeCheck& r, RangeModel m) {
-    if (r[m] != InRange::No) return {};
-    const std::size_t i = static_cast<std::size_t>(m);
-    std::string tip = "Outside the range of ";
-    tip += kModelRanges[i].name;
-    tip += " (see Help, Calibration ranges):";
-    // One line for each thing outside.
-    std::string_view notes = r.notes[i];
-    while (!notes.empty()) {
-        const std::size_t end = notes.find("; ");
-        tip += '\n';
-        tip += notes.substr(0, end);
-        notes = end == std::string_view::npos ? std::string_view() : notes.substr(end + 2);
+    std::string tip;
+    for (RangeModel m : models) {
+        if (m == RangeModel::Count || r[m] != InRange::No) continue;
+        if (tip.empty()) tip = "Outside its model's range (see Help, Calibration ranges):";
+        // One line for each thing outside.
+        std::string_view notes = r.notesOf(m);
+        while (!notes.empty()) {
+            const std::size_t end = notes.find("; ");
+            tip += '\n';
+            tip += notes.substr(0, end);
+            notes = end == std::string_view::npos ? std::string_view() : notes.substr(end + 2);
+        }
     }
     return tip;
 }

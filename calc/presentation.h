@@ -4,6 +4,7 @@
 // values skip them all (Calculator::texts).
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "calibration.h"
@@ -26,10 +27,12 @@ void showBottingaWeill(Calculator& c);  // labBw, labBwe
 void showShaw(Calculator& c);           // labS, labSe
 void showAnalysesCount(Calculator& c);  // labRes
 
-// The marks of results outside their model's range: a sign after the label that shows the model's value,
-// whose tooltip says what is outside. The labels' own texts stay as they are.
-Ctl rangeMarkLabel(RangeModel m);
-std::string rangeMarkTip(const RangeCheck& r, RangeModel m);  // empty where nothing is outside
+// The marks of results outside their model's range: a sign after each label that shows such a value, whose
+// tooltip says what is outside. An effective viscosity is its melt viscosity corrected, so it is marked for
+// either model. The labels' own texts stay as they are.
+inline constexpr std::array<Ctl, 8> kRangeMarkLabels = {Ctl::labHxs, Ctl::labPden, Ctl::labLiquid, Ctl::labS,
+                                                        Ctl::labSe,  Ctl::labBw,   Ctl::labBwe,    Ctl::labCTE};
+std::string rangeMarkTip(const RangeCheck& r, Ctl label);  // empty where nothing is outside
 inline constexpr const char* kRangeMarkSign = "\u2020";          // a dagger, as for a table's footnote
 
 }  // namespace velmora

@@ -220,11 +220,11 @@ TEST(Calibration, WholeRowsInTheValuesRecord) {
         const std::string notes(v.textOf(V::RangeNotes));
         EXPECT_EQ(notes.substr(0, std::string(c.notes).size()), c.notes);
         EXPECT_EQ(notes.empty(), !*c.notes);
-        // The window's mark beside the Shaw "Eff." value says the same.
-        const std::string tip = rangeMarkTip(calc.calculator().ranges, RangeModel::ShawEffective);
-        EXPECT_EQ(tip.empty(), c.flags[2] == 'T');
-        if (!tip.empty()) {
-            EXPECT_NE(tip.find("Shaw effective: effective viscosity 10^"), std::string::npos);
+        // The window's mark beside the Shaw "Eff." value says the same, for either model of that value.
+        const std::string tip = rangeMarkTip(calc.calculator().ranges, Ctl::labSe);
+        EXPECT_EQ(tip.empty(), c.flags[1] == 'T' && c.flags[2] == 'T');
+        if (c.flags[2] == 'F') {
+            EXPECT_NE(tip.find("\nShaw effective: effective viscosity 10^"), std::string::npos);
         }
     }
 }

@@ -360,7 +360,9 @@ private slots:
         QTest::newRow("carbonatite")
             << "Carbonatite" << "0" << "1.0"
             << QStringList{"labS=Shaw: CO2 30.75 %, not considered by the method",
-                           "labBw=Bottinga-Weill: CO2 30.75 %, no coefficient"};
+                           "labSe=Shaw: CO2 30.75 %, not considered by the method",
+                           "labBw=Bottinga-Weill: CO2 30.75 %, no coefficient",
+                           "labBwe=Bottinga-Weill: CO2 30.75 %, no coefficient"};
     }
     void marksFollowResultsOutsideTheirRange() {
         QFETCH(QString, example);
@@ -408,7 +410,7 @@ private slots:
             const auto it = std::find_if(marks.begin(), marks.end(),
                                          [&](const QString& m) { return m.startsWith(label + QLatin1Char('=')); });
             QVERIFY2(it != marks.end(), qPrintable(want + QStringLiteral(" among ") + marks.join(QLatin1Char('|'))));
-            QVERIFY2(it->contains(QStringLiteral("Outside the range of")), qPrintable(*it));
+            QVERIFY2(it->contains(QStringLiteral("Outside its model's range")), qPrintable(*it));
             QVERIFY2(it->contains(part), qPrintable(*it));
         }
         QTest::mouseClick(child<QPushButton>(*w, "cmdClear"), Qt::LeftButton);
