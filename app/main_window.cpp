@@ -31,6 +31,7 @@
 #include "examples.h"
 #include "main_window_texts.h"
 #include "number_text.h"
+#include "presentation.h"
 #include "qt_interaction.h"
 #include "results_file.h"
 #include "window_procs.h"
@@ -68,6 +69,7 @@ QLabel[role="caption"] { color: #f0f0f0; }
 QLabel[role="result"] { background-color: #c00000; color: white; padding-left: 3px; padding-right: 3px; }
 QLabel[role="heading"] { background-color: #c0ffc0; color: #002800; padding-left: 3px; padding-right: 3px; }
 QLabel[role="banner"] { color: #ffff80; }
+QLabel[role="rangeMark"] { color: #ffff40; background: transparent; padding: 0px; }
 QFrame[role="group"] { border: 1px solid #707070; border-radius: 3px; }
 QLineEdit { background-color: white; color: black; border: 1px solid #909090; padding-left: 2px; padding-right: 2px; }
 QToolTip { color: black; background-color: #ffffe1; border: 1px solid black; }
@@ -178,6 +180,7 @@ MainWindow::MainWindow(bool alternateNorm, Interaction* ui, std::unique_ptr<Sett
     setStyleSheet(QString::fromLatin1(kStyleSheet));
     setFixedSize(twipsToPixelsX(kWindowWidthTwips), twipsToPixelsY(kWindowHeightTwips));
     buildWidgets();
+    buildRangeMarks();
     syncFromModel();
 }
 
@@ -187,6 +190,8 @@ MainWindow::~MainWindow() {
     for (QLineEdit* e : fields_)
         if (e) e->removeEventFilter(this);
     if (label1_) label1_->removeEventFilter(this);
+    for (QLabel* mark : rangeMarks_)
+        if (mark && mark->parentWidget()) mark->parentWidget()->removeEventFilter(this);
 }
 
 int MainWindow::twipsToPixelsX(double twips) const {
@@ -587,6 +592,48 @@ void MainWindow::syncFromModel() {
     chkFeSep_->setChecked(m.chkFeSep);
     chkFeSep_->setVisible(m.chkFeSepVisible);
     applyButtons();
+    showRangeMarks();
+}
+
+// A mark is a small label of its own over the result label, just after the value's text: the result's own text
+// stays as the calculation wrote it, and nothing around it moves. It has no object name, so that it is no
+// control of the window (the controls are the window model's).
+void MainWindow::buildRangeMarks() {
+    for (std::size_t i = 0; i < kRangeMarkLabels.size(); ++i) {
+        auto* host = qobject_cast<QLabel*>(controls_[idx(kRangeMarkLabels[i])]);
+        if (!host) continue;
+        auto* mark = new QLabel(QString::fromUtf8(kRangeMarkSign), host);
+        mark->setProperty("role", QStringLiteral("rangeMark"));
+        mark->hide();
+        host->installEventFilter(this);
+        rangeMarks_[i] = mark;
+    }
+}
+
+void MainWindow::showRangeMarks() {
+    for (std::size_t i = 0; i < kRangeMarkLabels.size(); ++i) {
+        QLabel* mark = rangeMarks_[i];
+        if (!mark) continue;
+        auto* host = static_cast<QLabel*>(mark->parentWidget());
+        const std::string tip = rangeMarkTip(calc_.ranges, kRangeMarkLabels[i]);
+        // The label keeps the value of the last calculation that wrote it: a mark shows only beside a value.
+        const bool show = !tip.empty() && !host->text().isEmpty();
+        if (show) {
+            mark->setToolTip(QString::fromStdString(tip));
+            placeRangeMark(mark);
+        }
+        mark->setVisible(show);
+    }
+}
+
+void MainWindow::placeRangeMark(QLabel* mark) {
+    auto* host = static_cast<QLabel*>(mark->parentWidget());
+    mark->adjustSize();
+    const QRect room = host->contentsRect();
+    const int text = host->fontMetrics().horizontalAdvance(host->text());
+    int x = room.center().x() + (text + 1) / 2 + 2;  // the value is centred
+    x = std::min(x, host->width() - mark->width());
+    mark->move(std::max(0, x), (host->height() - mark->height()) / 2);
 }
 
 void MainWindow::syncToModel() {
@@ -828,6 +875,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // Field entry
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        for (QLabel* mark : rangeMarks_)
+            if (mark && mark->parentWidget() == watched && mark->isVisible()) placeRangeMark(mark);
+    }
     if (watched == label1_) {
         if (event->type() == QEvent::MouseButtonRelease) {
             bannerClick();

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "calculator.h"
+#include "presentation.h"
 #include "folder_helper.h"
 #include "settings_store.h"
 
@@ -119,6 +120,10 @@ protected:
 
 private:
     void buildWidgets();
+    // The signs after results outside their model's range, with the tooltip that says what is outside.
+    void buildRangeMarks();
+    void showRangeMarks();
+    void placeRangeMark(QLabel* mark);
     void enterPressed(Ctl field);
     void fieldEdited(Ctl field);
     void settingClicked(Setting s);
@@ -155,6 +160,7 @@ private:
 
     std::array<QWidget*, kControlCount> controls_{};  // fields, labels and Combo1 by Ctl
     std::array<QLineEdit*, kFieldCount> fields_{};
+    std::array<QLabel*, kRangeMarkLabels.size()> rangeMarks_{};  // over the labels of kRangeMarkLabels
     std::array<QPushButton*, 4> actionButtons_{};  // by Button
     QPushButton* cmdClear_ = nullptr;
     QPushButton* cmdOpen_ = nullptr;

@@ -77,6 +77,20 @@ void Calculator::Calculate() {
             c.tidiedFields = 0;
         }
     } untidy{*this};
+    // The results against their models' ranges, however the calculation ends: the steps it reached are checked.
+    struct CheckRanges {
+        Calculator& c;
+        ~CheckRanges() {
+            try {
+                checkRanges(c.state, c.ranges);
+            } catch (...) {
+                // Out of memory for the notes: no model is said to be checked rather than a wrong answer.
+                c.ranges.in.fill(InRange::NotComputed);
+                c.ranges.computed = false;
+            }
+            setLastRangeCheck(&c.ranges);
+        }
+    } checkAtEnd{*this};
     try {
         VariableZero();
         if (!prepare()) {

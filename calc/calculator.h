@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "calibration.h"
 #include "display_format.h"
 #include "interaction.h"
 #include "number_text.h"
@@ -33,6 +34,8 @@ public:
     const bool alternateNorm;  // the program was started with "/t"
     NumberLocale locale;
     Outcome outcome = Outcome::None;
+    // The last calculation's results against their models' ranges, checked however it ended.
+    RangeCheck ranges;
     // False for data-set runs that want only the values: the result labels and the tidied oxide fields are not
     // written (the conditions' fields still are; the calculation reads them back). Values and messages are
     // the same either way.

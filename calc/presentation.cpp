@@ -159,4 +159,34 @@ void showAnalysesCount(Calculator& c) {
     setLabel(c, Ctl::labRes, {"Analyses: ", format(static_cast<int>(c.tas.count), Fmt::General, c.locale)});
 }
 
+std::string rangeMarkTip(const RangeCheck& r, Ctl label) {
+    // The label's model, and the melt viscosity's model of an effective viscosity.
+    RangeModel models[2] = {RangeModel::Count, RangeModel::Count};
+    switch (label) {
+        case Ctl::labHxs: models[0] = RangeModel::WaterSolubility; break;
+        case Ctl::labPden: models[0] = RangeModel::Density; break;
+        case Ctl::labLiquid: models[0] = RangeModel::Liquidus; break;
+        case Ctl::labS: models[0] = RangeModel::Shaw; break;
+        case Ctl::labSe: models[0] = RangeModel::Shaw, models[1] = RangeModel::ShawEffective; break;
+        case Ctl::labBw: models[0] = RangeModel::BottingaWeill; break;
+        case Ctl::labBwe: models[0] = RangeModel::BottingaWeill, models[1] = RangeModel::EinsteinRoscoe; break;
+        case Ctl::labCTE: models[0] = RangeModel::Expansion; break;
+        default: return {};
+    }
+    std::string tip;
+    for (RangeModel m : models) {
+        if (m == RangeModel::Count || r[m] != InRange::No) continue;
+        if (tip.empty()) tip = "Outside its model's range (see Help, Calibration ranges):";
+        // One line for each thing outside.
+        std::string_view notes = r.notesOf(m);
+        while (!notes.empty()) {
+            const std::size_t end = notes.find("; ");
+            tip += '\n';
+            tip += notes.substr(0, end);
+            notes = end == std::string_view::npos ? std::string_view() : notes.substr(end + 2);
+        }
+    }
+    return tip;
+}
+
 }  // namespace velmora

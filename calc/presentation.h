@@ -4,6 +4,12 @@
 // values skip them all (Calculator::texts).
 #pragma once
 
+#include <array>
+#include <string>
+
+#include "calibration.h"
+#include "window_model.h"
+
 namespace velmora {
 
 class Calculator;
@@ -20,5 +26,13 @@ void showLiquidus(Calculator& c);       // labLiquid
 void showBottingaWeill(Calculator& c);  // labBw, labBwe
 void showShaw(Calculator& c);           // labS, labSe
 void showAnalysesCount(Calculator& c);  // labRes
+
+// The marks of results outside their model's range: a sign after each label that shows such a value, whose
+// tooltip says what is outside. An effective viscosity is its melt viscosity corrected, so it is marked for
+// either model. The labels' own texts stay as they are.
+inline constexpr std::array<Ctl, 8> kRangeMarkLabels = {Ctl::labHxs, Ctl::labPden, Ctl::labLiquid, Ctl::labS,
+                                                        Ctl::labSe,  Ctl::labBw,   Ctl::labBwe,    Ctl::labCTE};
+std::string rangeMarkTip(const RangeCheck& r, Ctl label);  // empty where nothing is outside
+inline constexpr const char* kRangeMarkSign = "\u2020";          // a dagger, as for a table's footnote
 
 }  // namespace velmora

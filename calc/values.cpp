@@ -11,7 +11,7 @@
 namespace velmora {
 
 namespace {
-constexpr ValueType D = ValueType::Double, S = ValueType::Single, T = ValueType::Text;
+constexpr ValueType D = ValueType::Double, S = ValueType::Single, T = ValueType::Text, F = ValueType::Flag;
 
 // The oxides the IUGS criteria read, on the basis of the TAS point, and the record's own norm (which sums to
 // 100 % without water, so it is already on a volatile-free basis).
@@ -33,6 +33,10 @@ IugsInput iugsInput(const AnalysisState& s, TasBasis basis) {
     return in;
 }
 }  // namespace
+
+static_assert(static_cast<std::size_t>(V::ExpansionInRange) - static_cast<std::size_t>(V::LiquidusInRange) + 1 ==
+                  kRangeModelCount,
+              "one range column per model, in the order of RangeModel");
 
 const std::array<ValueColumn, kValueCount> kValueColumns = {{
     {"SiO2_wt_pct", S, "SiO2 of the analysis as calculated: after the Fe ratio step, normalisation and added water"},
@@ -145,6 +149,22 @@ const std::array<ValueColumn, kValueCount> kValueColumns = {{
     {"frost_fe_class", T, "Frost et al. (2001): ferroan or magnesian"},
     {"frost_mali_class", T, "Frost et al. (2001): alkalic, alkali-calcic, calc-alkalic or calcic"},
     {"frost_asi_class", T, "Frost et al. (2001): peraluminous, metaluminous or peralkaline"},
+    {"liquidus_in_range", F, "the liquidus formula within its calibration range (no range stated in its source)"},
+    {"shaw_in_range", F,
+     "the Shaw (1972) melt viscosity within its range: no CO2, from 0.1 to 1e12 Pa s"},
+    {"shaw_effective_in_range", F, "the Shaw effective viscosity at most 1e12 Pa s"},
+    {"bottinga_weill_in_range", F,
+     "the Bottinga & Weill (1972) melt viscosity within its range: no dissolved H2O or CO2, at most 1e12 Pa s"},
+    {"einstein_roscoe_in_range", F,
+     "the Einstein-Roscoe factor within its range: no vesicles, crystals at most 0.99, at most 1e12 Pa s"},
+    {"water_solubility_in_range", F,
+     "the water solubility within its calibration range (no range stated in its source)"},
+    {"density_in_range", F, "the melt and particle densities within 2000-4000 kg/m3"},
+    {"expansion_in_range", F,
+     "the expansion coefficients within their calibration range (no range stated in their source)"},
+    {"range_notes", T,
+     "what is outside a model's range and by how much (\"Shaw: CO2 0.52 %, not considered by the method\"), "
+     "joined with \"; \"; empty where nothing is"},
 }};
 
 void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis) {
@@ -265,6 +285,13 @@ void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis) {
         set(V::ShawGlass, s.props.shawGlassViscosity * kLog10E - 1);
         set(V::ShawEffective, s.props.shawEffectiveLog * kLog10E - 1);
     }
+    const RangeCheck& ranges = c.ranges;
+    for (std::size_t m = 0; m < kRangeModelCount; ++m) {
+        const InRange r = ranges.in[m];
+        if (r != InRange::NotComputed)
+            out.number[static_cast<std::size_t>(V::LiquidusInRange) + m] = r == InRange::Yes ? 1 : 0;
+    }
+    if (ranges.computed) setText(V::RangeNotes, ranges.allNotes);
     if (at(Stage::Done) && s.classes.tasPoint) {
         set(V::WindowTasSilica, s.classes.tasSilica);
         set(V::WindowTasAlkali, s.classes.tasTotalAlkali);

@@ -16,6 +16,7 @@ enum class ValueType {
     Double,  // a 64-bit value
     Single,  // a value the program keeps as a 32-bit float (written as the shortest text of that float)
     Text,
+    Flag,  // true, false, or no value: 1, 0 or NaN in `number`
 };
 
 struct ValueColumn {
@@ -42,6 +43,9 @@ enum class V : std::size_t {
     MgNumber, MgNumberTotalFe, FeOtMgO, DifferentiationIndex, SolidificationIndex, CrystallisationIndex,
     AlkalinityRatio, NormSalic, NormFemic, ACNK, ANK, FeIndex, Mali, Asi,
     AlkalineSeries, AfmSeries, K2OSeries, FrostFeClass, FrostMaliClass, FrostAsiClass,
+    // Each model's calibration range (calibration.h), in the order of RangeModel, then what is outside.
+    LiquidusInRange, ShawInRange, ShawEffectiveInRange, BottingaWeillInRange, EinsteinRoscoeInRange,
+    WaterSolubilityInRange, DensityInRange, ExpansionInRange, RangeNotes,
     Count
 };
 

@@ -493,6 +493,14 @@ void appendValueCells(RecordRoom& room, const ValuesRecord& v, char separator, T
             text(room, v.text[i]);
             continue;
         }
+        if (kValueColumns[i].type == ValueType::Flag) {
+            const double f = v.number[i];
+            if (f == f)
+                room.put(f != 0 ? std::string_view("true") : std::string_view("false"));
+            else if (keys)
+                room.put(std::string_view("null"));
+            continue;
+        }
         char*& p = room.cursor();
         char* const end = writeNumber(p, v.number[i], kValueColumns[i].type);
         if (keys && end == p) {

@@ -26,6 +26,7 @@ void check(bool ok) {
 // A written number reads back to the value (of its own width); nothing, or null, for no value.
 void checkNumber(const std::string& written, double v, ValueType type, bool json) {
     if (!std::isfinite(v)) return check(written == (json ? "null" : ""));
+    if (type == ValueType::Flag) return check(written == (v != 0 ? "true" : "false"));
     check(!written.empty() && written.find_first_not_of("0123456789.-+e") == std::string::npos);
     const double back = std::strtod(written.c_str(), nullptr);
     if (type == ValueType::Double)
@@ -54,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             else
                 texts.emplace_back();
             if (!texts.back().empty() || in.ConsumeBool()) v.text[i] = texts.back();
+        } else if (kValueColumns[i].type == ValueType::Flag) {
+            v.number[i] = in.PickValueInArray({0.0, 1.0, static_cast<double>(NAN)});
         } else {
             const auto bits = in.ConsumeIntegral<std::uint64_t>();
             v.number[i] = kValueColumns[i].type == ValueType::Double

@@ -24,12 +24,12 @@
 
 #include "atomic_file.h"
 #include "calc_options.h"
+#include "calibration.h"
 #include "csv_reader.h"
 #include "examples.h"
 #include "help_text.h"
 #include "oxides.h"
 #include "quote.h"
-#include "svg_text.h"
 #include "tas_dataset.h"
 #include "tas_layer.h"
 #include "velmora_plot_help.h"
@@ -51,7 +51,48 @@ struct Options {
     double dpi = 300;
     double markerPt = 0;  // 0: by the number of points
     bool verbose = false;
+    // Rows outside a model's calibration range (a key of kModelRanges, or "any"): marked apart, or left out.
+    std::string range;
+    bool rangeOmit = false;
 };
+
+std::string rangeChoices() {
+    std::string out;
+    for (const ModelRange& m : kModelRanges) (out += std::string(m.key)) += ", ";
+    return out + "any";
+}
+
+// Whether the row just calculated on this thread is outside the chosen model's range (any model's, for "any").
+bool outsideRange(const std::string& range) {
+    const RangeCheck* r = lastRangeCheck();
+    if (!r) return false;
+    if (range == "any") {
+        for (InRange i : r->in)
+            if (i == InRange::No) return true;
+        return false;
+    }
+    const ModelRange* m = findModelRange(range);
+    return m && r->in[static_cast<std::size_t>(m - kModelRanges.data())] == InRange::No;
+}
+
+// The groups the legend shows when the rows outside the range are marked: each group of the set, then the same
+// group's rows outside, whose points were drawn as group 2g + 1.
+TasDataSet markedGroups(const TasDataSet& set, const std::string& range) {
+    TasDataSet shown = set;
+    shown.groups.clear();
+    const std::string model = range == "any" ? std::string("a model's") : std::string(findModelRange(range)->name);
+    for (const TasDataGroup& g : set.groups) {
+        if (set.grouped()) {
+            shown.groups.push_back({g.name, {}, {}});
+            shown.groups.push_back({g.name + ", outside", {}, {}});
+        } else {
+            shown.groups.push_back({"within", {}, {}});
+            shown.groups.push_back({"outside", {}, {}});
+        }
+    }
+    if (!set.grouped()) shown.groupColumn = model + " range";
+    return shown;
+}
 
 struct UsageError {
     std::string what;
@@ -105,6 +146,15 @@ Options parseArgs(int argc, char** argv) {
                 o.dpi = numberIn("--dpi", value(), 30, 2400);
             } else if (a == "--marker-size") {
                 o.markerPt = numberIn("--marker-size", value(), 0.5, 50);
+            } else if (a == "--range" || a == "--range-omit") {
+                const bool omit = a == "--range-omit";
+                if (!o.range.empty() && omit != o.rangeOmit)
+                    throw UsageError{"--range and --range-omit exclude each other"};
+                o.range = value();
+                o.rangeOmit = omit;
+                if (o.range != "any" && !findModelRange(o.range))
+                    throw UsageError{std::string(a) + " must be one of " + rangeChoices() + ", not " +
+                                     cli::quoteCell(o.range)};
             } else if (a == "--verbose") {
                 o.verbose = true;
             } else if (a == "--examples") {
@@ -195,7 +245,6 @@ public:
                 // Qt writes the description unescaped: no ampersand in it.
                 svg_->setDescription(
                     tasCitation(o.layout).replace(QStringLiteral(" & "), QStringLiteral(" and ")));
-                wholeTexts_.emplace(&*svg_);
                 if (!painter_.begin(&*svg_)) return;
                 rect = QRectF(0, 0, kTasFigureWidth, kTasFigureHeight);
                 break;
@@ -255,8 +304,7 @@ public:
             error = QStringLiteral("the figure could not be drawn");
             return false;
         }
-        error = writeFileAtomically(QString::fromLocal8Bit(o_.output),
-                                    wholeTexts_ ? wholeTexts_->apply(buffer_.data()) : buffer_.data());
+        error = writeFileAtomically(QString::fromLocal8Bit(o_.output), buffer_.data());
         return error.isEmpty();
     }
 
@@ -265,7 +313,6 @@ private:
     TasLayerOptions layer_;
     QBuffer buffer_;
     std::optional<QSvgGenerator> svg_;
-    std::optional<SvgWholeTexts> wholeTexts_;  // each label one <text> element of the SVG file
     std::optional<QPdfWriter> pdf_;
     QImage image_;
     QPainter painter_;
@@ -302,9 +349,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmora-plot: -: line 1: cannot read the input: %s\n", std::strerror(errno));
         return 2;
     }
-    // No display is needed: fonts and painting work on the offscreen platform, whatever the environment names
-    // (a platform that needs a display would abort the program where there is none, as over ssh).
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No display is needed: fonts and painting work on the offscreen platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qtHandler = qInstallMessageHandler(messageHandler);
     int qtArgc = 1;
     char name[] = "velmora-plot";
@@ -342,11 +388,17 @@ int main(int argc, char** argv) {
     }
     TasDataSet set;
     std::size_t points = 0;
+    std::size_t outside = 0;  // points outside the --range model's range
+    const bool marking = !o.range.empty() && !o.rangeOmit;
     std::chrono::steady_clock::duration drawing{};
     try {
         set = readTasDataSet(in, o.data, [&](std::size_t g, const TasXY& p, std::string_view name) {
             const auto drawStart = std::chrono::steady_clock::now();
-            figure.add(g, p, name);
+            // The sink runs right after its row's calculation, on the same thread.
+            const bool out = !o.range.empty() && outsideRange(o.range);
+            outside += out ? 1 : 0;
+            if (out && o.rangeOmit) return;
+            figure.add(marking ? 2 * g + (out ? 1 : 0) : g, p, name);
             ++points;
             drawing += std::chrono::steady_clock::now() - drawStart;
         });
@@ -359,25 +411,18 @@ int main(int argc, char** argv) {
     if (set.stopped + set.failed > 0)
         std::fprintf(stderr, "velmora-plot: %ld of %ld rows left out: %ld stopped, %ld failed (%s)\n",
                      set.stopped + set.failed, set.rows, set.stopped, set.failed, set.firstProblem.c_str());
-    // A figure of empty diagrams would pass for a result.
-    if (set.rows > 0 && points == 0) {
+    if (!o.range.empty()) {
+        const std::string model =
+            o.range == "any" ? std::string("any model's") : "the " + std::string(findModelRange(o.range)->name);
+        std::fprintf(stderr, "velmora-plot: %zu of %zu points outside %s range, %s\n", outside,
+                     points + (o.rangeOmit ? outside : 0), model.c_str(),
+                     o.rangeOmit ? "left out" : "marked apart");
+    }
+    if (set.rows > 0 && points == 0 && !(o.rangeOmit && outside > 0)) {
+        // A figure of empty diagrams would pass for a result.
         std::fprintf(stderr, "velmora-plot: none of the %ld rows could be calculated; no figure written\n",
                      set.rows);
         return 4;
-    }
-    if (set.rows == 0) {
-        std::fprintf(stderr, "velmora-plot: %s has no rows to draw; no figure written\n", inputName.c_str());
-        return 4;
-    }
-    if (set.otherGroups > 0) {
-        // A column of nearly unique values (a sample's name) makes as many groups as rows.
-        const std::size_t groups = set.groupCount();
-        std::fprintf(
-            stderr,
-            "velmora-plot: --group %s: %zu different values in %zu points%s; the figure draws the groups "
-            "beyond the first %zu alike, and the legend shows the largest\n",
-            cli::quoteCell(set.groupColumn).c_str(), groups, points,
-            groups * 10 >= points * 9 ? ", nearly one a point" : "", kTasMaxGroups);
     }
     const std::size_t inside = figure.inside();
     if (inside < points)
@@ -386,7 +431,7 @@ int main(int argc, char** argv) {
 
     const double readSeconds = secondsSince(start) - std::chrono::duration<double>(drawing).count();
     const auto writeStart = std::chrono::steady_clock::now();
-    if (!figure.write(set, error)) {
+    if (!figure.write(marking ? markedGroups(set, o.range) : set, error)) {
         std::fprintf(stderr, "velmora-plot: cannot write %s: %s\n", o.output.c_str(),
                      error.toLocal8Bit().constData());
         return 3;
@@ -396,7 +441,7 @@ int main(int argc, char** argv) {
             stderr,
             "velmora-plot: %ld rows, %zu points in %zu groups, %zu drawn; read and calculated in %.2f s, "
             "drawn and written in %.2f s\n",
-            set.rows, points, set.groupCount(), inside, readSeconds,
+            set.rows, points, set.groups.size(), inside, readSeconds,
             std::chrono::duration<double>(drawing).count() + secondsSince(writeStart));
     return 0;
 }

@@ -676,12 +676,13 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
     return py::make_tuple(numbers, texts);
 }
 
-// The values record's columns: (name, "double" | "single" | "text", meaning), in output order.
+// The values record's columns: (name, "double" | "single" | "flag" | "text", meaning), in output order.
 py::list valueColumns() {
     py::list out;
     for (const ValueColumn& c : kValueColumns) {
         const char* type = c.type == ValueType::Double   ? "double"
                            : c.type == ValueType::Single ? "single"
+                           : c.type == ValueType::Flag   ? "flag"
                                                          : "text";
         out.append(py::make_tuple(std::string(c.name), type, std::string(c.meaning)));
     }

@@ -49,9 +49,11 @@ FIELD_COLUMNS: tuple[str, ...] = tuple(_velmora.field_columns())
 INPUT_COLUMNS: tuple[str, ...] = ("name",) + FIELD_COLUMNS + ("setting",)
 #: Every column name recognised, and how the others are treated.
 ACCEPTED_COLUMNS: str = _velmora.accepted_columns()
-#: The values record: (column, "double" | "single" | "text", meaning). "single" columns are values the
-#: program keeps as 32-bit floats, given as the double nearest their shortest decimal text.
+#: The values record: (column, "double" | "single" | "flag" | "text", meaning). "single" columns are values the
+#: program keeps as 32-bit floats, given as the double nearest their shortest decimal text; "flag" columns
+#: (``liquidus_in_range`` ...) are pandas' nullable booleans: True, False, or <NA> where not computed.
 VALUE_COLUMNS: tuple[tuple[str, str, str], ...] = tuple(_velmora.value_columns())
+_FLAG_COLUMNS: tuple[str, ...] = tuple(c[0] for c in VALUE_COLUMNS if c[1] == "flag")
 #: The columns of a result, in order.
 RESULT_COLUMNS: tuple[str, ...] = ("name", "status", "messages") + tuple(c[0] for c in VALUE_COLUMNS)
 
@@ -292,7 +294,10 @@ def _frame(block: np.ndarray, texts: np.ndarray, names: np.ndarray, index, user=
         return _frame_of_blocks(block, texts, names, index, own)
     except (ImportError, AttributeError, TypeError, ValueError, AssertionError):
         # A pandas whose internals differ: the same frame, built with copies.
-        return _frame_by_columns(block, texts, names, index, own)
+        out = _frame_by_columns(block, texts, names, index, own)
+        for column in _FLAG_COLUMNS:
+            out[column] = pd.array(out[column].to_numpy(), dtype="boolean")
+        return out
 
 
 def _result_positions(users: int) -> tuple[list[int], list[int]]:
@@ -305,7 +310,13 @@ def _result_positions(users: int) -> tuple[list[int], list[int]]:
 def _frame_of_blocks(block, texts, names, index, own) -> pd.DataFrame:
     users = 0 if own is None else own.shape[1]
     numeric, text = _result_positions(users)
-    parts = [(block, numeric), (texts, text), (names.reshape(1, -1), [0])]
+    # The range flags travel in the number block as 1, 0 or NaN (its last rows): the frame takes the numbers
+    # before them as they are, and each flag as a nullable boolean column.
+    kinds = [c[1] for c in VALUE_COLUMNS if c[1] != "text"]
+    plain = [j for j, kind in enumerate(kinds) if kind != "flag"]
+    numbers = block[: len(plain)] if plain == list(range(len(plain))) else block[plain]
+    parts = [(numbers, [numeric[j] for j in plain]), (texts, text), (names.reshape(1, -1), [0])]
+    parts += [(pd.array(block[j], dtype="boolean"), [numeric[j]]) for j, kind in enumerate(kinds) if kind == "flag"]
     columns = list(RESULT_COLUMNS[:3])
     if own is not None:
         columns += list(own.columns)
@@ -350,7 +361,11 @@ def calculate_one(analysis: Mapping[str, Any], **options) -> dict[str, Any]:
     row = calculate(data, **options).iloc[0]
     out: dict[str, Any] = {}
     for column, value in row.items():
-        if isinstance(value, float) and np.isnan(value):
+        if value is pd.NA:
+            value = None
+        elif isinstance(value, np.bool_):
+            value = bool(value)
+        elif isinstance(value, float) and np.isnan(value):
             value = None
         elif isinstance(value, np.floating):
             value = None if np.isnan(value) else float(value)

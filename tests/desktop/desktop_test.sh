@@ -239,7 +239,9 @@ for place in "0 0" "7000 6000"; do
   stop_x
 done
 
-# --- 5. Pictures of a calculated rock at 96 and 144 dpi, for a person to look at ---------------------------------
+# --- 5. Pictures of calculated rocks at 96 and 144 dpi, for a person to look at: a latite, and a carbonatite whose
+# viscosities carry the dagger of a result outside its model's range (the marks' places and tooltips are checked
+# by main_window_test under openbox, desktop_windows_*) ---------------------------------------------------------
 for dpi in 96 144; do
   start_x 1280x1024 "$dpi" wm
   store_place 0 0
@@ -247,13 +249,15 @@ for dpi in 96 144; do
   read -r fx fy <<<"$(frame_settles_at 0 0)"
   scale=$((dpi * 100 / 96))
   read -r cx cy <<<"$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left [XY]: *//p' | tr '\n' ' ')"
-  # The example box (6..166, 499..521) and "Calculate" (6..104, 525..550) in the window's own pixels.
-  xdotool mousemove $((cx + 60 * scale / 100)) $((cy + 510 * scale / 100)) click 1
-  xdotool key ctrl+a type --delay 20 "Latite"
-  xdotool key Return
-  xdotool mousemove $((cx + 55 * scale / 100)) $((cy + 537 * scale / 100)) click 1
-  sleep 0.5  # only for the picture: nothing is checked here
-  "$shot" "$out/latite-${dpi}dpi.png"
+  for rock in Latite Carbonatite; do
+    # The example box (6..166, 499..521) and "Calculate" (6..104, 525..550) in the window's own pixels.
+    xdotool mousemove $((cx + 60 * scale / 100)) $((cy + 510 * scale / 100)) click 1
+    xdotool key ctrl+a type --delay 20 "$rock"
+    xdotool key Return
+    xdotool mousemove $((cx + 55 * scale / 100)) $((cy + 537 * scale / 100)) click 1
+    sleep 0.5  # only for the picture: nothing is checked here
+    "$shot" "$out/$(echo "$rock" | tr 'A-Z' 'a-z')-${dpi}dpi.png"
+  done
   close_app
   stop_x
 done

@@ -130,6 +130,7 @@ private slots:
     void pdfKeepsTextAsTextWithFontsEmbedded();
     void examplesLegendCountsMatchTheCaption();
     void labelsBesideThePoints();
+    void rowsOutsideAModelsRangeMarkedOrLeftOut();
     void latin1NamesShowAsWritten();
     void markersOncePerPositionInPathsOfAThousand();
     void uniqueValuesAsGroupsSaySo();
@@ -284,6 +285,65 @@ void PlotCommandTest::labelsBesideThePoints() {
     QCOMPARE(int(path->centres.size()), all.texts.filter("n = ").value(0).section("n = ", 1).toInt());
     QVERIFY(!firstPath(all, "#e69f00"));
     QVERIFY(all.texts.filter(QRegularExpression("\\(\\d+\\)$")).isEmpty());
+}
+
+// --range marks the rows whose result leaves a model's calibration range apart, a legend line of their own;
+// --range-omit leaves the same rows out. The example rocks with water or CO2 are outside Bottinga & Weill's.
+void PlotCommandTest::rowsOutsideAModelsRangeMarkedOrLeftOut() {
+    QTemporaryDir dir;
+    const QString marked = dir.filePath("marked.svg"), omitted = dir.filePath("omitted.svg");
+    const auto caption = [](const Svg& svg) { return svg.texts.filter("n = ").value(0).section("n = ", 1).toInt(); };
+    const auto legend = [](const Svg& svg, const char* entry) {
+        const QRegularExpression re(QStringLiteral("^%1 \\((\\d+)\\)$").arg(QLatin1String(entry)));
+        for (const QString& t : svg.texts)
+            if (const auto m = re.match(t); m.hasMatch()) return m.captured(1).toInt();
+        return -1;
+    };
+    static const QRegularExpression said(
+        QStringLiteral("(\\d+) of (\\d+) points outside the Bottinga-Weill range, (marked apart|left out)"));
+
+    const Run mark = run({"--examples", "--range", "bottinga_weill", "-o", marked});
+    QCOMPARE(mark.status, 0);
+    const auto m = said.match(mark.err);
+    QVERIFY2(m.hasMatch(), qPrintable(mark.err));
+    QCOMPARE(m.captured(3), QStringLiteral("marked apart"));
+    const int outside = m.captured(1).toInt();
+    QVERIFY(outside > 0 && outside < m.captured(2).toInt());
+    const Svg svg = readSvg(marked);
+    QVERIFY(svg.wellFormed);
+    QVERIFY(svg.texts.contains(QStringLiteral("Bottinga-Weill range")));
+    const int within = legend(svg, "within"), beyond = legend(svg, "outside");
+    QVERIFY(within > 0 && beyond > 0);
+    QCOMPARE(within + beyond, caption(svg));
+    // Two marker colours: each row's group and its rows outside.
+    const SvgPath* first = firstPath(svg, "#0072b2");
+    const SvgPath* second = firstPath(svg, "#e69f00");
+    QVERIFY(first && second);
+    QCOMPARE(int(first->centres.size()), within);
+    QCOMPARE(int(second->centres.size()), beyond);
+
+    const Run omit = run({"--examples", "--range-omit", "bottinga_weill", "-o", omitted});
+    QCOMPARE(omit.status, 0);
+    const auto o = said.match(omit.err);
+    QVERIFY2(o.hasMatch(), qPrintable(omit.err));
+    QCOMPARE(o.captured(3), QStringLiteral("left out"));
+    QCOMPARE(o.captured(1).toInt(), outside);
+    const Svg left = readSvg(omitted);
+    QVERIFY(left.wellFormed);
+    QCOMPARE(caption(left), within);
+    QCOMPARE(legend(left, "within"), -1);  // nothing marked, no legend
+
+    // Grouped: each group's rows outside beside it.
+    const Run grouped = run({"--examples", "--group", "setting", "--range", "bottinga_weill", "-o", marked});
+    QCOMPARE(grouped.status, 0);
+    const Svg groups = readSvg(marked);
+    QVERIFY(legend(groups, "volcanic") >= 0 && legend(groups, "volcanic, outside") >= 0);
+    QCOMPARE(legend(groups, "volcanic") + legend(groups, "volcanic, outside") + legend(groups, "plutonic") +
+                 legend(groups, "plutonic, outside"),
+             caption(groups));
+
+    QCOMPARE(run({"--examples", "--range", "viscosity", "-o", marked}).status, 2);
+    QCOMPARE(run({"--examples", "--range", "shaw", "--range-omit", "shaw", "-o", marked}).status, 2);
 }
 
 // Names in Latin-1 (an older program's file) read as velmora-cli reads them, in the legend and the labels.

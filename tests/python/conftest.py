@@ -48,6 +48,15 @@ def cli_values(path, *args) -> pd.DataFrame:
     )
 
 
+def _flag(x):
+    # A range flag as True, False or None, from the module's nullable booleans or the command's texts.
+    if x is None or x is pd.NA or (isinstance(x, float) and np.isnan(x)) or x == "":
+        return None
+    if isinstance(x, str):
+        return {"true": True, "false": False}[x.lower()]
+    return bool(x)
+
+
 def _text(x) -> str:
     # The command writes no value and an empty text alike.
     return "" if x is None or (isinstance(x, float) and np.isnan(x)) else str(x)
@@ -76,7 +85,10 @@ def assert_same(got: pd.DataFrame, want: pd.DataFrame) -> None:
     kinds = {"name": "text", "status": "text", "messages": "text"} | {c[0]: c[1] for c in velmora.VALUE_COLUMNS}
     for column, kind in kinds.items():
         g, w = got[column].to_numpy(), want[column].to_numpy()
-        if kind == "text":
+        if kind == "flag":
+            gf, wf = [_flag(x) for x in g], [_flag(x) for x in w]
+            assert gf == wf, column
+        elif kind == "text":
             gt, wt = [_csv_shown(_text(x)) for x in g], [_text(x) for x in w]
             if column == "name":
                 gt = [_latin1_bytes(x) for x in gt]

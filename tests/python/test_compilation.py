@@ -55,7 +55,10 @@ def test_compilation_through_the_command_and_the_module():
     assert command["messages"].str.contains("split by Le Maitre \\(1976\\), volcanic").sum() == 7
     # Same numbers either way (the module's frame against the command's texts read back).
     for name, kind, _ in velmora.VALUE_COLUMNS:
-        if kind != "text":
+        if kind == "flag":
+            flags = [None if x is pd.NA else bool(x) for x in module[name]]
+            assert flags == [None if not x else x == "true" for x in command[name]], name
+        elif kind != "text":
             text = np.array([float(x) if x else np.nan for x in command[name]])
             np.testing.assert_array_equal(module[name].to_numpy(), text, err_msg=name)
 
@@ -75,7 +78,7 @@ def test_values_csv_reads_as_float64_with_pandas_defaults():
     out, rc = cli_csv(CASES / "compilation.csv", "--setting", "volcanic")
     assert rc == 0
     frame = pd.read_csv(io.BytesIO(out))
-    numeric = [c[0] for c in velmora.VALUE_COLUMNS if c[1] != "text"]
+    numeric = [c[0] for c in velmora.VALUE_COLUMNS if c[1] in ("double", "single")]
     assert (frame[numeric].dtypes == np.float64).all()
     module = velmora.calculate(read_texts(CASES / "compilation.csv"), setting="volcanic")
     pd.concat([frame[numeric], module[numeric]])  # frames from the two concatenate cleanly
@@ -124,3 +127,32 @@ def test_figure_of_the_compilation_and_none_without_rows(tmp_path):
     assert run.returncode == 4
     assert "none of the 2 rows could be calculated; no figure written" in run.stderr
     assert not empty.exists()
+
+
+RANGES = DATA / "realdata" / "compilation-rows.ranges.txt"
+
+
+def _range_lines(frame, flag_of) -> list[str]:
+    # One line a row: row, sample, status, a letter a model (T within, F outside, - not reached), the notes.
+    flags = [c[0] for c in velmora.VALUE_COLUMNS if c[1] == "flag"]
+    lines = []
+    for i, (_, r) in enumerate(frame.iterrows(), start=1):
+        letters = "".join({True: "T", False: "F", None: "-"}[flag_of(r[f])] for f in flags)
+        notes = r["range_notes"]
+        notes = "" if notes is None or (isinstance(notes, float) and np.isnan(notes)) else notes
+        lines.append("\t".join([str(i), r["SAMPLE NAME"], r["status"], letters, notes]))
+    return lines
+
+
+def test_rows_outside_their_models_ranges():
+    """Which rows of the published sample leave a model's range, and by how much: the same in the command's
+    values record and the module, and as the golden file says."""
+    out, rc = cli_csv(ROWS, "--setting", "volcanic")
+    assert rc == 0
+    command = pd.read_csv(io.BytesIO(out), dtype=str, keep_default_na=False)
+    module = velmora.calculate(read_texts(ROWS), setting="volcanic")
+    from_command = _range_lines(command, lambda x: None if x == "" else x == "true")
+    from_module = _range_lines(module, lambda x: None if x is pd.NA else bool(x))
+    assert from_module == from_command
+    golden = [line for line in RANGES.read_text(encoding="utf-8").splitlines() if not line.startswith("#")]
+    assert from_command == golden

@@ -189,6 +189,8 @@ def test_result_holds_the_calculated_blocks_uncopied(monkeypatch):
     result = velmora.calculate(frame)
     numbers, texts = returned[0]
     for name, kind, _ in velmora.VALUE_COLUMNS + (("status", "text", ""), ("messages", "text", "")):
+        if kind == "flag":
+            continue  # given as nullable booleans, made from the number block's 1, 0 and NaN
         assert np.shares_memory(result[name].to_numpy(), texts if kind == "text" else numbers), name
     for column in result.columns:
         assert not any(np.shares_memory(result[column].to_numpy(), frame[c].to_numpy()) for c in frame.columns)
@@ -197,7 +199,8 @@ def test_result_holds_the_calculated_blocks_uncopied(monkeypatch):
 def test_result_types():
     result = velmora.calculate(read_texts(DATA / "examples.csv"))
     for name, kind, _ in velmora.VALUE_COLUMNS:
-        assert result[name].dtype == (object if kind == "text" else np.float64), name
+        want = {"text": object, "flag": pd.BooleanDtype()}.get(kind, np.float64)
+        assert result[name].dtype == want, name
     assert set(result["status"]) <= {"ok", "stopped", "error"}
     assert all(isinstance(m, str) for m in result["messages"])
     # No value is None for the texts (an empty text is a text).
@@ -208,7 +211,8 @@ def test_empty_frame():
     result = velmora.calculate(pd.DataFrame({"SiO2": pd.Series([], dtype=float), "name": []}))
     assert len(result) == 0
     assert list(result.columns) == list(velmora.RESULT_COLUMNS)
-    assert (result.dtypes[[c[0] for c in velmora.VALUE_COLUMNS if c[1] != "text"]] == np.float64).all()
+    assert (result.dtypes[[c[0] for c in velmora.VALUE_COLUMNS if c[1] in ("double", "single")]] == np.float64).all()
+    assert (result.dtypes[[c[0] for c in velmora.VALUE_COLUMNS if c[1] == "flag"]] == pd.BooleanDtype()).all()
 
 
 def test_row_with_unknown_setting_fails_alone():
@@ -294,7 +298,7 @@ def test_calculate_one():
         if value is None:
             assert want is None or (isinstance(want, float) and np.isnan(want)), column
         else:
-            assert value == want and type(value) in (str, float), column
+            assert value == want and type(value) in (str, float, bool), column
     assert one["name"] == "basalt" and one["status"] == "ok"
     assert one["norm_iron_metal_wt_pct"] is None  # no value with the standard norm
 

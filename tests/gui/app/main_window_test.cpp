@@ -346,6 +346,77 @@ private slots:
             QVERIFY2(!enabled(*w, name), name);
     }
 
+    // The marks of results outside their model's range: after Calculate, a sign just after the value of each
+    // such result, inside its label, whose tooltip says what is outside; the values' texts as they were; gone
+    // after New.
+    void marksFollowResultsOutsideTheirRange_data() {
+        QTest::addColumn<QString>("example");
+        QTest::addColumn<QString>("crystals");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QStringList>("marked");  // "label=part of its tooltip"
+        QTest::newRow("basalt") << "Basalt" << "0" << "1.0" << QStringList{};
+        QTest::newRow("basalt with 15 % of 3 mm crystals")
+            << "Basalt" << "15" << "3" << QStringList{"labSe=Shaw effective: effective viscosity 10^"};
+        QTest::newRow("carbonatite")
+            << "Carbonatite" << "0" << "1.0"
+            << QStringList{"labS=Shaw: CO2 30.75 %, not considered by the method",
+                           "labSe=Shaw: CO2 30.75 %, not considered by the method",
+                           "labBw=Bottinga-Weill: CO2 30.75 %, no coefficient",
+                           "labBwe=Bottinga-Weill: CO2 30.75 %, no coefficient"};
+    }
+    void marksFollowResultsOutsideTheirRange() {
+        QFETCH(QString, example);
+        QFETCH(QString, crystals);
+        QFETCH(QString, size);
+        QFETCH(QStringList, marked);
+        auto w = makeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        field(*w, "txtTemp")->setText(QStringLiteral("1200"));
+        pick(*w, example);
+        field(*w, "txtPhi")->setText(crystals);
+        field(*w, "txtDm")->setText(size);
+        QTest::mouseClick(child<QPushButton>(*w, "cmdCalculate"), Qt::LeftButton);
+        QVERIFY2(ui_.boxes.empty(), ui_.boxes.empty() ? "" : ui_.boxes.front().text.c_str());
+
+        auto visibleMarks = [&] {
+            QList<QLabel*> out;
+            for (QLabel* mark : w->findChildren<QLabel*>())
+                if (mark->property("role").toString() == QLatin1String("rangeMark") && mark->isVisible())
+                    out << mark;
+            return out;
+        };
+        QStringList marks;
+        for (QLabel* mark : visibleMarks()) {
+            auto* host = qobject_cast<QLabel*>(mark->parentWidget());
+            QVERIFY(host);
+            marks << host->objectName() + QLatin1Char('=') + mark->toolTip();
+            // Just after the centred value, within its label.
+            const int textEnd =
+                host->contentsRect().center().x() + host->fontMetrics().horizontalAdvance(host->text()) / 2;
+            QVERIFY2(mark->x() >= textEnd - 1 || mark->geometry().right() == host->width() - 1,
+                     qPrintable(host->objectName()));
+            QVERIFY(host->rect().contains(mark->geometry()));
+            QCOMPARE(mark->text(), QStringLiteral("\u2020"));
+            // The value's own text is the calculation's, sign-free.
+            const std::optional<Ctl> c = controlByName(host->objectName().toStdString());
+            QVERIFY(c);
+            QCOMPARE(host->text(), str(w->calc().model[*c]));
+        }
+        QCOMPARE(marks.size(), marked.size());
+        for (const QString& want : marked) {
+            const QString label = want.section(QLatin1Char('='), 0, 0);
+            const QString part = want.section(QLatin1Char('='), 1);
+            const auto it = std::find_if(marks.begin(), marks.end(),
+                                         [&](const QString& m) { return m.startsWith(label + QLatin1Char('=')); });
+            QVERIFY2(it != marks.end(), qPrintable(want + QStringLiteral(" among ") + marks.join(QLatin1Char('|'))));
+            QVERIFY2(it->contains(QStringLiteral("Outside its model's range")), qPrintable(*it));
+            QVERIFY2(it->contains(part), qPrintable(*it));
+        }
+        QTest::mouseClick(child<QPushButton>(*w, "cmdClear"), Qt::LeftButton);
+        QVERIFY(visibleMarks().isEmpty());
+    }
+
     void twoLineNamesShowOnTwoLines() {
         auto w = makeWindow();
         pick(*w, QStringLiteral("Basalt"));
