@@ -30,6 +30,7 @@
 #include "help_text.h"
 #include "oxides.h"
 #include "quote.h"
+#include "svg_text.h"
 #include "tas_dataset.h"
 #include "tas_layer.h"
 #include "velmora_plot_help.h"
@@ -245,6 +246,7 @@ public:
                 // Qt writes the description unescaped: no ampersand in it.
                 svg_->setDescription(
                     tasCitation(o.layout).replace(QStringLiteral(" & "), QStringLiteral(" and ")));
+                wholeTexts_.emplace(&*svg_);
                 if (!painter_.begin(&*svg_)) return;
                 rect = QRectF(0, 0, kTasFigureWidth, kTasFigureHeight);
                 break;
@@ -304,7 +306,8 @@ public:
             error = QStringLiteral("the figure could not be drawn");
             return false;
         }
-        error = writeFileAtomically(QString::fromLocal8Bit(o_.output), buffer_.data());
+        error = writeFileAtomically(QString::fromLocal8Bit(o_.output),
+                                    wholeTexts_ ? wholeTexts_->apply(buffer_.data()) : buffer_.data());
         return error.isEmpty();
     }
 
@@ -313,6 +316,7 @@ private:
     TasLayerOptions layer_;
     QBuffer buffer_;
     std::optional<QSvgGenerator> svg_;
+    std::optional<SvgWholeTexts> wholeTexts_;  // each label one <text> element of the SVG file
     std::optional<QPdfWriter> pdf_;
     QImage image_;
     QPainter painter_;
@@ -349,8 +353,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmora-plot: -: line 1: cannot read the input: %s\n", std::strerror(errno));
         return 2;
     }
-    // No display is needed: fonts and painting work on the offscreen platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No display is needed: fonts and painting work on the offscreen platform, whatever the environment names
+    // (a platform that needs a display would abort the program where there is none, as over ssh).
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     qtHandler = qInstallMessageHandler(messageHandler);
     int qtArgc = 1;
     char name[] = "velmora-plot";
@@ -424,6 +429,20 @@ int main(int argc, char** argv) {
                      set.rows);
         return 4;
     }
+    if (set.rows == 0) {
+        std::fprintf(stderr, "velmora-plot: %s has no rows to draw; no figure written\n", inputName.c_str());
+        return 4;
+    }
+    if (set.otherGroups > 0) {
+        // A column of nearly unique values (a sample's name) makes as many groups as rows.
+        const std::size_t groups = set.groupCount();
+        std::fprintf(
+            stderr,
+            "velmora-plot: --group %s: %zu different values in %zu points%s; the figure draws the groups "
+            "beyond the first %zu alike, and the legend shows the largest\n",
+            cli::quoteCell(set.groupColumn).c_str(), groups, points,
+            groups * 10 >= points * 9 ? ", nearly one a point" : "", kTasMaxGroups);
+    }
     const std::size_t inside = figure.inside();
     if (inside < points)
         std::fprintf(stderr, "velmora-plot: %zu of %zu points outside the diagram's frame, not drawn\n",
@@ -441,7 +460,7 @@ int main(int argc, char** argv) {
             stderr,
             "velmora-plot: %ld rows, %zu points in %zu groups, %zu drawn; read and calculated in %.2f s, "
             "drawn and written in %.2f s\n",
-            set.rows, points, set.groups.size(), inside, readSeconds,
+            set.rows, points, set.groupCount(), inside, readSeconds,
             std::chrono::duration<double>(drawing).count() + secondsSince(writeStart));
     return 0;
 }
