@@ -56,12 +56,19 @@ DatasetFile::DatasetFile(std::FILE* in, const DatasetOptions& options, CsvLimits
 bool DatasetFile::open() {
     CsvRecord record;
     long first = 0, skipped = 0;
+    std::vector<std::string> firstCells;
     for (;;) {
         if (!reader_.next(record)) {
             if (first == 0) return false;  // an empty input
-            throw CsvError(noAnalysisColumnMessage(), first);
+            // A first line with a name one edit from an oxide's was meant for the header: that refusal says
+            // more.
+            parseDatasetHeader(firstCells, first, nullptr, options_);
+            throw NoAnalysisColumns(first);
         }
-        if (first == 0) first = reader_.recordLine();
+        if (first == 0) {
+            first = reader_.recordLine();
+            for (std::size_t i = 0; i < record.size(); ++i) firstCells.emplace_back(record[i]);
+        }
         bool header = false;
         for (std::size_t i = 0; i < record.size() && !header; ++i) header = namesAnalysisColumn(record[i]);
         if (header) break;

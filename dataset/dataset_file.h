@@ -13,6 +13,11 @@
 
 namespace velmora::cli {
 
+// The refusal of an input in which no line names an analysis column.
+struct NoAnalysisColumns : CsvError {
+    explicit NoAnalysisColumns(long line) : CsvError(noAnalysisColumnMessage(), line) {}
+};
+
 class DatasetFile {
 public:
     DatasetFile(std::FILE* in, const DatasetOptions& options, CsvLimits limits = {});
