@@ -371,7 +371,8 @@ public:
                 error = e;
                 return false;
             }
-            in.row = ++rows_;
+            ++rows_;
+            in.row = file ? file->rowNumber() : rows_;
             ++b.count;
             bytes += in.cells.bytes() + 1;  // each cell and its delimiter
         }

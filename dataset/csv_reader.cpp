@@ -74,7 +74,7 @@ void CsvReader::start() {
         if (c == 0) throw CsvError(notTextMessage(), 1);
         controls += c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1A;
     }
-    if (controls >= 4 && controls * 100 > got) throw CsvError(notTextMessage(), 1);
+    if (controls >= 8 && controls * 10 > got) throw CsvError(notTextMessage(), 1);
 }
 
 std::size_t CsvReader::readInput(char* dst, std::size_t room) {

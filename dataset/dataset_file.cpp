@@ -118,6 +118,7 @@ bool DatasetFile::next(CsvRecord& cells) {
             ended_ = true;
             return false;
         }
+        ++records_;
         cells_.resize(cells.size());
         for (std::size_t i = 0; i < cells.size(); ++i) cells_[i] = DatasetCell{cells[i]};
         const long line = reader_.recordLine();

@@ -37,6 +37,9 @@ public:
     std::uint64_t offset() const { return reader_.offset(); }
     // Analysis rows handed out so far.
     long rows() const { return rows_; }
+    // The place under the header of the row last handed out, from 1, rows left out counted: the input's own row
+    // number.
+    long rowNumber() const { return records_; }
 
     // The file-level messages so far, in order: the header's line, the units row, the columns' choices, and
     // (once the end is reached) the rows left out.
@@ -53,6 +56,7 @@ private:
     std::vector<std::pair<long, long>> leftOut_;  // runs of lines left out, no analysis row between
     long leftOutRows_ = 0;
     long rows_ = 0;
+    long records_ = 0;
     bool runOpen_ = false;  // the last record was left out
     bool ended_ = false;
     CsvRecord pending_;  // the first row under the header, when it is no units row
