@@ -469,7 +469,7 @@ bool namesAnalysisColumn(std::string_view cell) {
 }
 
 std::string noAnalysisColumnMessage() {
-    return "no line names an analysis column (SiO2, Al2O3, ...): this is no table of analyses; " +
+    return "no analysis column (SiO2, Al2O3, ...) in any line: this is no table of analyses; " +
            acceptedColumnNames();
 }
 
@@ -708,7 +708,12 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
                     (o.halfBelowDetection ? " (half the detection limit)" : " (below detection)"));
         }
         if (!condition && (x > 100 || (x < 0 && col.role != R::Loi))) {
-            const std::string written = cell.numeric ? numberText(cell.number) : std::string(trim(cell.text));
+            const std::string written =
+                !cell.numeric                                    ? std::string(trim(cell.text))
+                : cell.whole == DatasetCell::Whole::Unsigned ? std::to_string(cell.wholeBits)
+                : cell.whole == DatasetCell::Whole::Signed
+                    ? std::to_string(static_cast<std::int64_t>(cell.wholeBits))
+                    : numberText(cell.number);
             if (col.role == R::Minor) {
                 // A component the calculation does not use never refuses a row: such a value is most often a
                 // concentration in ppm.

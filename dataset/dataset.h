@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -134,6 +135,9 @@ struct DatasetCell {
     std::string_view text;
     double number = std::numeric_limits<double>::quiet_NaN();
     bool numeric = false;
+    // A whole number as the caller had it (an integer column), for messages that quote the cell as written.
+    enum class Whole : unsigned char { No, Signed, Unsigned } whole = Whole::No;
+    std::uint64_t wholeBits = 0;
 };
 
 // A row read: the calculation's input, or the reason the row is refused.

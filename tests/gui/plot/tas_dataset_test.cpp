@@ -517,11 +517,11 @@ void TasDataSetTest::filesWithoutAPoint_data() {
     QTest::newRow("header only") << QByteArray("name,SiO2,Al2O3\n")
                                  << "This file has no rows of analyses under its header.";
     QTest::newRow("one column a;b") << QByteArray("a;b\n1;2\n")
-                                    << "no line names an analysis column (SiO2, Al2O3, ...)";
+                                    << "no analysis column (SiO2, Al2O3, ...) in any line";
     QTest::newRow("one column of the user's")
-        << QByteArray("sample\n1\n2\n3\n") << "no line names an analysis column (SiO2, Al2O3, ...)";
+        << QByteArray("sample\n1\n2\n3\n") << "no analysis column (SiO2, Al2O3, ...) in any line";
     QTest::newRow("three columns of the user's") << QByteArray("sample,locality,notes\n1,2,3\n")
-                                                 << "no line names an analysis column (SiO2, Al2O3, ...)";
+                                                 << "no analysis column (SiO2, Al2O3, ...) in any line";
     // A name one letter from an oxide's is taken for a misspelt oxide, and the message says which.
     QTest::newRow("a name like an oxide's")
         << QByteArray("foo,bar,baz\n1,2,3\n") << "column 'foo' resembles FeO";
