@@ -371,12 +371,14 @@ std::string foldColumnName(std::string_view name) {
     static constexpr std::string_view kUnits[] = {"wt.%",   "wt. %", "wt %",   "wt%", "wt_pct",
                                                   "wt pct", "wtpct", "wt.pct", "pct", "%"};
     const auto strip = [&](std::string_view unit, char open, char close) {
-        std::string tail;
-        if (open) tail.push_back(open);
-        tail += unit;
-        if (close) tail.push_back(close);
-        if (s.size() <= tail.size() || s.compare(s.size() - tail.size(), tail.size(), tail) != 0)
+        // The tail compared in place: this runs for every header cell, 100 000 of them in a wide frame.
+        const std::size_t size = unit.size() + (open ? 1 : 0) + (close ? 1 : 0);
+        if (s.size() <= size) return false;
+        const std::string_view end = std::string_view(s).substr(s.size() - size);
+        if ((open && end.front() != open) || (close && end.back() != close) ||
+            end.substr(open ? 1 : 0, unit.size()) != unit)
             return false;
+        const std::string_view tail = end;
         const char before = s[s.size() - tail.size() - 1];
         // "pct" and the "wt" forms only after a separator or in brackets; "%" alone anywhere.
         if (!open && unit != "%" && before != ' ' && before != '_') return false;
@@ -589,6 +591,9 @@ DatasetHeader parseDatasetHeader(const std::vector<std::string>& header, long li
     }
     for (std::size_t i = 0; i < h.columns.size() && h.total < 0; ++i) {
         if (h.columns[i].role != R::User) continue;
+        if (const std::string c = compactName(h.columns[i].header);
+            c.find("tot") == std::string::npos && c.find("sum") == std::string::npos)
+            continue;
         const std::string key = compactName(foldColumnName(h.columns[i].header));
         for (const std::string_view n : kTotalSpellings)
             if (key == n) h.total = static_cast<long>(i);
