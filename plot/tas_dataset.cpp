@@ -108,7 +108,7 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const
         if (outcome != Outcome::Ok || !k.tasPoint || !point) {
             ++(outcome == Outcome::Error ? set.failed : set.stopped);
             if (set.firstProblem.empty())
-                set.firstProblem = "row " + std::to_string(set.rows) + ": " +
+                set.firstProblem = "row " + std::to_string(file.rowNumber()) + ": " +
                                    (said.empty() ? std::string("no TAS point") : said.front());
             continue;
         }
