@@ -71,10 +71,10 @@ void CsvReader::start() {
     std::size_t controls = 0;
     for (std::size_t i = 0; i < got; ++i) {
         const unsigned char c = byte(i);
-        if (c == 0) throw CsvError(notTextMessage(), 1);
+        if (c == 0) throw NotTextError();
         controls += c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1A;
     }
-    if (controls >= 8 && controls * 10 > got) throw CsvError(notTextMessage(), 1);
+    if (controls >= 8 && controls * 10 > got) throw NotTextError();
 }
 
 std::size_t CsvReader::readInput(char* dst, std::size_t room) {

@@ -37,6 +37,9 @@ char detectDelimiter(std::string_view headerLine);
 
 // The refusal of an input that is not text, the same from every front end.
 std::string notTextMessage();
+struct NotTextError : CsvError {
+    NotTextError() : CsvError(notTextMessage(), 1) {}
+};
 
 // One record's cells: their bytes in one text the record keeps from record to record, each cell a view into
 // it, so that reading a record stores no string per cell.

@@ -79,8 +79,10 @@ bool DatasetFile::open() {
     for (std::size_t i = 0; i < record.size(); ++i) headerCells_[i].assign(record[i]);
     header_ = parseDatasetHeader(headerCells_, headerLine_, nullptr, options_);
     if (skipped > 0)
-        before_.push_back("line " + std::to_string(headerLine_) + " taken as the header: the " +
-                          plural(skipped, "line", "lines") + " above it name no analysis column");
+        before_.push_back("line " + std::to_string(headerLine_) + " taken as the header: " +
+                          (skipped == 1 ? std::string("the line above it names")
+                                        : "the " + std::to_string(skipped) + " lines above it name") +
+                          " no analysis column");
 
     // A units row right under the header: units, no value.
     if (reader_.next(pending_)) {

@@ -22,6 +22,19 @@ bool hasOxideColumn(const std::vector<std::string>& header) {
     }
 }
 
+bool isDataSet(std::FILE* in) {
+    try {
+        cli::DatasetFile file(in, {});
+        return file.open();
+    } catch (const cli::NoAnalysisColumns&) {
+        return false;
+    } catch (const cli::NotTextError&) {
+        return false;
+    } catch (const cli::CsvError&) {
+        return true;  // refused for a column like an oxide's name, or a malformed line: meant as a data set
+    }
+}
+
 std::size_t TasDataSet::pointCount() const {
     std::size_t n = 0;
     for (const TasDataGroup& g : groups) n += g.points.size();

@@ -63,6 +63,9 @@ struct TasReadCancelled : std::exception {
 
 // Whether any cell of a header row names an oxide column.
 bool hasOxideColumn(const std::vector<std::string>& header);
+// Whether a file is a data set as the reader finds its header: some line (below a title or a line of commas,
+// in UTF-8 or UTF-16) names an analysis column. Reads `in` from where it stands.
+bool isDataSet(std::FILE* in);
 
 // Reads a data set (a header row naming the oxide, condition, name and setting columns, in the forms
 // compilations write them, and the user's own columns, found below a title or a line of commas) with the

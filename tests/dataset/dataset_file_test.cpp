@@ -78,7 +78,7 @@ TEST(DatasetFile, TheTableIsFoundWhereItIs) {
     const FileCase cases[] = {
         {"a plain table", table, {"B-1", "B-2"}, {1, 2}, {"names from column 'Sample ID'"}, ""},
         {"a title above", "Table 1. Basalts of the rift (wt%)\n" + table, {"B-1", "B-2"}, {1, 2},
-         {"line 2 taken as the header: the 1 line above it name no analysis column"}, ""},
+         {"line 2 taken as the header: the line above it names no analysis column"}, ""},
         {"a title and a line of commas", "Table 1\n,,,\n" + table, {"B-1", "B-2"}, {1, 2},
          {"line 3 taken as the header: the 2 lines above it"}, ""},
         {"a units row", "Sample ID,SiO2,FeO,MgO\n,wt%,wt%,(wt%)\nB-1,50,9,8\n", {"B-1"}, {1},

@@ -163,6 +163,8 @@ private slots:
     void windowLayerBadFiles();
     void filesWithoutAPoint_data();
     void filesWithoutAPoint();
+    void dataSetFilesAsTheReaderFindsThem_data();
+    void dataSetFilesAsTheReaderFindsThem();
     void loadingRunsBesideTheWindowAndCancels();
     void setsKeepOnlyTheirPoints();
     void textsAreReadAsTheCommandReadsThem();
@@ -805,6 +807,37 @@ void TasDataSetTest::screenshots() {
     QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(out) +
                                                                  "/screen-dataset.png"));
     button->menu()->hide();
+}
+
+// A file is a data set where the reader finds a header in it: below a title, in UTF-16; not a table of other
+// things or a workbook. The layer keeps the reader's notes on the file.
+void TasDataSetTest::dataSetFilesAsTheReaderFindsThem_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("dataSet");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("a title above the header")
+        << QByteArray("Table 1\n,,,\nSample ID,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\nb1,50,15,10,10,10,3,2\nNotes:\n") << true
+        << "line 3 taken as the header";
+    QTest::newRow("UTF-16") << QByteArray("\xff\xfeS\0i\0O\0" "2\0,\0F\0e\0O\0\n\0" "5\0" "0\0,\0" "9\0\n\0", 28) << true
+                            << "";
+    QTest::newRow("no analysis column") << QByteArray("sample,locality\na,b\n") << false << "";
+    QTest::newRow("a workbook") << QByteArray("PK\x03\x04\x14\x00\x06\x00xl/workbook.xml", 23) << false << "";
+}
+
+void TasDataSetTest::dataSetFilesAsTheReaderFindsThem() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, dataSet);
+    QFETCH(QString, note);
+    std::FILE* in = fmemopen(content.data(), std::size_t(content.size()), "rb");
+    QVERIFY(in);
+    QCOMPARE(isDataSet(in), dataSet);
+    std::fclose(in);
+    if (note.isEmpty()) return;
+    const TasDataSet set = readText(content.toStdString(), TasDataSetOptions{});
+    QCOMPARE(int(set.rows), 1);
+    QString notes;
+    for (const std::string& n : set.notes) notes += QString::fromStdString(n) + " | ";
+    QVERIFY2(notes.contains(note) && notes.contains("1 row with no analysis (line 5) left out"), qPrintable(notes));
 }
 
 QTEST_MAIN(TasDataSetTest)
