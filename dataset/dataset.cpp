@@ -694,6 +694,13 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
         }
         const CellValue c = readCell(cell, o.decimalComma);
         const bool condition = col.role == R::Field && col.field > Ctl::txtCo2;
+        if (c.kind == CellValue::Bad && col.role == R::Minor) {
+            // A component the calculation does not use never refuses a row.
+            if (!out.refused)
+                out.messages.push_back(col.header + ": " + quoteCell(cellText(cell)) +
+                                       " is not a number, left out");
+            continue;
+        }
         if (c.kind == CellValue::Bad ||
             (condition && (c.kind == CellValue::Code || c.kind == CellValue::Below))) {
             refuse(col.header + ": " + quoteCell(cellText(cell)) + " is not a number");

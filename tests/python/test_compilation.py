@@ -96,7 +96,8 @@ def test_module_dataset_options():
     frame = {"SiO2": ["50"], "Al2O3": ["16"], "FeOT": ["9"], "MgO": ["8"], "CaO": ["10"], "Na2O": ["3"],
              "K2O": ["1"], "LOI": ["2"], "BaO": ["<0,1"]}
     plain = velmora.calculate(frame)
-    assert plain.loc[0, "status"] == "error" and "BaO: '<0,1' is not a number" in plain.loc[0, "messages"]
+    # A component the calculation does not use never refuses the row: the cell is named and left out.
+    assert plain.loc[0, "status"] == "ok" and "BaO: '<0,1' is not a number, left out" in plain.loc[0, "messages"]
     comma = velmora.calculate(frame, decimal_comma=True, below_detection="half", loi="as-h2o")
     assert comma.loc[0, "status"] == "ok"
     assert "read as 0.05 (half the detection limit)" in comma.loc[0, "messages"]
