@@ -1,5 +1,7 @@
 #include "iugs_name.h"
 
+#include "iron_scheme.h"
+
 namespace velmora {
 
 std::string_view iugsVolcanicName(const char* fieldId, const IugsInput& in) {
@@ -31,6 +33,18 @@ std::string_view iugsVolcanicName(const char* fieldId, const IugsInput& in) {
     if (id == "Ph") return "phonolite";
     if (id == "F") return "foidite";
     return "";
+}
+
+std::string_view carbonatiteName(const std::array<double, kOxideCount>& wt) {
+    double free = 0;  // the analysis without H2O and CO2
+    for (OxideId id : {SiO2, TiO2, Al2O3, Fe2O3, FeO, MnO, MgO, CaO, Na2O, K2O, P2O5}) free += wt[id];
+    if (!(free > 0)) return {};
+    const double feot = wt[FeO] + kFe2O3AsFeO * wt[Fe2O3];
+    if (!(wt[SiO2] < 0.2 * free) || !(wt[CaO] + wt[MgO] + feot + wt[MnO] > 0.5 * free)) return {};
+    const double ferroan = wt[FeO] + wt[Fe2O3] + wt[MnO];
+    const double base = wt[CaO] + wt[MgO] + ferroan;
+    if (wt[CaO] > 0.8 * base) return "calciocarbonatite";
+    return wt[MgO] > ferroan ? "magnesiocarbonatite" : "ferrocarbonatite";
 }
 
 }  // namespace velmora

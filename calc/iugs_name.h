@@ -13,7 +13,10 @@
 // higher-silica field); the other fields keep their TAS names.
 #pragma once
 
+#include <array>
 #include <string_view>
+
+#include "oxides.h"
 
 namespace velmora {
 
@@ -27,5 +30,12 @@ struct IugsInput {
 // The name for the Le Bas field `fieldId` ("B", "S1", ...; nullptr or "" outside every field). Empty where no
 // name applies (outside every field and no high-Mg rock).
 std::string_view iugsVolcanicName(const char* fieldId, const IugsInput& in);
+
+// Carbonatites are no TAS rocks. An analysis (wt%, in OxideId order) whose SiO2 is below 20 % and
+// CaO + MgO + FeOT + MnO above 50 % of it, both free of H2O and CO2 (Le Maitre et al. 2002), is named by the
+// chemical classification of Woolley & Kempe (1989): calciocarbonatite where CaO / (CaO + MgO + FeO + Fe2O3 +
+// MnO) > 0.8, else magnesiocarbonatite where MgO > FeO + Fe2O3 + MnO, else ferrocarbonatite. Empty for
+// every other rock.
+std::string_view carbonatiteName(const std::array<double, kOxideCount>& wt);
 
 }  // namespace velmora

@@ -70,11 +70,12 @@ const std::array<ValueColumn, kValueCount> kValueColumns = {{
      "SiO2 of the point the window plots (the analysis as calculated, volatiles in)"},
     {"window_tas_alkali_wt_pct", S, "Na2O + K2O of the window's point"},
     {"tas_field_le_bas", T,
-     "field of the TAS point on Le Bas et al. (1986); empty beyond the composition limits"},
-    {"tas_field_cox", T, "field of the TAS point on Cox, Bell & Pankhurst (1979); empty outside every field"},
+     "field of the TAS point on Le Bas et al. (1986); empty beyond the composition limits and for a carbonatite"},
+    {"tas_field_cox", T,
+     "field of the TAS point on Cox, Bell & Pankhurst (1979); empty outside every field and for a carbonatite"},
     {"iugs_name", T,
      "volcanic root name of Le Maitre et al. (2002) within the Le Bas field, or a high-Mg rock of "
-     "Le Bas (2000)"},
+     "Le Bas (2000), or a carbonatite of Woolley & Kempe (1989) (no TAS field then)"},
     {"norm_quartz_wt_pct", D, "CIPW norm: quartz"},
     {"norm_corundum_wt_pct", D, "corundum"},
     {"norm_orthoclase_wt_pct", D, "orthoclase"},
@@ -298,11 +299,20 @@ void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis) {
         if (const std::optional<TasPoint> p = tasPointOf(s, basis)) {
             set(V::TasSilica, p->silica);
             set(V::TasAlkali, p->alkali);
-            const TasField* leBas = tasFieldAt(TasLayout::LeBas, p->silica, p->alkali);
-            const TasField* cox = tasFieldAt(TasLayout::Cox, p->silica, p->alkali);
-            setText(V::TasFieldLeBas, leBas ? leBas->name : "");
-            setText(V::TasFieldCox, cox ? cox->name : "");
-            setText(V::IugsName, iugsVolcanicName(leBas ? leBas->id : nullptr, iugsInput(s, basis)));
+            std::array<double, kOxideCount> wt{};
+            for (std::size_t i = 0; i < kOxideCount; ++i) wt[i] = s.oxides.wt[i];
+            if (const std::string_view carbonatite = carbonatiteName(wt); !carbonatite.empty()) {
+                // No TAS field or name: TAS classifies silicate rocks only (Le Bas et al. 1986).
+                setText(V::TasFieldLeBas, "");
+                setText(V::TasFieldCox, "");
+                setText(V::IugsName, carbonatite);
+            } else {
+                const TasField* leBas = tasFieldAt(TasLayout::LeBas, p->silica, p->alkali);
+                const TasField* cox = tasFieldAt(TasLayout::Cox, p->silica, p->alkali);
+                setText(V::TasFieldLeBas, leBas ? leBas->name : "");
+                setText(V::TasFieldCox, cox ? cox->name : "");
+                setText(V::IugsName, iugsVolcanicName(leBas ? leBas->id : nullptr, iugsInput(s, basis)));
+            }
         }
     }
 }

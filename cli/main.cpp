@@ -29,6 +29,7 @@
 #include "csv_input.h"
 #include "csv_reader.h"
 #include "dataset.h"
+#include "dataset_file.h"
 #include "examples.h"
 #include "help_text.h"
 #include "pipeline.h"
@@ -359,24 +360,27 @@ public:
         progress_.written(b.count);
     }
 
-    // Fills the batch from the reader; false at the end of the input or at malformed input (kept in `error`).
-    bool fill(CsvReader& reader, Batch& b) {
+    // Fills the batch from the reader (the data-set file's rows with an analysis, for the values formats);
+    // false at the end of the input or at malformed input (kept in `error`).
+    bool fill(CsvReader& reader, DatasetFile* file, Batch& b) {
         b.count = 0;
         std::size_t bytes = 0;
         while (b.count < limits_.rows && bytes < limits_.bytes) {
             if (b.rows.size() == b.count) b.rows.emplace_back();
             CsvRow& in = b.rows[b.count];
             try {
-                if (!reader.next(in.cells)) return false;
-                if (valuesFormat(o_.format))
-                    checkCellCount(in.cells, reader.recordLine());
-                else
+                if (file) {
+                    if (!file->next(in.cells)) return false;
+                } else {
+                    if (!reader.next(in.cells)) return false;
                     checkRow(columns_, in.cells, reader.recordLine());
+                }
             } catch (const CsvError& e) {
                 error = e;
                 return false;
             }
-            in.row = ++rows_;
+            ++rows_;
+            in.row = file ? file->rowNumber() : rows_;
             ++b.count;
             bytes += in.cells.bytes() + 1;  // each cell and its delimiter
         }
@@ -394,13 +398,6 @@ public:
     mutable std::optional<std::pair<long, std::string>> failure;
 
 private:
-    void checkCellCount(const CsvRecord& cells, long line) const {
-        if (cells.size() != dataset_.columns.size())
-            throw CsvError("row has " + std::to_string(cells.size()) + " cells, the header has " +
-                               std::to_string(dataset_.columns.size()),
-                           line);
-    }
-
     // True when the row's calculation finished (status ok).
     bool calculateRow(const CsvRow& in, Batch& b, WorkerCalculator& w) const {
         if (valuesFormat(o_.format)) {
@@ -461,21 +458,37 @@ std::uint64_t inputSize(std::FILE* in) {
 int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
     // The values formats read a data set as compilations come; the others read cells as the window's typing.
     const bool dataset = valuesFormat(o.format);
-    CsvReader reader(in, {}, dataset ? o.dataset.delimiter : ',');
+    CsvReader reader(in, {}, ',');
+    std::optional<DatasetFile> file;
     std::vector<std::string> header;
-    const bool hasHeader = reader.next(header);
+    bool hasHeader;
     std::vector<Column> columns;
     DatasetHeader datasetHeader;
-    if (hasHeader && dataset)
-        datasetHeader = parseDatasetHeader(header, reader.recordLine());
-    else if (hasHeader)
-        try {
-            columns = parseHeader(header, reader.recordLine());
-        } catch (const CsvError& e) {
-            // A published compilation given to the window's formats: its columns have a reader of their own.
-            if (std::string_view(e.what()).starts_with("unknown column")) throw UnknownWindowColumn(e);
-            throw;
+    const std::string inputName = o.input.empty() ? "-" : o.input;
+    std::size_t headerNotes = 0;
+    if (dataset) {
+        file.emplace(in, o.dataset);
+        hasHeader = file->open();
+        if (hasHeader) {
+            datasetHeader = file->header();
+            // The reader's choices for the whole file, said once.
+            const std::vector<std::string> notes = file->notes();
+            for (const std::string& note : notes)
+                std::fprintf(stderr, "velmora-cli: %s: %s\n", inputName.c_str(), note.c_str());
+            headerNotes = notes.size();
         }
+    } else {
+        hasHeader = reader.next(header);
+        if (hasHeader) {
+            try {
+                columns = parseHeader(header, reader.recordLine());
+            } catch (const CsvError& e) {
+                // A published compilation given to the window's formats: its columns have a reader of their own.
+                if (std::string_view(e.what()).starts_with("unknown column")) throw UnknownWindowColumn(e);
+                throw;
+            }
+        }
+    }
     std::vector<std::string_view> userNames;
     for (std::size_t i : datasetHeader.user) userNames.push_back(datasetHeader.columns[i].header);
     std::string head;
@@ -493,8 +506,8 @@ int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
     if (o.jobs <= 1) {
         Batch b;
         for (bool more = true; more && !run.writeFailed();) {
-            more = run.fill(reader, b);
-            progress.read(static_cast<std::uint64_t>(run.rows()), reader.offset());
+            more = run.fill(reader, file ? &*file : nullptr, b);
+            progress.read(static_cast<std::uint64_t>(run.rows()), file ? file->offset() : reader.offset());
             run.calculate(b);
             run.write(b);
         }
@@ -503,14 +516,20 @@ int runCsv(const Options& o, std::FILE* in, const NumberLocale& locale) {
             o.jobs, [&](Batch& b) { run.calculate(b); }, [&](Batch& b) { run.write(b); });
         for (bool more = true; more && !run.writeFailed();) {
             Batch& b = pipeline.acquire();
-            more = run.fill(reader, b);
-            progress.read(static_cast<std::uint64_t>(run.rows()), reader.offset());
+            more = run.fill(reader, file ? &*file : nullptr, b);
+            progress.read(static_cast<std::uint64_t>(run.rows()), file ? file->offset() : reader.offset());
             if (b.count > 0) pipeline.submit(b);
             else pipeline.release(b);
         }
         pipeline.finish();
     }
     progress.finish();
+    if (file && !run.error) {
+        // Said at the end: the rows left out are known only then.
+        const std::vector<std::string> notes = file->notes();
+        for (std::size_t i = headerNotes; i < notes.size(); ++i)
+            std::fprintf(stderr, "velmora-cli: %s: %s\n", inputName.c_str(), notes[i].c_str());
+    }
     if (run.writeFailed()) return reportWriteFailure(run.writeError());
     if (std::fflush(stdout) != 0) return reportWriteFailure(errno);
     if (run.failure) {

@@ -35,6 +35,11 @@ char detectDelimiter(std::string_view line) {
     return ',';
 }
 
+std::string notTextMessage() {
+    return "this file is not text (it holds NUL or other control bytes): a workbook or another binary file; "
+           "save the table as CSV (comma-separated values) or as Unicode text";
+}
+
 CsvReader::CsvReader(std::FILE* in, CsvLimits limits, char delimiter)
     : in_(in),
       limits_(limits),
@@ -42,10 +47,120 @@ CsvReader::CsvReader(std::FILE* in, CsvLimits limits, char delimiter)
       delimiter_(delimiter),
       stop_(unquotedStop(delimiter ? delimiter : ',')) {}
 
+void CsvReader::start() {
+    started_ = true;
+    pending_.resize(buf_.size());
+    std::size_t got = 0;
+    // A pipe may deliver the first bytes in pieces: enough to judge them.
+    while (got < 512) {
+        const std::size_t n = std::fread(pending_.data() + got, 1, pending_.size() - got, in_);
+        if (n == 0) break;
+        got += n;
+    }
+    const int error = errno;
+    if (got == 0 && std::ferror(in_))
+        throw CsvError(std::string("cannot read the input: ") + std::strerror(error), line_);
+    pending_.resize(got);
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(pending_[i]); };
+    if (got >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
+        encoding_ = byte(0) == 0xFF ? Encoding::Utf16LE : Encoding::Utf16BE;
+        pendingAt_ = 2;
+        return;
+    }
+    // Text has no NUL byte and few control bytes other than tab, line ends and form feed.
+    std::size_t controls = 0;
+    for (std::size_t i = 0; i < got; ++i) {
+        const unsigned char c = byte(i);
+        if (c == 0) throw NotTextError();
+        controls += c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1A;
+    }
+    if (controls >= 8 && controls * 10 > got) throw NotTextError();
+}
+
+std::size_t CsvReader::readInput(char* dst, std::size_t room) {
+    if (!started_) start();
+    if (encoding_ == Encoding::Bytes) {
+        if (pendingAt_ < pending_.size()) {
+            const std::size_t n = std::min(room, pending_.size() - pendingAt_);
+            std::memcpy(dst, pending_.data() + pendingAt_, n);
+            pendingAt_ += n;
+            if (pendingAt_ == pending_.size()) std::vector<char>().swap(pending_), pendingAt_ = 0;
+            return n;
+        }
+        return std::fread(dst, 1, room, in_);
+    }
+    // UTF-16: each unit gives at most 3 bytes of UTF-8, a surrogate pair 4 for its two units.
+    std::size_t out = 0;
+    const auto put = [&](unsigned cp) {
+        if (cp < 0x80) {
+            dst[out++] = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            dst[out++] = static_cast<char>(0xC0 | (cp >> 6));
+            dst[out++] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            dst[out++] = static_cast<char>(0xE0 | (cp >> 12));
+            dst[out++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            dst[out++] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            dst[out++] = static_cast<char>(0xF0 | (cp >> 18));
+            dst[out++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            dst[out++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            dst[out++] = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    };
+    while (out == 0) {
+        // Raw bytes: what start() read first, then the input.
+        const std::size_t want = room / 3 * 2;
+        std::size_t at = 0;
+        if (raw_.size() < want) {
+            const std::size_t had = raw_.size();
+            raw_.resize(want);
+            std::size_t n;
+            if (pendingAt_ < pending_.size()) {
+                n = std::min(want - had, pending_.size() - pendingAt_);
+                std::memcpy(raw_.data() + had, pending_.data() + pendingAt_, n);
+                pendingAt_ += n;
+            } else {
+                n = std::fread(raw_.data() + had, 1, want - had, in_);
+            }
+            raw_.resize(had + n);
+            if (n == 0) {
+                // The end: a lone byte or high surrogate left is no character.
+                if (!raw_.empty() || highSurrogate_) put(0xFFFD);
+                raw_.clear();
+                highSurrogate_ = 0;
+                return out;
+            }
+        }
+        const bool little = encoding_ == Encoding::Utf16LE;
+        for (; at + 1 < raw_.size() && out + 4 <= room; at += 2) {
+            const unsigned a = static_cast<unsigned char>(raw_[at]), b = static_cast<unsigned char>(raw_[at + 1]);
+            const unsigned unit = little ? a | (b << 8) : (a << 8) | b;
+            if (highSurrogate_) {
+                if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                    put(0x10000 + ((highSurrogate_ - 0xD800) << 10) + (unit - 0xDC00));
+                    highSurrogate_ = 0;
+                    continue;
+                }
+                put(0xFFFD);
+                highSurrogate_ = 0;
+            }
+            if (unit >= 0xD800 && unit <= 0xDBFF)
+                highSurrogate_ = unit;
+            else if (unit >= 0xDC00 && unit <= 0xDFFF)
+                put(0xFFFD);
+            else
+                put(unit);
+        }
+        raw_.erase(raw_.begin(), raw_.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return out;
+}
+
 int CsvReader::peek() {
     if (pos_ == len_) {
         consumed_ += len_;
-        len_ = std::fread(buf_.data(), 1, buf_.size(), in_);
+        len_ = readInput(buf_.data(), buf_.size());
         const int error = errno;
         pos_ = 0;
         if (len_ == 0) {
@@ -111,12 +226,25 @@ bool CsvReader::next(CsvRecord& r) {
             // Once, from the header line as far as the first read holds it; never guessed per row.
             peek();
             // A pipe may deliver the header line in pieces: read on until it is whole (or the buffer full).
-            while (len_ < buf_.size() && !std::memchr(buf_.data() + pos_, '\n', len_ - pos_)) {
-                const std::size_t got = std::fread(buf_.data() + len_, 1, buf_.size() - len_, in_);
+            // With a header test, the whole first block, to find the header line in it.
+            while (len_ + 4 <= buf_.size() &&
+                   (headerTest_ || !std::memchr(buf_.data() + pos_, '\n', len_ - pos_))) {
+                const std::size_t got = readInput(buf_.data() + len_, buf_.size() - len_);
                 if (got == 0) break;
                 len_ += got;
             }
-            delimiter_ = detectDelimiter(std::string_view(buf_.data() + pos_, len_ - pos_));
+            std::string_view block(buf_.data() + pos_, len_ - pos_);
+            delimiter_ = detectDelimiter(block);
+            for (std::string_view rest = block; headerTest_ && !rest.empty();) {
+                const std::size_t end = rest.find('\n');
+                const std::string_view line = rest.substr(0, end);
+                if (headerTest_(line)) {
+                    delimiter_ = detectDelimiter(line);
+                    break;
+                }
+                if (end == std::string_view::npos) break;
+                rest.remove_prefix(end + 1);
+            }
             stop_ = unquotedStop(delimiter_);
         }
         if (peek() == 0xEF) {

@@ -1,12 +1,15 @@
 // A streaming reader of RFC 4180 CSV: comma (or another delimiter) separated, double-quoted fields ("" inside
 // quotes is a quote, a quoted field may hold commas and line breaks), LF or CR LF line ends, a UTF-8
-// byte-order mark at the start ignored. Reads one record at a time, so memory stays flat whatever the input's
-// size.
+// byte-order mark at the start ignored. UTF-16 with its byte-order mark (little or big endian, as spreadsheets
+// export "Unicode text") is read as the same text in UTF-8; any other input that is not text (NUL bytes, or
+// many control bytes, in its first block) is refused. Reads one record at a time, so memory stays flat
+// whatever the input's size.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +34,12 @@ struct CsvLimits {
 // The field separator a header line uses: ';' or a tab where the line has more of it than of ',' (outside
 // quotes), else ','.
 char detectDelimiter(std::string_view headerLine);
+
+// The refusal of an input that is not text, the same from every front end.
+std::string notTextMessage();
+struct NotTextError : CsvError {
+    NotTextError() : CsvError(notTextMessage(), 1) {}
+};
 
 // One record's cells: their bytes in one text the record keeps from record to record, each cell a view into
 // it, so that reading a record stores no string per cell.
@@ -60,6 +69,12 @@ public:
     // `delimiter` 0: taken once from the first line (detectDelimiter).
     explicit CsvReader(std::FILE* in, CsvLimits limits = {}, char delimiter = ',');
     char delimiter() const { return delimiter_; }
+    // With delimiter 0: the delimiter is taken from the first line, within the first block, that `test` takes
+    // for the header (a title above a table may have no delimiter, or another), else from the first line.
+    // Set before the first record is read.
+    void setHeaderLineTest(std::function<bool(std::string_view line)> test) { headerTest_ = std::move(test); }
+    // Whether the input was UTF-16 (read as UTF-8).
+    bool utf16() const { return encoding_ != Encoding::Bytes; }
 
     // Reads the next record into `cells`; false at the end of the input. Blank lines are skipped. Throws
     // CsvError for an unterminated quote, text after a closing quote, a record beyond the limits, or an input
@@ -73,8 +88,13 @@ public:
     std::uint64_t offset() const { return consumed_ + pos_; }
 
 private:
+    enum class Encoding { Bytes, Utf16LE, Utf16BE };
     int get();
     int peek();
+    // The input's next bytes as UTF-8 into dst (at most `room`, at least 4); 0 at the end.
+    std::size_t readInput(char* dst, std::size_t room);
+    // Once, before the first byte: the encoding from a byte-order mark, or the refusal of what is not text.
+    void start();
     enum class PlainLine { Whole, Part, None };  // the record read, read in part, or nothing read
     PlainLine readPlainLine(CsvRecord& r);
     bool readRest(CsvRecord& r);
@@ -98,6 +118,13 @@ private:
     char delimiter_;
     std::array<bool, 256> stop_;
     CsvRecord strings_;  // next(std::vector<std::string>&) reads through it
+    std::function<bool(std::string_view)> headerTest_;
+    bool started_ = false;
+    Encoding encoding_ = Encoding::Bytes;
+    std::vector<char> pending_;  // bytes read by start(), served first (raw UTF-16 when the input is)
+    std::size_t pendingAt_ = 0;
+    std::vector<char> raw_;        // UTF-16 bytes read and not yet decoded
+    unsigned highSurrogate_ = 0;  // a high surrogate waiting for its low half
 };
 
 }  // namespace velmora::cli

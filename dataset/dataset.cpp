@@ -341,6 +341,20 @@ bool takeDatasetOption(std::string_view a, const std::function<std::string()>& v
             throw OptionError("--below-detection must be zero or half, not " + quoteCell(v));
     } else if (a == "--fe-resplit") {
         o.feResplit = true;
+    } else if (a == "--fe2o3-is-total") {
+        o.fe2o3IsTotal = true;
+    } else if (a == "--fe2o3-as-measured") {
+        o.fe2o3AsMeasured = true;
+    } else if (a == "--allow-iron-free") {
+        o.allowIronFree = true;
+    } else if (a == "--h2o-minus") {
+        const std::string v = value();
+        if (v == "moisture")
+            o.h2oMinusAsWater = false;
+        else if (v == "as-water")
+            o.h2oMinusAsWater = true;
+        else
+            throw OptionError("--h2o-minus must be moisture or as-water, not " + quoteCell(v));
     } else {
         return false;
     }
@@ -357,12 +371,14 @@ std::string foldColumnName(std::string_view name) {
     static constexpr std::string_view kUnits[] = {"wt.%",   "wt. %", "wt %",   "wt%", "wt_pct",
                                                   "wt pct", "wtpct", "wt.pct", "pct", "%"};
     const auto strip = [&](std::string_view unit, char open, char close) {
-        std::string tail;
-        if (open) tail.push_back(open);
-        tail += unit;
-        if (close) tail.push_back(close);
-        if (s.size() <= tail.size() || s.compare(s.size() - tail.size(), tail.size(), tail) != 0)
+        // The tail compared in place: this runs for every header cell, 100 000 of them in a wide frame.
+        const std::size_t size = unit.size() + (open ? 1 : 0) + (close ? 1 : 0);
+        if (s.size() <= size) return false;
+        const std::string_view end = std::string_view(s).substr(s.size() - size);
+        if ((open && end.front() != open) || (close && end.back() != close) ||
+            end.substr(open ? 1 : 0, unit.size()) != unit)
             return false;
+        const std::string_view tail = end;
         const char before = s[s.size() - tail.size() - 1];
         // "pct" and the "wt" forms only after a separator or in brackets; "%" alone anywhere.
         if (!open && unit != "%" && before != ' ' && before != '_') return false;
@@ -397,8 +413,75 @@ long DatasetHeader::find(std::string_view name) const {
     return -1;
 }
 
+namespace {
+
+// A header name in lower case with blanks, '_', '.' and '-' dropped: how the name and total columns are
+// matched ("Sample ID", "SAMPLE_ID", "sample id" alike).
+std::string compactName(std::string_view name) {
+    std::string s;
+    for (const char c : trim(name))
+        if (c != ' ' && c != '_' && c != '.' && c != '-' && c != '\t') s.push_back(lower(c));
+    return s;
+}
+
+// The usual spellings of the sample's name column, after `name` itself.
+constexpr std::string_view kNameSpellings[] = {"sample",     "sampleid",  "samplename", "label",
+                                               "id",         "sampleno",  "samplenumber", "samplecode",
+                                               "specimen"};
+
+// The usual spellings of the file's own total of the analysis.
+constexpr std::string_view kTotalSpellings[] = {"total",       "totals",     "sum",        "summaj",
+                                                "sumoxides",   "oxidesum",   "oxidetotal", "totaloxides",
+                                                "majortotal",  "totalmajor", "totalmajors"};
+
+// A unit of concentration in a column's name: the column holds an element or oxide in ppm (or the like), which
+// is the user's, whatever the element.
+bool concentrationUnit(std::string_view name) {
+    std::string s;
+    for (const char c : trim(name)) s.push_back(lower(c));
+    static constexpr std::string_view kUnits[] = {"ppm", "ppb", "\xc2\xb5g/g", "\xce\xbcg/g", "ug/g",
+                                                  "mg/kg", "ng/g"};
+    for (const std::string_view u : kUnits) {
+        if (s.size() <= u.size()) continue;
+        std::string_view rest(s);
+        if (rest.ends_with(")") || rest.ends_with("]")) rest.remove_suffix(1);
+        rest = trim(rest);
+        if (!rest.ends_with(u)) continue;
+        rest.remove_suffix(u.size());
+        if (rest.empty()) continue;
+        const char before = rest.back();
+        if (before == '(' || before == '[' || before == '_' || before == ' ' || before == '\t' || before == '-')
+            return true;
+    }
+    return false;
+}
+
+bool isCondition(const ColumnSpelling& s) {
+    return s.role == R::Field && s.field > Ctl::txtCo2;
+}
+
+}  // namespace
+
+bool namesAnalysisColumn(std::string_view cell) {
+    if (concentrationUnit(cell)) return false;
+    const std::string key = foldColumnName(cell);
+    for (const FoldedSpelling& f : foldedTable())
+        if (f.key == key) return analysisRole(*f.spelling);
+    return false;
+}
+
+std::string noAnalysisColumnMessage() {
+    return "no analysis column (SiO2, Al2O3, ...) in any line: this is no table of analyses; " +
+           acceptedColumnNames();
+}
+
 DatasetHeader parseDatasetHeader(const std::vector<std::string>& header, long line,
                                  std::vector<std::string>* unused) {
+    return parseDatasetHeader(header, line, unused, DatasetOptions{});
+}
+
+DatasetHeader parseDatasetHeader(const std::vector<std::string>& header, long line,
+                                 std::vector<std::string>* unused, const DatasetOptions& options) {
     const auto& table = foldedTable();
     DatasetHeader h;
     h.columns.reserve(header.size());
@@ -406,10 +489,21 @@ DatasetHeader parseDatasetHeader(const std::vector<std::string>& header, long li
     for (std::size_t i = 0; i < header.size(); ++i) {
         DatasetColumn col;
         col.header = header[i];
+        // An element in ppm (`P(ppm)`, `Ti_ppm`) is the user's, never an oxide or a condition.
+        if (concentrationUnit(header[i])) {
+            h.columns.push_back(std::move(col));
+            continue;
+        }
         const std::string key = foldColumnName(header[i]);
         const FoldedSpelling* found = nullptr;
         for (const FoldedSpelling& f : table)
             if (f.key == key) found = &f;
+        // Conditions only from their own names: a `Size` column of a plotting program is a marker's size, not
+        // a grain size in mm.
+        if (found && isCondition(*found->spelling) && trim(header[i]) != found->spelling->spelling) {
+            h.columns.push_back(std::move(col));
+            continue;
+        }
         if (found) {
             col.role = found->spelling->role;
             col.field = found->spelling->field;
@@ -461,6 +555,79 @@ DatasetHeader parseDatasetHeader(const std::vector<std::string>& header, long li
         h.columns.push_back(std::move(col));
     }
     std::erase_if(seen, [&](std::size_t at) { return h.columns[at].role == R::User; });
+
+    // The columns' choices, each said once for the file.
+    long fe2o3 = -1, feo = -1, h2oMinus = -1;
+    bool ironTotal = false;
+    std::string conditions;
+    for (std::size_t i = 0; i < h.columns.size(); ++i) {
+        const DatasetColumn& c = h.columns[i];
+        if (c.role == R::Name && h.name < 0) h.name = static_cast<long>(i);
+        if (c.role == R::Field && c.field == Ctl::txtF3) fe2o3 = static_cast<long>(i);
+        if (c.role == R::Field && c.field == Ctl::txtF2) feo = static_cast<long>(i);
+        if (c.role == R::FeOTotal || c.role == R::Fe2O3Total) ironTotal = true;
+        if (c.role == R::H2OMinus) h2oMinus = static_cast<long>(i);
+        if (c.role == R::Field && c.field > Ctl::txtCo2) {
+            static constexpr std::pair<Ctl, std::string_view> kMeaning[] = {
+                {Ctl::txtTemp, "temperature, \u00b0C"},
+                {Ctl::txtPres, "pressure, bar"},
+                {Ctl::txtPhi, "crystal content, vol%"},
+                {Ctl::txtDm, "crystal size, mm"}};
+            for (const auto& [f, meaning] : kMeaning)
+                if (f == c.field)
+                    (conditions += conditions.empty() ? "" : ", ") += c.header + " (" + std::string(meaning) + ")";
+        }
+    }
+    if (h.name < 0) {
+        // The first of the usual spellings in the table's own order.
+        for (std::size_t i = 0; i < h.columns.size() && h.name < 0; ++i) {
+            if (h.columns[i].role != R::User) continue;
+            const std::string key = compactName(h.columns[i].header);
+            for (const std::string_view n : kNameSpellings)
+                if (key == n) h.name = static_cast<long>(i);
+        }
+        if (h.name >= 0)
+            h.notes.push_back("names from column " + quoteCell(h.columns[static_cast<std::size_t>(h.name)].header));
+    }
+    for (std::size_t i = 0; i < h.columns.size() && h.total < 0; ++i) {
+        if (h.columns[i].role != R::User) continue;
+        if (const std::string c = compactName(h.columns[i].header);
+            c.find("tot") == std::string::npos && c.find("sum") == std::string::npos)
+            continue;
+        const std::string key = compactName(foldColumnName(h.columns[i].header));
+        for (const std::string_view n : kTotalSpellings)
+            if (key == n) h.total = static_cast<long>(i);
+    }
+    if (h.total >= 0)
+        h.notes.push_back("the file's own totals from column " +
+                          quoteCell(h.columns[static_cast<std::size_t>(h.total)].header) +
+                          ", compared with the sum of each row as read");
+    if (!conditions.empty()) h.notes.push_back("conditions from columns " + conditions);
+    if (fe2o3 >= 0 && options.fe2o3IsTotal) {
+        DatasetColumn& c = h.columns[static_cast<std::size_t>(fe2o3)];
+        c.role = R::Fe2O3Total;
+        std::string note = c.header + " read as total iron (--fe2o3-is-total), split by the iron scheme";
+        if (feo >= 0) {
+            h.columns[static_cast<std::size_t>(feo)].role = R::Ignored;
+            note += "; " + h.columns[static_cast<std::size_t>(feo)].header + " left out";
+        }
+        h.notes.push_back(std::move(note));
+    } else if (fe2o3 >= 0 && feo < 0 && !ironTotal && !options.fe2o3AsMeasured) {
+        // XRF tables write total iron as Fe2O3; a file with no FeO beside it gives no ferrous iron at all.
+        DatasetColumn& c = h.columns[static_cast<std::size_t>(fe2o3)];
+        c.role = R::Fe2O3Total;
+        h.notes.push_back(c.header +
+                          " read as total iron, split by the iron scheme: the file has no FeO or total-iron "
+                          "column (--fe2o3-as-measured keeps it as ferric iron)");
+    }
+    if (h2oMinus >= 0)
+        h.notes.push_back(
+            options.h2oMinusAsWater
+                ? h.columns[static_cast<std::size_t>(h2oMinus)].header +
+                      " added to H2O+ as the rock's water (--h2o-minus as-water)"
+                : h.columns[static_cast<std::size_t>(h2oMinus)].header +
+                      " is moisture (adsorbed water), left out of the rock's water (--h2o-minus as-water adds "
+                      "it)");
     for (std::size_t i = 0; i < h.columns.size(); ++i)
         if (h.columns[i].role == R::User) h.user.push_back(i);
     return h;
@@ -479,9 +646,15 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
 
     std::array<double, kFieldCount> v;
     v.fill(kNone);
-    double feot = kNone, fe2o3t = kNone, h2oPlus = kNone, h2oMinus = kNone, minorSum = 0;
-    std::string_view feotName, fe2o3tName;
+    double feot = kNone, fe2o3t = kNone, h2oPlus = kNone, h2oMinus = kNone, minorSum = 0, fileTotal = kNone;
+    std::string_view feotName, fe2o3tName, h2oMinusName;
     std::string minors, totalText;
+    struct MinorValue {
+        std::string_view header;
+        std::string written;
+        double value;
+    };
+    std::vector<MinorValue> minorValues;  // the minor components in the raw total
     std::array<double, kFieldCount> asRead;  // the value each plain cell gave, to pass its own text on
     std::array<std::string_view, kFieldCount> plainText{};
     std::uint32_t single = 0;  // plain fields whose 32-bit value is known, in out.input.value
@@ -491,14 +664,21 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
         out.messages.push_back(std::move(message));
     };
 
+    if (header.name >= 0 && static_cast<std::size_t>(header.name) < cells.size() &&
+        !cells[static_cast<std::size_t>(header.name)].numeric)
+        out.name = cells[static_cast<std::size_t>(header.name)].text;
+    if (header.total >= 0 && static_cast<std::size_t>(header.total) < cells.size()) {
+        const CellValue t = readCell(cells[static_cast<std::size_t>(header.total)], o.decimalComma);
+        if (t.kind == CellValue::Number && t.value > 0) fileTotal = t.value;
+    }
+
     for (std::size_t i = 0; i < header.columns.size() && i < cells.size(); ++i) {
         const DatasetColumn& col = header.columns[i];
         const DatasetCell& cell = cells[i];
         switch (col.role) {
             case R::User:
-                continue;
             case R::Name:
-                if (!cell.numeric) out.name = cell.text;
+            case R::Ignored:
                 continue;
             case R::SettingColumn: {
                 const std::string_view t = trim(cell.text);
@@ -514,6 +694,13 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
         }
         const CellValue c = readCell(cell, o.decimalComma);
         const bool condition = col.role == R::Field && col.field > Ctl::txtCo2;
+        if (c.kind == CellValue::Bad && col.role == R::Minor) {
+            // A component the calculation does not use never refuses a row.
+            if (!out.refused)
+                out.messages.push_back(col.header + ": " + quoteCell(cellText(cell)) +
+                                       " is not a number, left out");
+            continue;
+        }
         if (c.kind == CellValue::Bad ||
             (condition && (c.kind == CellValue::Code || c.kind == CellValue::Below))) {
             refuse(col.header + ": " + quoteCell(cellText(cell)) + " is not a number");
@@ -533,7 +720,21 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
                     (o.halfBelowDetection ? " (half the detection limit)" : " (below detection)"));
         }
         if (!condition && (x > 100 || (x < 0 && col.role != R::Loi))) {
-            refuse(col.header + " " + numberText(x) + (x > 100 ? " is over 100 wt%" : " is below 0 wt%"));
+            const std::string written =
+                !cell.numeric                                    ? std::string(trim(cell.text))
+                : cell.whole == DatasetCell::Whole::Unsigned ? std::to_string(cell.wholeBits)
+                : cell.whole == DatasetCell::Whole::Signed
+                    ? std::to_string(static_cast<std::int64_t>(cell.wholeBits))
+                    : numberText(cell.number);
+            if (col.role == R::Minor) {
+                // A component the calculation does not use never refuses a row: such a value is most often a
+                // concentration in ppm.
+                if (!out.refused)
+                    out.messages.push_back(col.header + " " + written +
+                                           (x > 100 ? ": ppm?" : ": below 0, left out of the raw total"));
+                continue;
+            }
+            refuse(col.header + " " + quoteCell(written) + (x > 100 ? " is over 100 wt%" : " is below 0 wt%"));
             continue;
         }
         switch (col.role) {
@@ -559,11 +760,11 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
                 h2oPlus = x;
                 break;
             case R::H2OMinus:
-                h2oMinus = x;
+                h2oMinus = x, h2oMinusName = col.header;
                 break;
             case R::Minor:
                 minorSum += x;
-                if (x != 0) (minors += minors.empty() ? "" : ", ") += col.header + " " + numberText(x);
+                if (x != 0) minorValues.push_back({col.header, numberText(x), x});
                 break;
             default:
                 break;
@@ -583,13 +784,33 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
         if (k == Fe2O3 || k == FeO) continue;
         if (!std::isnan(v[k])) rawSum += v[k], anyAnalysis = true;
     }
-    if (std::isnan(v[idx(Ctl::txtH)])) rawSum += or0(h2oPlus) + or0(h2oMinus);
+    const bool waterColumn = !std::isnan(v[idx(Ctl::txtH)]);
+    const double rawWater = waterColumn ? v[idx(Ctl::txtH)] : or0(h2oPlus) + or0(h2oMinus);
+    if (!waterColumn) rawSum += rawWater;
     anyAnalysis = anyAnalysis || !std::isnan(v[Fe2O3]) || !std::isnan(v[FeO]) || !std::isnan(h2oPlus) ||
                   !std::isnan(h2oMinus);
     const bool bothParts = given(v[Fe2O3]) && given(v[FeO]);
     rawSum += bothParts || !(given(feot) || given(fe2o3t)) ? or0(v[Fe2O3]) + or0(v[FeO])
               : given(feot)                                ? feot
                                                            : fe2o3t;
+    if (!anyAnalysis) {
+        refuse("no analysis: every analysis cell of the row is empty");
+        return;
+    }
+    // Components the calculation does not use that alone carry the raw total past 115 % are most likely in
+    // ppm: the largest are left out of it, each with a word, until it is back within.
+    if (rawSum > 115 && rawSum - minorSum <= 115) {
+        std::sort(minorValues.begin(), minorValues.end(),
+                  [](const MinorValue& a, const MinorValue& b) { return a.value > b.value; });
+        while (rawSum > 115 && !minorValues.empty()) {
+            const MinorValue& m = minorValues.front();
+            rawSum -= m.value;
+            out.messages.push_back(std::string(m.header) + " " + m.written + ": ppm?");
+            minorValues.erase(minorValues.begin());
+        }
+    }
+    for (const MinorValue& m : minorValues)
+        (minors += minors.empty() ? "" : ", ") += std::string(m.header) + " " + m.written;
 
     // Iron. Measured FeO and Fe2O3 are used as given; a total alone is split; a total with one part gives the
     // other by difference. Totals are compared as FeO (FeO + 0.8998 Fe2O3).
@@ -668,30 +889,69 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
                                    ", FeO " + numberText(feo));
         }
     }
+    if (!o.allowIronFree && !given(fe2o3) && !given(feo) && !given(feot) && !given(fe2o3t)) {
+        // A basalt without iron has neither magnetite nor olivine: an empty iron cell is a gap in the table,
+        // not a measured zero.
+        refuse("no iron given: FeO, Fe2O3 and total iron are empty or 0");
+        return;
+    }
     if (o.feResplit && runScheme.kind != FeScheme::None && (given(fe2o3) || given(feo))) {
         split((std::isnan(feo) ? 0 : feo) + kFe2O3AsFeO * (std::isnan(fe2o3) ? 0 : fe2o3));
         out.messages.push_back("iron re-split by " + schemeName() + ": Fe2O3 " + numberText(fe2o3) +
                                ", FeO " + numberText(feo));
     }
 
-    // Water: H2O as given; else H2O+ and H2O- together; else, when asked, a positive LOI.
+    // Water: H2O as given; else H2O+, the water bound in the rock's minerals; H2O- is moisture the powder
+    // took up, lost below 110 \u00b0C, and no part of the rock unless asked; else, when asked, a positive LOI.
     double& h2o = v[idx(Ctl::txtH)];
     if (std::isnan(h2o) && (!std::isnan(h2oPlus) || !std::isnan(h2oMinus))) {
-        h2o = (std::isnan(h2oPlus) ? 0 : h2oPlus) + (std::isnan(h2oMinus) ? 0 : h2oMinus);
-        if (h2o != 0) out.messages.push_back("H2O " + numberText(h2o) + " from H2O+ and H2O-");
+        if (o.h2oMinusAsWater) {
+            h2o = or0(h2oPlus) + or0(h2oMinus);
+            if (h2o != 0) out.messages.push_back("H2O " + numberText(h2o) + " from H2O+ and H2O-");
+        } else {
+            if (!std::isnan(h2oPlus)) h2o = h2oPlus;
+            if (given(h2oMinus))
+                out.messages.push_back(std::string(h2oMinusName) + " " + numberText(h2oMinus) +
+                                       " left out (moisture)");
+        }
     }
+    const double boundWater = or0(h2o), co2 = or0(v[idx(Ctl::txtCo2)]);
     if (o.loiAsWater && (std::isnan(h2o) || h2o == 0) && given(out.loi) && out.loi > 0) {
         h2o = out.loi;
         out.messages.push_back("LOI " + numberText(out.loi) + " used as H2O");
     }
 
-    if (anyAnalysis) {
-        out.inputTotal = std::round(rawSum * 1e9) / 1e9;  // without the binary noise of the sum
-        out.quietNormalisation = out.inputTotal >= 98 && out.inputTotal <= 102;
-        if (out.inputTotal < 85 || out.inputTotal > 115)
-            out.messages.push_back("raw total " + numberText(out.inputTotal) + " wt% is outside 85-115 %");
+    out.inputTotal = std::round(rawSum * 1e9) / 1e9;  // without the binary noise of the sum
+    out.quietNormalisation = out.inputTotal >= 98 && out.inputTotal <= 102;
+    if (out.inputTotal < 85 || out.inputTotal > 115)
+        out.messages.push_back("raw total " + numberText(out.inputTotal) + " wt% is outside 85-115 %");
+    if (!std::isnan(fileTotal) && std::abs(fileTotal - out.inputTotal) > 0.02 * fileTotal) {
+        std::string m = "the file's total " + numberText(fileTotal) + " and the sum read " +
+                        numberText(out.inputTotal) + " differ by more than 2 %";
+        if (bothParts && out.inputTotal > fileTotal)
+            m += ": Fe2O3 may hold total iron (--fe2o3-is-total reads it so)";
+        out.messages.push_back(std::move(m));
     }
     if (!minors.empty()) out.messages.push_back(minors + ": not used by the calculation");
+    {
+        // What is left without LOI and the volatiles: a carbonate rock's LOI is its CO2, and the calculation
+        // describes the silicate melt of the rest.
+        double minorsKept = 0;
+        for (const MinorValue& m : minorValues) minorsKept += m.value;
+        const double volatiles = or0(out.loi) + rawWater + co2;
+        const double rest = rawSum - volatiles - minorsKept;
+        if (rest < 85 && rest + volatiles >= 85)
+            out.messages.push_back("the analysis without LOI and volatiles sums to " + numberText(rest) +
+                                   " %: the results, computed on the volatile-free rest, describe a silicate melt");
+    }
+    // Le Bas et al. (1986) ask TAS of fresh rocks only: H2O+ at most 2 % and CO2 at most 0.5 %.
+    if (boundWater > 2 || co2 > 0.5) {
+        std::string what;
+        if (boundWater > 2) what = (waterColumn ? "H2O " : "H2O+ ") + numberText(boundWater) + " %";
+        if (co2 > 0.5) (what += what.empty() ? "" : " and ") += "CO2 " + numberText(co2) + " %";
+        out.messages.push_back(what + ": not fresh enough for TAS (Le Bas et al. 1986 ask H2O+ at most 2 % and "
+                                      "CO2 at most 0.5 %)");
+    }
 
     for (std::size_t k = 0; k < kFieldCount; ++k) {
         if (std::isnan(v[k])) continue;
@@ -710,6 +970,18 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
             out.input.value[k] = *f;
         }
     }
+}
+
+bool hasAnalysisValue(const DatasetHeader& header, std::span<const DatasetCell> cells, const DatasetOptions& o) {
+    for (std::size_t i = 0; i < header.columns.size() && i < cells.size(); ++i) {
+        const DatasetColumn& col = header.columns[i];
+        if (col.role == R::User || col.role == R::Name || col.role == R::SettingColumn || col.role == R::Ignored ||
+            (col.role == R::Field && col.field > Ctl::txtCo2))
+            continue;
+        const CellValue c = readCell(cells[i], o.decimalComma);
+        if (c.kind == CellValue::Number || c.kind == CellValue::Below) return true;
+    }
+    return false;
 }
 
 const std::vector<std::string>& calculateDatasetRow(RowCalculator& calc, const DatasetRow& row,

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -36,7 +37,8 @@ enum class ColumnRole {
     Minor,       // a minor oxide the calculation does not use
     Name,
     SettingColumn,
-    User,  // the user's own column
+    User,     // the user's own column
+    Ignored,  // read by no one and not passed through (FeO beside Fe2O3 read as total iron)
 };
 
 struct ColumnSpelling {
@@ -64,6 +66,15 @@ struct DatasetHeader {
     std::vector<DatasetColumn> columns;  // one per header cell
     std::vector<std::size_t> user;       // the user's columns, in file order
     bool anyOxide = false;               // an oxide, total iron or minor oxide column is there
+    // The row's name: the `name` column, else the first of the usual spellings (`Sample`, `Sample ID`, `Label`,
+    // `ID` ...), which stays one of the user's columns too; -1 when none.
+    long name = -1;
+    // The file's own total of the analysis (`Total`, `Sum`, `sumMaj` ...), also one of the user's columns; -1
+    // when none.
+    long total = -1;
+    // The choices made on the columns (which one is the name, which are conditions, Fe2O3 as total iron, H2O-
+    // as moisture), each said once for the whole file.
+    std::vector<std::string> notes;
 
     // The column a --group names: the header text exactly, or else its folded form; -1 when none.
     long find(std::string_view name) const;
@@ -81,8 +92,18 @@ struct DatasetHeader {
 // With `unused` (the Python module), a recognised column given twice is no refusal: the one spelt as the
 // table spells it (else the first) is used and the other goes into `unused`, as does a user column named as
 // an oxide.
+struct DatasetOptions;
 DatasetHeader parseDatasetHeader(const std::vector<std::string>& header, long line,
                                  std::vector<std::string>* unused = nullptr);
+DatasetHeader parseDatasetHeader(const std::vector<std::string>& header, long line,
+                                 std::vector<std::string>* unused, const DatasetOptions& options);
+
+// Whether a header cell names a column of the analysis (an oxide, total iron, LOI, water, a minor oxide): what
+// tells a header line from a title or a line of commas above it.
+bool namesAnalysisColumn(std::string_view cell);
+
+// The refusal of a file in which no line names an analysis column, the same from every front end.
+std::string noAnalysisColumnMessage();
 
 // The accepted names, for messages.
 std::string acceptedColumnNames();
@@ -94,9 +115,17 @@ struct DatasetOptions {
     bool loiAsWater = false;          // LOI is the water of rows that give none
     bool halfBelowDetection = false;  // "<x" reads as x/2 instead of 0
     bool feResplit = false;  // re-split the iron of every row by the scheme, measured splits included
+    // Fe2O3 beside FeO: by default both measured; `fe2o3IsTotal` reads Fe2O3 as total iron and leaves FeO out.
+    bool fe2o3IsTotal = false;
+    // Fe2O3 with neither FeO nor a total-iron column: by default total iron (as XRF tables write it);
+    // `fe2o3AsMeasured` keeps it as ferric iron.
+    bool fe2o3AsMeasured = false;
+    bool allowIronFree = false;    // rows without any iron are meant: calculated, not refused
+    bool h2oMinusAsWater = false;  // H2O- added to H2O+ as the rock's water (by default moisture, left out)
 };
 
-// Takes a data-set option (--delimiter, --decimal-comma, --loi, --below-detection, --fe-resplit) into `o`;
+// Takes a data-set option (--delimiter, --decimal-comma, --loi, --below-detection, --fe-resplit,
+// --fe2o3-is-total, --fe2o3-as-measured, --allow-iron-free, --h2o-minus) into `o`;
 // false when `option` is none. Throws OptionError for a value it cannot take.
 bool takeDatasetOption(std::string_view option, const std::function<std::string()>& value, DatasetOptions& o);
 
@@ -106,6 +135,9 @@ struct DatasetCell {
     std::string_view text;
     double number = std::numeric_limits<double>::quiet_NaN();
     bool numeric = false;
+    // A whole number as the caller had it (an integer column), for messages that quote the cell as written.
+    enum class Whole : unsigned char { No, Signed, Unsigned } whole = Whole::No;
+    std::uint64_t wholeBits = 0;
 };
 
 // A row read: the calculation's input, or the reason the row is refused.
@@ -127,6 +159,11 @@ struct DatasetRow {
 // split by `scheme`, by default Le Maitre (1976) for the row's setting.
 void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> cells,
                     const DatasetOptions& options, Setting setting, const FeScheme& scheme, DatasetRow& out);
+
+// Whether any analysis cell of the row (oxide, total iron, LOI, water, minor oxide) holds a value, a number or
+// a below-detection one: rows without (blank, commas only, a note) are no analyses at all.
+bool hasAnalysisValue(const DatasetHeader& header, std::span<const DatasetCell> cells,
+                      const DatasetOptions& options);
 
 // Calculates a read row: the outcome, the values record with the input total and LOI, and the row's messages
 // (the reader's, then the calculation's, without the routine normalisation notice where the row asks so),

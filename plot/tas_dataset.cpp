@@ -7,13 +7,14 @@
 
 #include "csv_reader.h"
 #include "dataset.h"
+#include "dataset_file.h"
 #include "quote.h"
 #include "utf8_text.h"
 
 namespace velmora {
 
 TasNoOxideColumns::TasNoOxideColumns(long line)
-    : cli::CsvError("This file has no oxide columns (SiO2, Al2O3, ...)", line) {}
+    : cli::CsvError(cli::noAnalysisColumnMessage(), line) {}
 
 bool hasOxideColumn(const std::vector<std::string>& header) {
     try {
@@ -63,6 +64,19 @@ private:
 
 }  // namespace
 
+bool isDataSet(std::FILE* in) {
+    try {
+        cli::DatasetFile file(in, {});
+        return file.open();
+    } catch (const cli::NoAnalysisColumns&) {
+        return false;
+    } catch (const cli::NotTextError&) {
+        return false;
+    } catch (const cli::CsvError&) {
+        return true;  // refused for a column like an oxide's name, or a malformed line: meant as a data set
+    }
+}
+
 std::size_t TasDataSet::pointCount() const {
     std::size_t n = 0;
     for (const TasDataGroup& g : groups) n += g.points.size();
@@ -95,13 +109,15 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options,
 TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const TasPointSink& sink,
                           const std::function<void(long rows)>& progress, const std::atomic<bool>* cancel) {
     TasDataSet set;
-    cli::CsvReader reader(in, {}, options.dataset.delimiter);
-    std::vector<std::string> cells;
-    if (!reader.next(cells)) return set;  // an empty input: an empty set
-    const long headerLine = reader.recordLine();
-    const cli::DatasetHeader header = cli::parseDatasetHeader(cells, headerLine);
-    // Not a file of analyses at all: no column is taken as the group then.
-    if (!header.anyOxide) throw TasNoOxideColumns(headerLine);
+    cli::DatasetFile file(in, options.dataset);
+    try {
+        if (!file.open()) return set;  // an empty input: an empty set
+    } catch (const cli::NoAnalysisColumns& e) {
+        // Not a file of analyses at all: no column is taken as the group then.
+        throw TasNoOxideColumns(e.line);
+    }
+    const long headerLine = file.headerLine();
+    const cli::DatasetHeader& header = file.header();
 
     // The grouping column: any of the user's columns (or name, setting); without one named, the first user
     // column that has a name.
@@ -133,11 +149,8 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const
     std::size_t points = 0;
     std::string label;
     if (group < 0) set.groups.emplace_back();
-    while (reader.next(cells)) {
-        if (cells.size() != header.columns.size())
-            throw cli::CsvError("row has " + std::to_string(cells.size()) + " cells, the header has " +
-                                    std::to_string(header.columns.size()),
-                                reader.recordLine());
+    cli::CsvRecord cells;
+    while (file.next(cells)) {
         ++set.rows;
         if (cancel && cancel->load(std::memory_order_relaxed)) throw TasReadCancelled();
         if (progress && set.rows % 4096 == 0) progress(set.rows);
@@ -151,7 +164,7 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const
         if (outcome != Outcome::Ok || !k.tasPoint || !point) {
             ++(outcome == Outcome::Error ? set.failed : set.stopped);
             if (set.firstProblem.empty())
-                set.firstProblem = "row " + std::to_string(set.rows) + ": " +
+                set.firstProblem = "row " + std::to_string(file.rowNumber()) + ": " +
                                    (said.empty() ? std::string("no TAS point") : said.front());
             continue;
         }
@@ -176,6 +189,7 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const
         sink(g, {point->silica, point->alkali}, options.keepLabels ? std::string_view(label) : std::string_view());
     }
     if (progress) progress(set.rows);
+    for (const std::string& note : file.notes()) set.notes.push_back(utf8OrLatin1(note));
     if (group < 0 && points == 0) set.groups.clear();
     set.otherGroups = others.size();
     set.basis = run.tasBasis;

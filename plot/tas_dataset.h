@@ -39,6 +39,9 @@ struct TasDataSet {
     long stopped = 0;                         // rows whose calculation stopped with a message (no point)
     long failed = 0;                          // rows refused by the reader or whose calculation took its error exit
     std::string firstProblem;                 // "row N: " and the first message of the first row left out
+    // What the reader chose for the whole file (the header's line, a units row, the name column, conditions,
+    // iron, rows without an analysis left out), each said once.
+    std::vector<std::string> notes;
     TasBasis basis = TasBasis::VolatileFree;  // the basis of the points
 
     std::size_t pointCount() const;
@@ -72,9 +75,13 @@ struct TasReadCancelled : std::exception {
 
 // Whether any cell of a header row names an oxide column.
 bool hasOxideColumn(const std::vector<std::string>& header);
+// Whether a file is a data set as the reader finds its header: some line (below a title or a line of commas,
+// in UTF-8 or UTF-16) names an analysis column. Reads `in` from where it stands.
+bool isDataSet(std::FILE* in);
 
 // Reads a data set (a header row naming the oxide, condition, name and setting columns, in the forms
-// compilations write them, and the user's own columns) with the data-set reader and calculates every row.
+// compilations write them, and the user's own columns, found below a title or a line of commas) with the
+// data-set reader and calculates every row with an analysis.
 // Throws cli::CsvError for malformed input, or when the grouping column is missing from the header
 // (TasNoOxideColumns when no column is an oxide); no partial data set is returned. Texts from the file are
 // kept as UTF-8, bytes that are not taken as Latin-1, as velmora-cli reads them. `progress` (optional) is told

@@ -413,6 +413,9 @@ int main(int argc, char** argv) {
     }
     if (in != stdin) std::fclose(in);
 
+    // The reader's choices for the whole file, said once.
+    for (const std::string& note : set.notes)
+        std::fprintf(stderr, "velmora-plot: %s: %s\n", inputName.c_str(), note.c_str());
     if (set.stopped + set.failed > 0)
         std::fprintf(stderr, "velmora-plot: %ld of %ld rows left out: %ld stopped, %ld failed (%s)\n",
                      set.stopped + set.failed, set.rows, set.stopped, set.failed, set.firstProblem.c_str());

@@ -27,9 +27,14 @@
 #include <utility>
 #include <vector>
 
+#include <cerrno>
+#include <cstdio>
+
 #include "batch.h"
 #include "dataset.h"
+#include "dataset_file.h"
 #include "field_text.h"
+#include "utf8_text.h"
 #include "values.h"
 #include "velmora_version.h"
 
@@ -69,9 +74,12 @@ struct InputColumn {
                 break;
             case I64:
                 c.numeric = true, c.number = static_cast<double>(at<std::int64_t>(r));
+                c.whole = cli::DatasetCell::Whole::Signed;
+                c.wholeBits = static_cast<std::uint64_t>(at<std::int64_t>(r));
                 break;
             case U64:
                 c.numeric = true, c.number = static_cast<double>(at<std::uint64_t>(r));
+                c.whole = cli::DatasetCell::Whole::Unsigned, c.wholeBits = at<std::uint64_t>(r);
                 break;
             case Bool:
                 c.text = at<bool>(r) ? "True" : "False";
@@ -551,19 +559,44 @@ RunOptions runOptions(const std::string& setting, bool addWater, bool autoPressu
     return o;
 }
 
+cli::DatasetOptions datasetOptions(const std::string& loi, const std::string& belowDetection,
+                                   bool decimalComma, bool feResplit, bool fe2o3IsTotal = false,
+                                   bool fe2o3AsMeasured = false, bool allowIronFree = false,
+                                   const std::string& h2oMinus = "moisture") {
+    cli::DatasetOptions d;
+    if (loi != "volatile" && loi != "as-h2o")
+        throw py::value_error("loi must be 'volatile' or 'as-h2o', not '" + loi + "'");
+    if (belowDetection != "zero" && belowDetection != "half")
+        throw py::value_error("below_detection must be 'zero' or 'half', not '" + belowDetection + "'");
+    if (h2oMinus != "moisture" && h2oMinus != "as-water")
+        throw py::value_error("h2o_minus must be 'moisture' or 'as-water', not '" + h2oMinus + "'");
+    d.loiAsWater = loi == "as-h2o";
+    d.halfBelowDetection = belowDetection == "half";
+    d.decimalComma = decimalComma;
+    d.feResplit = feResplit;
+    d.fe2o3IsTotal = fe2o3IsTotal;
+    d.fe2o3AsMeasured = fe2o3AsMeasured;
+    d.allowIronFree = allowIronFree;
+    d.h2oMinusAsWater = h2oMinus == "as-water";
+    return d;
+}
+
 // The columns of a frame as the data-set reader sees them: (used as (name, the table's spelling), unused,
-// user). Raises ValueError for a column one edit from an oxide's name and for data without any analysis
-// column, listing the accepted names.
-py::tuple recognise(const std::vector<std::string>& names) {
+// user, the name column or None, the total column or None, the columns' choices said once). Raises ValueError
+// for a column one edit from an oxide's name and for data without any analysis column, listing the accepted
+// names.
+py::tuple recognise(const std::vector<std::string>& names, bool fe2o3IsTotal, bool fe2o3AsMeasured,
+                    const std::string& h2oMinus) {
     std::vector<std::string> unused;
     cli::DatasetHeader h;
+    const cli::DatasetOptions o = datasetOptions("volatile", "zero", false, false, fe2o3IsTotal, fe2o3AsMeasured,
+                                                 false, h2oMinus);
     try {
-        h = cli::parseDatasetHeader(names, 1, &unused);
+        h = cli::parseDatasetHeader(names, 1, &unused, o);
     } catch (const cli::CsvError& e) {
         throw py::value_error(e.what());
     }
-    if (!h.anyOxide)
-        throw py::value_error("no analysis column among the data's columns; " + cli::acceptedColumnNames());
+    if (!h.anyOxide) throw py::value_error(cli::noAnalysisColumnMessage());
     py::list used, user;
     for (const cli::DatasetColumn& c : h.columns) {
         if (c.role == cli::ColumnRole::User)
@@ -571,21 +604,70 @@ py::tuple recognise(const std::vector<std::string>& names) {
         else
             used.append(py::make_tuple(c.header, std::string(c.canonical)));
     }
-    return py::make_tuple(used, py::cast(unused), user);
+    const auto column = [&](long at) -> py::object {
+        return at < 0 ? py::none() : py::cast(h.columns[static_cast<std::size_t>(at)].header);
+    };
+    return py::make_tuple(used, py::cast(unused), user, column(h.name), column(h.total), py::cast(h.notes));
 }
 
-cli::DatasetOptions datasetOptions(const std::string& loi, const std::string& belowDetection,
-                                   bool decimalComma, bool feResplit) {
-    cli::DatasetOptions d;
-    if (loi != "volatile" && loi != "as-h2o")
-        throw py::value_error("loi must be 'volatile' or 'as-h2o', not '" + loi + "'");
-    if (belowDetection != "zero" && belowDetection != "half")
-        throw py::value_error("below_detection must be 'zero' or 'half', not '" + belowDetection + "'");
-    d.loiAsWater = loi == "as-h2o";
-    d.halfBelowDetection = belowDetection == "half";
-    d.decimalComma = decimalComma;
-    d.feResplit = feResplit;
-    return d;
+// A data-set file read with the project's reader, as velmora-cli reads it: (column names, one list of texts
+// per column, the input's row number of each row, the file's notes). Repeated or empty names of the user's
+// columns are told apart as pandas does ("X.1", "Unnamed: 3"); rows with no analysis are left out and counted
+// in the notes. Raises OSError for a file that cannot be opened and ValueError for one that cannot be read
+// (not text, no analysis column, a malformed line), naming the line.
+py::tuple readFile(const std::string& path, bool decimalComma, bool fe2o3IsTotal, bool fe2o3AsMeasured,
+                   const std::string& h2oMinus) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) {
+        PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+        throw py::error_already_set();
+    }
+    struct Closer {
+        std::FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{in};
+    cli::DatasetOptions o =
+        datasetOptions("volatile", "zero", decimalComma, false, fe2o3IsTotal, fe2o3AsMeasured, false, h2oMinus);
+    cli::DatasetFile file(in, o);
+    std::vector<std::vector<std::string>> columns;
+    std::vector<long> rows;
+    std::vector<std::string> names;
+    try {
+        if (file.open()) {
+            columns.resize(file.header().columns.size());
+            cli::CsvRecord cells;
+            while (file.next(cells)) {
+                for (std::size_t i = 0; i < cells.size(); ++i) columns[i].emplace_back(cells[i]);
+                rows.push_back(file.rowNumber());
+            }
+            std::unordered_map<std::string, int> seen;
+            for (std::size_t i = 0; i < file.headerCells().size(); ++i) {
+                std::string name = utf8OrLatin1(file.headerCells()[i]);
+                if (name.empty()) name = "Unnamed: " + std::to_string(i);
+                const int n = seen[name]++;
+                if (n > 0) name += "." + std::to_string(n);
+                names.push_back(std::move(name));
+            }
+        }
+    } catch (const cli::CsvError& e) {
+        throw py::value_error(path + ": line " + std::to_string(e.line) + ": " + e.what());
+    }
+    py::list cols;
+    for (const std::vector<std::string>& c : columns) {
+        py::array a(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(c.size())});
+        auto** cells = static_cast<PyObject**>(a.mutable_data());
+        for (std::size_t r = 0; r < c.size(); ++r) {
+            const std::string t = utf8OrLatin1(c[r]);
+            PyObject* o = PyUnicode_DecodeUTF8(t.data(), static_cast<py::ssize_t>(t.size()), "replace");
+            if (!o) throw py::error_already_set();
+            Py_XDECREF(cells[r]);
+            cells[r] = o;
+        }
+        cols.append(a);
+    }
+    std::vector<std::string> notes;
+    for (const std::string& n : file.notes()) notes.push_back(utf8OrLatin1(n));
+    return py::make_tuple(names, cols, rows, notes);
 }
 
 // Calculates every row; returns the number block (numeric columns x rows) and the text block (the status, the
@@ -596,7 +678,8 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
                     const std::optional<std::string>& feRatio, const std::string& feScheme, int jobs,
                     const py::tuple& missing, const std::string& loi, const std::string& belowDetection,
                     bool decimalComma, bool feResplit, const py::object& progress,
-                    const std::string& tasBasis) {
+                    const std::string& tasBasis, bool fe2o3IsTotal, bool fe2o3AsMeasured, bool allowIronFree,
+                    const std::string& h2oMinus) {
     RunOptions options = runOptions(setting, addWater, autoPressure, adjustFe, alternateNorm, feSeparation,
                                     feRatio, feScheme, tasBasis);
     if (jobs < 1 || jobs > 256) throw py::value_error("jobs must be a whole number from 1 to 256");
@@ -605,9 +688,11 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
     std::vector<InputColumn> columns;
     std::vector<std::string> names;
     for (const auto& [key, value] : data) names.push_back(py::str(key).cast<std::string>());
+    const cli::DatasetOptions dataset = datasetOptions(loi, belowDetection, decimalComma, feResplit, fe2o3IsTotal,
+                                                       fe2o3AsMeasured, allowIronFree, h2oMinus);
     cli::DatasetHeader header;
     try {
-        header = cli::parseDatasetHeader(names, 1);
+        header = cli::parseDatasetHeader(names, 1, nullptr, dataset);
     } catch (const cli::CsvError& e) {
         throw py::value_error(e.what());
     }
@@ -616,14 +701,14 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
         const std::string& name = names[at];
         const py::array a = py::array::ensure(value);
         if (!a) throw py::value_error("column '" + name + "' is not an array");
-        if (header.columns[at].role != cli::ColumnRole::User)
+        if (header.columns[at].role != cli::ColumnRole::User || static_cast<long>(at) == header.total)
             columns.push_back(readColumn(name, at, a, n, reader));
         ++at;
     }
 
     Job job;
     job.header = &header;
-    job.dataset = datasetOptions(loi, belowDetection, decimalComma, feResplit);
+    job.dataset = dataset;
     job.scheme = options.feScheme;
     options.feScheme = FeScheme{};  // the reader splits the iron
     const TextLayout& lay = layout();
@@ -709,8 +794,14 @@ PYBIND11_MODULE(_velmora, m) {
           py::arg("auto_pressure"), py::arg("adjust_fe"), py::arg("alternate_norm"), py::arg("fe_separation"),
           py::arg("fe_ratio"), py::arg("fe_scheme"), py::arg("jobs"), py::arg("missing"), py::arg("loi"),
           py::arg("below_detection"), py::arg("decimal_comma"), py::arg("fe_resplit"), py::arg("progress"),
-          py::arg("tas_basis") = "volatile-free");
-    m.def("recognise", &recognise);
+          py::arg("tas_basis") = "volatile-free", py::arg("fe2o3_is_total") = false,
+          py::arg("fe2o3_as_measured") = false, py::arg("allow_iron_free") = false,
+          py::arg("h2o_minus") = "moisture");
+    m.def("recognise", &recognise, py::arg("names"), py::arg("fe2o3_is_total") = false,
+          py::arg("fe2o3_as_measured") = false, py::arg("h2o_minus") = "moisture");
+    m.def("read_file", &readFile, py::arg("path"), py::arg("decimal_comma") = false,
+          py::arg("fe2o3_is_total") = false, py::arg("fe2o3_as_measured") = false,
+          py::arg("h2o_minus") = "moisture");
     m.def("accepted_columns", [] { return velmora::cli::acceptedColumnNames(); });
     m.def("value_columns", &valueColumns);
     m.def("field_columns", [] {

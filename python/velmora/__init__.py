@@ -1,7 +1,8 @@
 """Velmora's whole calculation for pandas: CIPW norm, classes and names, densities, liquidus, viscosities.
 
 ``calculate(frame, **options)`` takes a DataFrame (or a mapping of column name to sequence) of analyses as
-compilations write them and returns the values record of every row: ``name``, ``status`` ("ok", "stopped",
+compilations write them, or the path of a CSV file, which it reads with the project's own reader as
+velmora-cli does, and returns the values record of every row: ``name``, ``status`` ("ok", "stopped",
 "error"), ``messages`` (every message of the row, joined with " | "), the frame's other columns as they are, and
 the columns of ``VALUE_COLUMNS``, index preserved.
 
@@ -19,6 +20,8 @@ neither a number nor a text (a date, a list, a dict) raises TypeError naming its
 from __future__ import annotations
 
 import numbers
+import os
+import re
 import sys
 import warnings
 from collections.abc import Mapping
@@ -34,6 +37,7 @@ __version__: str = _velmora.__version__
 
 __all__ = [
     "__version__",
+    "DataSetNote",
     "calculate",
     "calculate_one",
     "check_options",
@@ -58,17 +62,32 @@ _FLAG_COLUMNS: tuple[str, ...] = tuple(c[0] for c in VALUE_COLUMNS if c[1] == "f
 RESULT_COLUMNS: tuple[str, ...] = ("name", "status", "messages") + tuple(c[0] for c in VALUE_COLUMNS)
 
 _BOOLEAN_OPTIONS = ("add_water", "auto_pressure", "adjust_fe", "alternate_norm", "fe_separation")
-_DATASET_BOOLEANS = ("decimal_comma", "fe_resplit", "progress")
+_DATASET_BOOLEANS = (
+    "decimal_comma",
+    "fe_resplit",
+    "progress",
+    "fe2o3_is_total",
+    "fe2o3_as_measured",
+    "allow_iron_free",
+)
 _OPTIONS = (
     ("setting",)
     + _BOOLEAN_OPTIONS
-    + ("fe_ratio", "fe_scheme", "tas_basis", "jobs", "loi", "below_detection")
+    + ("fe_ratio", "fe_scheme", "tas_basis", "jobs", "loi", "below_detection", "h2o_minus")
     + _DATASET_BOOLEANS
 )
+# pandas' name for the second and later copies of a repeated column: "SiO2.1", "SiO2.2".
+_RENAMED = re.compile(r"(.+)\.([1-9][0-9]*)")
 # Frames of at least this many rows show a progress bar when asked.
 _PROGRESS_ROWS = 10_000
 # Cells that mean "no value" besides None and NaN.
 _MISSING = (pd.NA, pd.NaT)
+
+
+class DataSetNote(UserWarning):
+    """A choice the reader made for the whole of a data set (the header's line, a units row, the name column,
+    the columns taken as conditions, Fe2O3 as total iron, H2O- as moisture, rows without an analysis left out),
+    each given once."""
 
 
 def check_options(options: Mapping[str, Any], default_jobs: int | None = None) -> dict[str, Any]:
@@ -84,8 +103,11 @@ def check_options(options: Mapping[str, Any], default_jobs: int | None = None) -
     analysis recalculated to 100 % without H2O and CO2, as the IUGS places it, and the indices and series on
     that basis; "as-analysed": the window's point), ``loi`` ("volatile", the default, or "as-h2o": LOI as the water of rows that give none),
     ``below_detection`` ("zero" or "half": what "<x" reads as), ``decimal_comma`` (text cells use "," as the
-    decimal mark), ``progress`` (a progress bar on standard error for long frames) and ``jobs`` (worker
-    threads, 1 to 256; default every core).
+    decimal mark), ``fe2o3_is_total`` (Fe2O3 beside FeO is total iron: FeO left out, the iron split by the
+    scheme), ``fe2o3_as_measured`` (Fe2O3 with no FeO or total-iron column is ferric iron, not total iron),
+    ``allow_iron_free`` (rows without any iron are calculated, not refused), ``h2o_minus`` ("moisture", the
+    default: H2O- left out of the water, or "as-water": added to H2O+), ``progress`` (a progress bar on
+    standard error for long frames) and ``jobs`` (worker threads, 1 to 256; default every core).
     """
     unknown = [k for k in options if k not in _OPTIONS]
     if unknown:
@@ -133,7 +155,11 @@ def check_options(options: Mapping[str, Any], default_jobs: int | None = None) -
         if not isinstance(value, (bool, np.bool_)):
             raise ValueError(f"{name} must be True or False, not {value!r}")
         out[name] = bool(value)
-    for name, choices in (("loi", ("volatile", "as-h2o")), ("below_detection", ("zero", "half"))):
+    for name, choices in (
+        ("loi", ("volatile", "as-h2o")),
+        ("below_detection", ("zero", "half")),
+        ("h2o_minus", ("moisture", "as-water")),
+    ):
         value = options.get(name, choices[0])
         if value not in choices:
             raise ValueError(f"{name} must be {choices[0]!r} or {choices[1]!r}, not {value!r}")
@@ -141,23 +167,41 @@ def check_options(options: Mapping[str, Any], default_jobs: int | None = None) -
     return out
 
 
-def _input_columns(columns) -> tuple[list[str], str | None, list]:
+def _input_columns(columns, opts, notes=True) -> tuple[list[str], str | None, list]:
     """The columns the calculation reads, the name column and the user's own columns, recognised as the
     commands recognise them. A column that looks like an analysis but is not used (``MGO`` beside ``MgO``, an
-    oxide the calculation does not know) gives a UserWarning; ValueError for a column one edit from an oxide's
-    name or for data without any analysis column."""
+    oxide the calculation does not know) gives a UserWarning, and so does each choice made on the columns (the
+    name column, conditions, Fe2O3 as total iron, H2O- as moisture) when `notes`; ValueError for a column one
+    edit from an oxide's name, a repeated column (pandas' ``X.1`` beside an input column ``X`` too) or data
+    without any analysis column. Linear in the number of columns."""
     names = [c for c in columns if isinstance(c, str)]
-    repeated = next((c for i, c in enumerate(names) if c in names[:i]), None)
-    if repeated is not None:
-        raise ValueError(f"repeated column {repeated!r}")
-    used, unused, user = _velmora.recognise(names)
+    seen: set[str] = set()
+    for c in names:
+        if c in seen:
+            raise ValueError(f"repeated column {c!r}")
+        seen.add(c)
+    used, unused, user, name_column, total_column, choices = _velmora.recognise(
+        names, opts["fe2o3_is_total"], opts["fe2o3_as_measured"], opts["h2o_minus"]
+    )
+    used_headers = {header for header, _ in used}
+    renamed = [c for c in names if (m := _RENAMED.fullmatch(c)) and m.group(1) in used_headers]
+    if renamed:
+        raise ValueError(
+            f"columns {', '.join(renamed)} repeat an input column (pandas names a repeated column X.1, X.2): "
+            "give each column once"
+        )
     if unused:
         warnings.warn(
             f"columns not used by the calculation: {', '.join(unused)}", UserWarning, stacklevel=3
         )
-    name_column = next((header for header, canonical in used if canonical == "name"), None)
+    if notes:
+        for note in choices:
+            warnings.warn(note, DataSetNote, stacklevel=3)
     read = [header for header, canonical in used if canonical != "name"]
-    others = [c for c in columns if not isinstance(c, str) or c in set(user) or c in set(unused)]
+    if total_column is not None:
+        read.append(total_column)
+    passed = set(user) | set(unused)
+    others = [c for c in columns if not isinstance(c, str) or c in passed]
     return read, name_column, others
 
 
@@ -196,12 +240,33 @@ def _empty_names(n: int) -> np.ndarray:
 def calculate(data, **options) -> pd.DataFrame:
     """The values record of every analysis in `data`, one row per input row, index preserved.
 
-    `data` is a pandas DataFrame or a mapping of column name to sequence. Columns other than the input
+    `data` is a pandas DataFrame, a mapping of column name to sequence, or the path of a CSV file (a text or
+    os.PathLike). A file is read with the project's own reader, as velmora-cli reads it: the header found below
+    a title or a line of commas, a units row under it skipped, rows without an analysis left out, UTF-16
+    read as text; every cell is a text read by the reader's rules, and the index is each row's place under the
+    header, from 0. Every choice the reader made on the file is one `DataSetNote` warning. Columns other than the input
     columns are left alone; a missing column keeps the window's start-up text (oxides empty, T 1000, P 1.0,
     crystals 0, size 1.0), as with the command. A row that stops or fails gives its status and messages in
     its row. Options: see `check_options`.
     """
     opts = check_options(options)
+    if isinstance(data, (str, os.PathLike)):
+        return _calculate_file(os.fspath(data), opts)
+    return _calculate(data, opts)
+
+
+def _calculate_file(path: str, opts: dict[str, Any]) -> pd.DataFrame:
+    names, columns, rows, notes = _velmora.read_file(
+        path, opts["decimal_comma"], opts["fe2o3_is_total"], opts["fe2o3_as_measured"], opts["h2o_minus"]
+    )
+    for note in notes:
+        warnings.warn(f"{path}: {note}", DataSetNote, stacklevel=3)
+    data = dict(zip(names, columns))
+    index = pd.Index(np.asarray(rows, dtype=np.int64) - 1)
+    return _calculate(data, opts, index=index, notes=False)
+
+
+def _calculate(data, opts: dict[str, Any], index=None, notes=True) -> pd.DataFrame:
     if isinstance(data, pd.DataFrame):
         keys = list(data.columns)
         index = data.index
@@ -209,10 +274,11 @@ def calculate(data, **options) -> pd.DataFrame:
     elif isinstance(data, Mapping):
         keys = list(data.keys())
         get = data.__getitem__
-        index = None
     else:
-        raise TypeError(f"data must be a pandas DataFrame or a mapping of columns, not {type(data).__name__}")
-    columns, name_column, others = _input_columns(keys)
+        raise TypeError(
+            f"data must be a pandas DataFrame, a mapping of columns or a path, not {type(data).__name__}"
+        )
+    columns, name_column, others = _input_columns(keys, opts, notes)
 
     arrays = {c: _array(get(c)) for c in columns}
     if name_column is not None:
@@ -225,7 +291,7 @@ def calculate(data, **options) -> pd.DataFrame:
         index = pd.RangeIndex(n)
 
     # The names as given, in an array of their own (the result shares no storage with the input).
-    names = np.array(arrays.pop(name_column), dtype=object) if name_column is not None else _empty_names(n)
+    names = np.array(arrays.pop(name_column), dtype=object) if name_column in arrays else _empty_names(n)
     progress = _ProgressBar() if opts["progress"] and n >= _PROGRESS_ROWS else None
     try:
         block, texts = _velmora.calculate(
@@ -247,6 +313,10 @@ def calculate(data, **options) -> pd.DataFrame:
             opts["fe_resplit"],
             progress,
             opts["tas_basis"],
+            opts["fe2o3_is_total"],
+            opts["fe2o3_as_measured"],
+            opts["allow_iron_free"],
+            opts["h2o_minus"],
         )
     finally:
         if progress is not None:

@@ -11,6 +11,8 @@ of one machine or on a distributed cluster, with the same code::
 
 from __future__ import annotations
 
+import warnings
+
 import velmora
 
 
@@ -27,6 +29,13 @@ def calculate(ddf, **options):
     options = dict(options)
     options.setdefault("jobs", 1)
     velmora.check_options(options)
-    # The empty frame the calculation gives for the empty frame of `ddf`: the result's columns and dtypes.
+    # The empty frame the calculation gives for the empty frame of `ddf`: the result's columns and dtypes. The
+    # reader's choices on the columns are said here, once, not again for every partition.
     meta = velmora.calculate(ddf._meta, **options)
-    return ddf.map_partitions(velmora.calculate, meta=meta, **options)
+    return ddf.map_partitions(_calculate_partition, meta=meta, **options)
+
+
+def _calculate_partition(frame, **options):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", velmora.DataSetNote)
+        return velmora.calculate(frame, **options)

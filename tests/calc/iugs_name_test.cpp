@@ -211,3 +211,47 @@ TEST(IugsName, MiddlemostNeverContradictsTheField) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Carbonatites by Woolley & Kempe (1989), either side of each threshold, and none for a silicate rock; and the
+// values record of a carbonatite analysed with its CO2 in LOI: no TAS field, the carbonatite's name.
+TEST(IugsName, CarbonatitesByWoolleyAndKempe) {
+    struct Case {
+        const char* label;
+        std::array<double, kOxideCount> wt;  // SiO2 TiO2 Al2O3 Fe2O3 FeO MnO MgO CaO Na2O K2O P2O5 H2O CO2
+        const char* name;
+    };
+    const Case cases[] = {
+        {"calciocarbonatite", {{5, 0, 1, 2, 1, 0.5, 2, 50, 0.2, 0.1, 1, 0, 35}}, "calciocarbonatite"},
+        {"CaO just 80 % of the carbonate oxides", {{5, 0, 1, 2, 1, 1, 6, 40, 0, 0, 0, 0, 35}}, "magnesiocarbonatite"},
+        {"magnesiocarbonatite", {{3, 0, 1, 3, 3, 1, 15, 28, 0, 0, 0, 0, 40}}, "magnesiocarbonatite"},
+        {"ferrocarbonatite", {{3, 0, 1, 10, 8, 2, 6, 25, 0, 0, 0, 0, 35}}, "ferrocarbonatite"},
+        // Volatile-free SiO2: 19.8 of 100 is a carbonatite, 20 of 100 is not.
+        {"SiO2 below 20 %", {{19.8, 0, 10.2, 0, 5, 0, 5, 60, 0, 0, 0, 0, 30}}, "calciocarbonatite"},
+        {"SiO2 at 20 %", {{20, 0, 10, 0, 5, 0, 5, 60, 0, 0, 0, 0, 30}}, ""},
+        {"carbonate oxides at half", {{10, 10, 30, 0, 10, 0, 10, 30, 0, 0, 0, 0, 20}}, ""},
+        {"a basalt", {{49.5, 1.8, 14.2, 3, 8, 0.2, 7, 11, 3, 0.4, 0.2, 0.5, 0}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(std::string(carbonatiteName(c.wt)), c.name);
+    }
+
+    RunOptions options;
+    options.texts = false;
+    RowCalculator calc(options);
+    RowInput row;
+    const char* const sovite[kOxideCount] = {"3", "0.2", "1", "3", "2", "0.5", "2", "50", "0.2", "0.1", "2", "0", "0"};
+    for (std::size_t i = 0; i < kOxideCount; ++i) row.field[i] = sovite[i];
+    calc.run(row);
+    ValuesRecord v;
+    calc.values(v);
+    EXPECT_EQ(v.textOf(V::IugsName), "calciocarbonatite");
+    EXPECT_EQ(v.textOf(V::TasFieldLeBas), "");
+    EXPECT_EQ(v.textOf(V::TasFieldCox), "");
+}
+
+}  // namespace
+}  // namespace velmora

@@ -184,13 +184,17 @@ TEST(DatasetCells, Table) {
         {"True", "-", "is not a number", true},
         {"<", "-", "is not a number", true},
         {"<-1", "-", "is not a number", true},
-        {"101", "-", "SiO2 101 is over 100 wt%", true},
-        {"-0.5", "-", "SiO2 -0.5 is below 0 wt%", true},
+        {"101", "-", "SiO2 '101' is over 100 wt%", true},
+        {"-0.5", "-", "SiO2 '-0.5' is below 0 wt%", true},
+        // The cell as written, not rounded into a contradiction.
+        {"100.00001", "-", "SiO2 '100.00001' is over 100 wt%", true},
+        {"-0.00001", "-", "SiO2 '-0.00001' is below 0 wt%", true},
     };
     const DatasetHeader h = parseDatasetHeader({"SiO2", "MgO"}, 1);
     for (const CellCase& c : cases) {
         SCOPED_TRACE("cell '" + c.cell + "'");
         DatasetOptions o;
+        o.allowIronFree = true;  // the cells alone
         o.decimalComma = c.decimalComma;
         o.halfBelowDetection = c.half;
         const std::vector<DatasetCell> cells = {{c.cell}, {"8"}};
@@ -221,14 +225,16 @@ TEST(DatasetCells, NumbersFromArraysAreReadAsNumbers) {
     big.number = 13073;
     const std::vector<DatasetCell> cells = {fifty, nan, {"n.d."}};
     DatasetRow row;
-    readDatasetRow(h, cells, {}, Setting::Plutonic, FeScheme{}, row);
+    DatasetOptions o;
+    o.allowIronFree = true;
+    readDatasetRow(h, cells, o, Setting::Plutonic, FeScheme{}, row);
     EXPECT_FALSE(row.refused);
     EXPECT_EQ(*row.input.field[idx(Ctl::txtSi)], "50.25");
     EXPECT_FALSE(row.input.field[idx(Ctl::txtMg)]);
     EXPECT_EQ(*row.input.field[idx(Ctl::txtCa)], "0");
-    readDatasetRow(h, std::vector<DatasetCell>{big, nan, nan}, {}, Setting::Plutonic, FeScheme{}, row);
+    readDatasetRow(h, std::vector<DatasetCell>{big, nan, nan}, o, Setting::Plutonic, FeScheme{}, row);
     EXPECT_TRUE(row.refused);
-    EXPECT_EQ(row.messages, (std::vector<std::string>{"SiO2 13073 is over 100 wt%"}));
+    EXPECT_EQ(row.messages, (std::vector<std::string>{"SiO2 '13073' is over 100 wt%"}));
 }
 
 // A plain cell's value is handed to the calculation with its text, so that the text is not read again: it
@@ -246,7 +252,9 @@ TEST(DatasetCells, KnownValuesAreTheFloatsTheTextsRead) {
         if (text.back() == '.') text.pop_back();
         const std::vector<DatasetCell> cells = {{text}, {text}, {}, {}};
         DatasetRow row;
-        readDatasetRow(h, cells, {}, Setting::Plutonic, FeScheme{}, row);
+        DatasetOptions o;
+        o.allowIronFree = true;
+        readDatasetRow(h, cells, o, Setting::Plutonic, FeScheme{}, row);
         for (Ctl c : {Ctl::txtSi, Ctl::txtTemp}) {
             if (!(row.input.known >> idx(c) & 1u)) continue;
             ++known;
@@ -326,8 +334,9 @@ TEST(DatasetIron, Table) {
          "disagree with FeOT 12", true},
         {"re-split on request", "3", "7", "", "", Setting::Plutonic, "ratio=0.5", true, 0.5, 0, 0,
          "iron re-split by Fe2O3/(Fe2O3+FeO) = 0.5"},
-        {"no iron stays none", "", "", "", "", Setting::Plutonic, "", false, -1, std::nan(""), std::nan(""),
-         ""},
+        {"no iron: refused", "", "", "", "", Setting::Plutonic, "", false, -1, 0, 0,
+         "no iron given: FeO, Fe2O3 and total iron are empty or 0", true},
+        {"zeros are no iron", "0", "0", "0", "", Setting::Plutonic, "", false, -1, 0, 0, "no iron given", true},
     };
     const DatasetHeader h =
         parseDatasetHeader({"SiO2", "Na2O", "K2O", "Fe2O3", "FeO", "FeOT", "Fe2O3T", "setting"}, 1);
@@ -442,14 +451,14 @@ TEST(DatasetRows, WaterLoiMinorsAndTotal) {
          true,
          ""},
         {"H2O given: no LOI as water", {"SiO2", "H2O", "LOI"}, {"96", "0.5", "2"}, true, 0.5, 98.5, true, ""},
-        {"H2O+ and H2O-",
+        {"H2O+ and H2O-: the moisture left out",
          {"SiO2", "Al2O3", "H2OP", "H2OM"},
          {"80", "17", "1", "0.5"},
          false,
-         1.5,
+         1,
          98.5,
          true,
-         "H2O 1.5 from H2O+ and H2O-"},
+         "H2OM 0.5 left out (moisture)"},
         {"H2O given beside H2O+", {"SiO2", "H2O", "H2O+"}, {"98", "1", "0.8"}, false, 1, 99, true, ""},
         {"minor oxides counted, named",
          {"SiO2", "Al2O3", "BAO", "SRO", "CL"},
@@ -484,6 +493,7 @@ TEST(DatasetRows, WaterLoiMinorsAndTotal) {
         for (const std::string& s : c.cells) cells.push_back({s});
         DatasetOptions o;
         o.loiAsWater = c.loiAsWater;
+        o.allowIronFree = true;  // the water and totals alone
         DatasetRow row;
         readDatasetRow(h, cells, o, Setting::Plutonic, FeScheme{}, row);
         ASSERT_FALSE(row.refused);

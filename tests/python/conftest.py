@@ -79,8 +79,12 @@ def _csv_shown(text: str) -> str:
 
 
 def assert_same(got: pd.DataFrame, want: pd.DataFrame) -> None:
-    """`got` (the module's) equals `want` (the command's values CSV): every number bit for bit."""
+    """`got` (the module's) equals `want` (the command's values CSV): every number bit for bit. Rows the command
+    left out (no analysis at all) are the module's too, as `error` rows of a frame: only the command's rows
+    are compared."""
     assert list(got.columns) == list(want.columns.drop("row"))
+    if len(got) != len(want):
+        got = got.iloc[want["row"].to_numpy() - 1]
     assert len(got) == len(want)
     kinds = {"name": "text", "status": "text", "messages": "text"} | {c[0]: c[1] for c in velmora.VALUE_COLUMNS}
     for column, kind in kinds.items():

@@ -36,12 +36,13 @@ def test_compilation_through_the_command_and_the_module():
     source = read_texts(ROWS)
     with warnings.catch_warnings():
         warnings.simplefilter("error")  # nothing here looks like an unused analysis column
+        warnings.simplefilter("default", velmora.DataSetNote)  # the reader's choices are said, not refused
         module = velmora.calculate(source, setting="volcanic")
         parsed = velmora.calculate(pd.read_csv(ROWS), setting="volcanic")
 
     # Statuses and messages: the implausible Al2O3 alone is refused, naming the column and the value.
     assert list(command["status"]) == ["ok"] * 9 + ["error", "ok"]
-    assert command.loc[9, "messages"] == "AL2O3 13096 is over 100 wt%"
+    assert command.loc[9, "messages"] == "AL2O3 '13096' is over 100 wt%"
     assert list(module["status"]) == list(command["status"]) == list(parsed["status"])
     assert list(module["messages"].fillna("")) == list(command["messages"])
 
@@ -87,7 +88,9 @@ def test_values_csv_reads_as_float64_with_pandas_defaults():
 
 def test_module_warns_of_analysis_columns_it_does_not_use():
     with pytest.warns(UserWarning, match="not used by the calculation: MGO, Y2O3"):
-        result = velmora.calculate({"SiO2": [50.0], "MgO": [8.0], "MGO": [7.0], "Y2O3": [0.1], "sample": ["a"]})
+        result = velmora.calculate(
+            {"SiO2": [50.0], "FeO": [9.0], "MgO": [8.0], "MGO": [7.0], "Y2O3": [0.1], "sample": ["a"]}
+        )
     assert result.loc[0, "MgO_wt_pct"] > 0
     assert list(result.columns[3:6]) == ["MGO", "Y2O3", "sample"]
 
@@ -96,7 +99,8 @@ def test_module_dataset_options():
     frame = {"SiO2": ["50"], "Al2O3": ["16"], "FeOT": ["9"], "MgO": ["8"], "CaO": ["10"], "Na2O": ["3"],
              "K2O": ["1"], "LOI": ["2"], "BaO": ["<0,1"]}
     plain = velmora.calculate(frame)
-    assert plain.loc[0, "status"] == "error" and "BaO: '<0,1' is not a number" in plain.loc[0, "messages"]
+    # A component the calculation does not use never refuses the row: the cell is named and left out.
+    assert plain.loc[0, "status"] == "ok" and "BaO: '<0,1' is not a number, left out" in plain.loc[0, "messages"]
     comma = velmora.calculate(frame, decimal_comma=True, below_detection="half", loi="as-h2o")
     assert comma.loc[0, "status"] == "ok"
     assert "read as 0.05 (half the detection limit)" in comma.loc[0, "messages"]
@@ -120,7 +124,7 @@ def test_figure_of_the_compilation_and_none_without_rows(tmp_path):
                          capture_output=True, text=True)
     assert run.returncode == 0, run.stderr
     assert figure.stat().st_size > 0
-    assert "1 of 11 rows left out: 0 stopped, 1 failed (row 10: AL2O3 13096 is over 100 wt%)" in run.stderr
+    assert "1 of 11 rows left out: 0 stopped, 1 failed (row 10: AL2O3 '13096' is over 100 wt%)" in run.stderr
     assert "Lamproite" in figure.read_text()  # the user's column groups the points
     empty = tmp_path / "none.svg"
     run = subprocess.run([PLOT, str(CASES / "all_refused.csv"), "-o", str(empty)], capture_output=True, text=True)

@@ -41,9 +41,9 @@ const char* const kSuites =
     "b2,Beta,60,0,16,0,6,0,4,6,5,3,0,0,0,1000,1,0,1,volcanic\n"
     "b3,Alpha,70,0,14,0,3,0,1,2,5,5,0,0,0,1000,1,0,1,volcanic\n"
     "stops,Beta,50.06,1.86,15.99,3.92,7.46,0,6.96,9.66,2.97,1.12,0,0,0,1000,1,10,0,volcanic\n"
-    "fails,Alpha,,,,,,,,,,,,,,,,,,\n"
+    "fails,Alpha,abc,1,,,,,,,,,,,,,,,,\n"
     "b4,Gamma,45,0,15,0,12,0,12,14,1.5,0.5,0,0,0,1000,1,0,1,plutonic\n"
-    "quartzose,Beta,90,0,5,0,0,0,0,0,2,3,0,0,0,1000,1,0,1,volcanic\n";
+    "quartzose,Beta,90,0,5,0,0.5,0,0,0,2,3,0,0,0,1000,1,0,1,volcanic\n";
 
 // The same rows without their suite.
 QString withoutSuite(const char* csv) {
@@ -165,6 +165,8 @@ private slots:
     void windowLayerBadFiles();
     void filesWithoutAPoint_data();
     void filesWithoutAPoint();
+    void dataSetFilesAsTheReaderFindsThem_data();
+    void dataSetFilesAsTheReaderFindsThem();
     void loadingRunsBesideTheWindowAndCancels();
     void setsKeepOnlyTheirPoints();
     void textsAreReadAsTheCommandReadsThem();
@@ -190,7 +192,7 @@ void TasDataSetTest::readAndGroup_data() {
         << "name,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\nx,50,15,10,10,10,3,2\ny,60,16,6,4,6,5,3\n"
            "x,70,14,3,1,2,5,5\n"
         << "name" << false << "x:2 y:1" << 3 << 0 << 0;
-    QTest::newRow("no grouping") << "name,SiO2,Al2O3,Na2O\na,50,15,3\nb,60,15,4\n"
+    QTest::newRow("no grouping") << "name,SiO2,Al2O3,FeO,Na2O\na,50,15,10,3\nb,60,15,6,4\n"
                                  << "" << true << ":2" << 2 << 0 << 0;
     QTest::newRow("blank group")
         << "SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O,suite\n50,15,10,10,10,3,2,\n60,16,6,4,6,5,3,A\n"
@@ -199,7 +201,7 @@ void TasDataSetTest::readAndGroup_data() {
                                  << "suite" << false << "" << 0 << 0 << 0;
     QTest::newRow("empty input") << ""
                                  << "suite" << false << "" << 0 << 0 << 0;
-    QTest::newRow("every row stops or fails") << "name,SiO2\na,\nb,\n"
+    QTest::newRow("every row stops or fails") << "name,SiO2,Al2O3\na,abc,15\nb,x,15\n"
                                               << "" << false << "" << 2 << 0 << 2;
 }
 
@@ -596,15 +598,15 @@ void TasDataSetTest::filesWithoutAPoint_data() {
     QTest::newRow("header only") << QByteArray("name,SiO2,Al2O3\n")
                                  << "This file has no rows of analyses under its header.";
     QTest::newRow("one column a;b") << QByteArray("a;b\n1;2\n")
-                                    << "This file has no oxide columns (SiO2, Al2O3, ...)";
+                                    << "no analysis column (SiO2, Al2O3, ...) in any line";
     QTest::newRow("one column of the user's")
-        << QByteArray("sample\n1\n2\n3\n") << "This file has no oxide columns (SiO2, Al2O3, ...)";
+        << QByteArray("sample\n1\n2\n3\n") << "no analysis column (SiO2, Al2O3, ...) in any line";
     QTest::newRow("three columns of the user's") << QByteArray("sample,locality,notes\n1,2,3\n")
-                                                 << "This file has no oxide columns (SiO2, Al2O3, ...)";
+                                                 << "no analysis column (SiO2, Al2O3, ...) in any line";
     // A name one letter from an oxide's is taken for a misspelt oxide, and the message says which.
     QTest::newRow("a name like an oxide's")
         << QByteArray("foo,bar,baz\n1,2,3\n") << "column 'foo' resembles FeO";
-    QTest::newRow("every row fails") << QByteArray("name,SiO2\na,\nb,\n")
+    QTest::newRow("every row fails") << QByteArray("name,SiO2,Al2O3\na,abc,15\nb,x,15\n")
                                      << "None of its rows gave a point: 0 stopped, 2 failed.";
 }
 
@@ -884,6 +886,37 @@ void TasDataSetTest::screenshots() {
     QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(out) +
                                                                  "/screen-dataset.png"));
     button->menu()->hide();
+}
+
+// A file is a data set where the reader finds a header in it: below a title, in UTF-16; not a table of other
+// things or a workbook. The layer keeps the reader's notes on the file.
+void TasDataSetTest::dataSetFilesAsTheReaderFindsThem_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("dataSet");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("a title above the header")
+        << QByteArray("Table 1\n,,,\nSample ID,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\nb1,50,15,10,10,10,3,2\nNotes:\n") << true
+        << "line 3 taken as the header";
+    QTest::newRow("UTF-16") << QByteArray("\xff\xfeS\0i\0O\0" "2\0,\0F\0e\0O\0\n\0" "5\0" "0\0,\0" "9\0\n\0", 28) << true
+                            << "";
+    QTest::newRow("no analysis column") << QByteArray("sample,locality\na,b\n") << false << "";
+    QTest::newRow("a workbook") << QByteArray("PK\x03\x04\x14\x00\x06\x00xl/workbook.xml", 23) << false << "";
+}
+
+void TasDataSetTest::dataSetFilesAsTheReaderFindsThem() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, dataSet);
+    QFETCH(QString, note);
+    std::FILE* in = fmemopen(content.data(), std::size_t(content.size()), "rb");
+    QVERIFY(in);
+    QCOMPARE(isDataSet(in), dataSet);
+    std::fclose(in);
+    if (note.isEmpty()) return;
+    const TasDataSet set = readText(content.toStdString(), TasDataSetOptions{});
+    QCOMPARE(int(set.rows), 1);
+    QString notes;
+    for (const std::string& n : set.notes) notes += QString::fromStdString(n) + " | ";
+    QVERIFY2(notes.contains(note) && notes.contains("1 row with no analysis (line 5) left out"), qPrintable(notes));
 }
 
 QTEST_MAIN(TasDataSetTest)
