@@ -200,11 +200,15 @@ void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis) {
         auto setClass = [&](V v, const char* t) {
             if (t) setText(v, t);
         };
-        setClass(V::AlkalineSeries, x.alkalineSeries);
-        setClass(V::AfmSeries, x.afmSeries);
-        setClass(V::K2OSeries, x.k2oSeries);
-        setClass(V::FrostFeClass, x.feClass);
-        setClass(V::FrostMaliClass, x.maliClass);
+        // The series are drawn on silicate rocks' diagrams (TAS, AFM, K2O and Frost et al.'s against SiO2): a
+        // carbonatite has none of them, only its alumina saturation.
+        if (carbonatiteName(wt).empty()) {
+            setClass(V::AlkalineSeries, x.alkalineSeries);
+            setClass(V::AfmSeries, x.afmSeries);
+            setClass(V::K2OSeries, x.k2oSeries);
+            setClass(V::FrostFeClass, x.feClass);
+            setClass(V::FrostMaliClass, x.maliClass);
+        }
         setClass(V::FrostAsiClass, x.asiClass);
         set(V::TemperatureC, s.cond.temperatureC);
         set(V::PressureBar, s.cond.pressureBar);

@@ -435,25 +435,26 @@ def test_tas_point_volatile_free_by_default():
 
 
 def test_control_characters_shown_in_the_values_csv(tmp_path):
-    """A NUL or a line break in a name, a user's column or its header comes out of the values CSV as the escape
-    values-jsonl writes, on one line, and pandas reads the whole text; values-jsonl gives the text back."""
+    """A control character or a line break in a name, a user's column or its header comes out of the values CSV as
+    the escape values-jsonl writes, on one line, and pandas reads the whole text; values-jsonl gives the text back.
+    (A NUL byte makes the file one that is not text, refused by the reader.)"""
     if not CLI:
         pytest.skip("VELMORA_CLI is not set")
     path = tmp_path / "controls.csv"
     path.write_bytes(
         b'name,"loc\x01ality",SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\n'
-        b'"r\x00one","two\r\nlines",50,15,10,10,10,3,2\n'
+        b'"r\x02one","two\r\nlines",50,15,10,10,10,3,2\n'
         b'"t\tab\x1b[0m",plain,60,16,6,4,6,5,3\n'
     )
     env = {**os.environ, "LC_ALL": "C"}
     csv = subprocess.run([CLI, "--format", "values", str(path)], check=True, stdout=subprocess.PIPE, env=env).stdout
-    assert csv.count(b"\n") == 3 and b"\x00" not in csv and b"\x01" not in csv and b"\x1b" not in csv
+    assert csv.count(b"\n") == 3 and b"\x02" not in csv and b"\x01" not in csv and b"\x1b" not in csv
     frame = pd.read_csv(io.BytesIO(csv), dtype=str, keep_default_na=False)
-    assert list(frame["name"]) == ["r\\u0000one", "t\tab\\u001b[0m"]
+    assert list(frame["name"]) == ["r\\u0002one", "t\tab\\u001b[0m"]
     assert list(frame["loc\\u0001ality"]) == ["two\\r\\nlines", "plain"]
     jsonl = subprocess.run(
         [CLI, "--format", "values-jsonl", str(path)], check=True, stdout=subprocess.PIPE, env=env
     ).stdout
     records = [json.loads(line) for line in jsonl.splitlines()]
-    assert [r["name"] for r in records] == ["r\x00one", "t\tab\x1b[0m"]
+    assert [r["name"] for r in records] == ["r\x02one", "t\tab\x1b[0m"]
     assert [r["loc\x01ality"] for r in records] == ["two\r\nlines", "plain"]
