@@ -58,6 +58,8 @@ Program::Program(MainWindow& window) : window_(window) {
         if (auto* qt = dynamic_cast<QtInteraction*>(&window.interaction()))
             qt->setParentWidget(owner ? owner : &window);
     };
+    plotHooks.readPlace = [&window] { return window.settings().read(key::TasPlotPlace); };
+    plotHooks.writePlace = [&window](const QString& place) { window.settings().write(key::TasPlotPlace, place); };
     plot_ = std::make_unique<TasPlot>(calc.tas, window.tasCoxLayout(), window.interaction(), &window,
                                       std::move(plotHooks), calc.locale);
 

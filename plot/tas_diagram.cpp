@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QTransform>
 #include <algorithm>
 #include <cstring>
 
@@ -180,6 +181,28 @@ std::vector<TasMark> marksFor(TasLayout layout, const TasPointList& points) {
 
 QColor tasFieldColor(TasLayout layout, const char* fieldId) {
     return layout == TasLayout::Cox ? QColor(0xf1, 0xf1, 0xf1) : leBasFill(fieldId);
+}
+
+std::vector<QPolygonF> tasFieldNameAreas(const QPainter& painter, TasLayout layout) {
+    const TasLayoutData& data = tasLayoutData(layout);
+    const Style style = styleFor(layout);
+    const QFont font = pictureFont(painter, style.fieldFontPx, layout == TasLayout::LeBas);
+    const QFontMetricsF fm(font, painter.device());
+    std::vector<QPolygonF> areas;
+    for (const TasField& f : data.fields) {
+        // As drawCentredText sets them: lines of 0.92 of the font's height, each centred.
+        const QStringList lines = nameLines(f);
+        const qreal lineHeight = fm.height() * 0.92;
+        qreal width = 0;
+        for (const QString& l : lines) width = std::max(width, fm.horizontalAdvance(l));
+        const qreal height = lineHeight * (lines.size() - 1) + fm.height();
+        QTransform t;
+        t.translate(tasToPixel(layout, f.label.x, f.label.y, kTasPictureWidth, kTasPictureHeight).x(),
+                    tasToPixel(layout, f.label.x, f.label.y, kTasPictureWidth, kTasPictureHeight).y());
+        t.rotate(-f.angle);
+        areas.push_back(t.map(QPolygonF(QRectF(-width / 2, -height / 2, width, height))));
+    }
+    return areas;
 }
 
 void drawDiagram(QPainter& painter, const QRectF& rect, TasLayout layout) {

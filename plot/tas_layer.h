@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <cstddef>
@@ -95,9 +96,17 @@ private:
 void drawDataSet(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet& set,
                  const TasLayerOptions& options);
 
-// The window's picture: the diagram, the data set (none when null) under the numbered dots, and the dots.
+// The window's picture: the diagram, the data set (none when null) under the numbered dots, the dots, and the
+// layer's legend over them.
 void draw(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet* set,
           const std::vector<TasMark>& marks);
+
+// The window layer's legend (with its basis note) over a view of the picture: `view` is the part of the
+// 560 x 432 picture shown in rect (the whole of it when not zoomed); the legend keeps its size on screen. It is
+// placed where it covers the fewest points shown, field names and the numbered dots (centres in picture
+// pixels), and is drawn over everything.
+void drawLayerLegend(QPainter& painter, const QRectF& rect, const QRectF& view, TasLayout layout,
+                     const TasDataSet& set, const std::vector<QPointF>& dots);
 
 // A figure: the diagram, the data set, and a caption with the diagram's citation and the number of points.
 inline constexpr int kTasCaptionHeight = 22;
