@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 #include <cstdio>
 #include <set>
@@ -74,11 +75,14 @@ QString summary(const TasDataSet& set) {
     return parts.join(' ');
 }
 
-QString writeFile(const QTemporaryDir& dir, const QString& name, const char* text) {
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
     QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(text);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
     return path;
+}
+QString writeFile(const QTemporaryDir& dir, const QString& name, const char* text) {
+    return writeFile(dir, name, QByteArray(text));
 }
 
 QPointF picturePoint(TasLayout layout, double si, double alk) {
@@ -168,6 +172,15 @@ private slots:
     void textsAreReadAsTheCommandReadsThem();
     void windowsOpenOnTheScreen();
     void tabFollowsTheRow();
+    void groupColumnPicked_data();
+    void groupColumnPicked();
+    void groupByFromTheMenu();
+    void leftOutRowsAndReasons_data();
+    void leftOutRowsAndReasons();
+    void summaryNamesTheFirstFew();
+    void noProgressDialogOutlivesItsLoad();
+    void windowResizesAndZooms();
+    void placeAndSizeKept();
     void memoryOfALargeSet();
     void screenshots();
 };
@@ -418,9 +431,17 @@ void TasDataSetTest::windowLayerLoadsUnderTheDots() {
     QCOMPARE(summary(*set), QString("Alpha:2 Beta:2 Gamma:1"));
     QCOMPARE(QString::fromStdString(set->groupColumn), QString("suite"));
     QVERIFY(h.win()->findChild<QAction*>("actClearDataSet")->isEnabled());
-    // The stopped and failed rows are reported once.
+    // The column picked and the rows left out are reported once, each row with why, failures first.
     QCOMPARE(h.ui.messages.size(), std::size_t(1));
-    QCOMPARE(h.ui.messages[0], std::string("3 of 7 rows left out: 1 stopped, 1 failed, 1 beyond the frame"));
+    QCOMPARE(h.ui.messages[0],
+             std::string("Grouped by suite (3 groups), picked from the file's columns: Data Set > Group by picks "
+                         "another.\r\n\r\n"
+                         "3 of 7 rows left out: 1 stopped, 1 failed, 1 beyond the frame\r\n\r\n"
+                         "row 5 (fails): Calculate error: Overflow | Error: Composition or parameters outside "
+                         "calculational scope\r\n"
+                         "row 4 (stops): Enter crystal size!\r\n"
+                         "row 7 (quartzose): beyond the frame: SiO2 90, Na2O + K2O 5 wt%\r\n\r\n"
+                         "Show the whole list?"));
 
     // On screen: the layer's marker, and the numbered dot drawn over the other one.
     const QImage shown = h.win()->picture()->grab().toImage();
@@ -525,6 +546,8 @@ void TasDataSetTest::filesWithoutAPoint_data() {
     // A name one letter from an oxide's is taken for a misspelt oxide, and the message says which.
     QTest::newRow("a name like an oxide's")
         << QByteArray("foo,bar,baz\n1,2,3\n") << "column 'foo' resembles FeO";
+    QTest::newRow("not text") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
+                              << "This file is not text (it holds NUL bytes), so it holds no table of analyses.";
     QTest::newRow("every row fails") << QByteArray("name,SiO2\na,\nb,\n")
                                      << "None of its rows gave a point: 0 stopped, 2 failed.";
 }
@@ -545,7 +568,7 @@ void TasDataSetTest::filesWithoutAPoint() {
     QVERIFY(before);
     h.ui.messages.clear();
     h.ui.owners.clear();
-    h.dataSetFile = writeFile(dir, "nothing.csv", content.constData());
+    h.dataSetFile = writeFile(dir, "nothing.csv", content);
     h.load();
     QCOMPARE(h.win()->picture()->dataSet(), before);
     QCOMPARE(h.plot->dataSet().get(), before);
@@ -729,6 +752,336 @@ void TasDataSetTest::tabFollowsTheRow() {
     QCOMPARE(names.join(' '), QString("chkCox Command2 cmdColor cmdDataSet cmdSaveImage Command3 Command1"));
     for (int i = 1; i < order.size(); ++i)
         QVERIFY(order[i]->mapTo(w, QPoint(0, 0)).x() > order[i - 1]->mapTo(w, QPoint(0, 0)).x());
+}
+
+void TasDataSetTest::groupColumnPicked_data() {
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<QString>("picked");  // empty: none
+    QTest::addColumn<QString>("groups");
+    const QString rows = "SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O";
+    auto table = [&](const QString& extra, const QStringList& cells) {
+        QString csv = extra + "," + rows + "\n";
+        for (int i = 0; i < cells.size(); ++i)
+            csv += cells[i] + QString(",%1,15,10,10,10,3,2\n").arg(45 + i);
+        return csv;
+    };
+    // A row number, a name of its own for each row and a lab of two texts: the lab groups.
+    QTest::newRow("values that repeat")
+        << table("no,sample,lab", {"1,a,X", "2,b,Y", "3,c,X", "4,d,Y"}) << "lab" << "X:2 Y:2";
+    // A locality of three texts goes before a column of two with no such name.
+    QTest::newRow("a name like a grouping first")
+        << table("batch,Locality", {"p,N", "q,S", "p,E", "q,N"}) << "Locality" << "N:2 S:1 E:1";
+    QTest::newRow("rock type spelt in capitals")
+        << table("LAB,ROCK_TYPE", {"x,Basalt", "y,Basalt", "x,Dacite", "y,Andesite"}) << "ROCK_TYPE"
+        << "Basalt:2 Dacite:1 Andesite:1";
+    // Of two columns without such names, the fewer groups.
+    QTest::newRow("fewest groups") << table("u,v", {"a,k", "b,k", "c,m", "a,m"}) << "v" << "k:2 m:2";
+    // Numbers (a depth, a year) and a single text are no grouping.
+    QTest::newRow("numbers and one text")
+        << table("depth,site", {"10,A", "20,A", "10,A", "20,A"}) << "" << ":4";
+    // Thirteen texts are too many for a legend.
+    QStringList many;
+    for (int i = 0; i < 26; ++i) many << QString("s%1").arg(i % 13);
+    QTest::newRow("thirteen groups") << table("suite", many) << "" << ":26";
+    QTest::newRow("blank among the texts")
+        << table("suite", {"A", "", "A", ""}) << "suite" << "A:2 :2";
+}
+
+// A first load groups by a column whose texts repeat, as a geologist would, not by the first column.
+void TasDataSetTest::groupColumnPicked() {
+    QFETCH(QString, csv);
+    TasDataSetOptions options;
+    options.groupByRepeats = true;
+    options.keepLabels = true;
+    const TasDataSet set = readText(csv.toStdString(), options);
+    QTEST(QString::fromStdString(set.groupColumn), "picked");
+    QCOMPARE(set.groupPicked, !set.groupColumn.empty());
+    QTEST(summary(set), "groups");
+    for (const TasDataGroup& g : set.groups) QCOMPARE(g.labels.size(), g.points.size());
+}
+
+// Data Set > Group by lists the file's own columns and "none"; a choice reads the file again and is kept
+// for it; the published compilation's sample is grouped by its rock type.
+void TasDataSetTest::groupByFromTheMenu() {
+    Harness h;
+    h.points.count = 1;
+    h.points.silica[1] = 49;
+    h.points.totalAlkali[1] = 3.5;
+    h.plot->cmdPlotClick();
+    h.dataSetFile = QStringLiteral(VELMORA_TEST_DATA "/realdata/compilation-rows.csv");
+    h.load();
+    QVERIFY(h.plot->dataSet());
+    QCOMPARE(QString::fromStdString(h.plot->dataSet()->groupColumn), QString("ROCK_TYPE"));
+    QVERIFY(QString::fromStdString(h.ui.messages.at(0)).startsWith("Grouped by ROCK_TYPE (6 groups)"));
+
+    auto menu = h.win()->findChild<QMenu*>("mnuGroupBy");
+    QVERIFY(menu && menu->isEnabled());
+    QStringList items;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) items << a->text();
+    QCOMPARE(items.value(0), QString("none"));
+    QVERIFY(items.contains("CONSECUT") && items.contains("ROCK_TYPE") && items.contains("REF"));
+    QVERIFY(!items.contains("SIO2") && !items.contains("AL2O3"));  // analysis columns are no grouping
+    auto item = [&](const QString& text) {
+        for (QAction* a : menu->actions())
+            if (a->text() == text) return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    QVERIFY(item("ROCK_TYPE")->isChecked());
+
+    h.ui.messages.clear();
+    item("REF")->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !h.win()->dataSetLoading(); }, 60000));
+    QCOMPARE(QString::fromStdString(h.plot->dataSet()->groupColumn), QString("REF"));
+    QVERIFY(!h.plot->dataSet()->groupPicked);
+    QVERIFY(item("REF")->isChecked());
+    item("none")->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !h.win()->dataSetLoading(); }, 60000));
+    QVERIFY(!h.plot->dataSet()->grouped());
+    // Loaded again, the file keeps the choice.
+    h.load();
+    QVERIFY(!h.plot->dataSet()->grouped());
+    for (const std::string& m : h.ui.messages) QVERIFY(m.find("Grouped by") == std::string::npos);
+}
+
+void TasDataSetTest::leftOutRowsAndReasons_data() {
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("error exit after a notice")
+        << QStringList{"Composition total is less than 100 wt%.\r\nValues will be normalized for calculation.",
+                       "Calculate error: \r\n\r\nOverflow",
+                       "Error: Composition or parameters outside calculational scope"}
+        << "Calculate error: Overflow | Error: Composition or parameters outside calculational scope";
+    QTest::newRow("a stop") << QStringList{"Enter crystal size!"} << "Enter crystal size!";
+    QTest::newRow("a refusal after a notice")
+        << QStringList{"raw total 139 wt% is outside 85-115 %", "Al2O3 13096 is over 100 wt%"}
+        << "Al2O3 13096 is over 100 wt%";
+    QTest::newRow("line breaks inside") << QStringList{"first\nsecond\r\n\r\nthird"} << "first second third";
+}
+
+// The reason of a row left out is the message that ended it, on one line.
+void TasDataSetTest::leftOutRowsAndReasons() {
+    QFETCH(QStringList, messages);
+    std::vector<std::string> m;
+    for (const QString& t : messages) m.push_back(t.toStdString());
+    QTEST(QString::fromStdString(leftOutReason(m)), "reason");
+
+    // The set lists every row left out, in file order, with its line.
+    TasDataSetOptions options;
+    options.keepLabels = true;
+    const TasDataSet set = readText(kSuites, options);
+    QStringList rows;
+    for (const TasLeftOutRow& r : set.leftOut)
+        rows << QString("%1/%2/%3/%4/%5")
+                    .arg(r.row)
+                    .arg(r.line)
+                    .arg(QString::fromStdString(r.name))
+                    .arg(int(r.kind))
+                    .arg(int(r.leftOutOf(TasLayout::LeBas)));
+    QCOMPARE(rows.join(' '), QString("4/5/stops/0/1 5/6/fails/1/1 7/8/quartzose/2/1"));
+    QVERIFY(set.firstProblem.find('\r') == std::string::npos && set.firstProblem.find('\n') == std::string::npos);
+    QCOMPARE(QString::fromStdString(set.firstProblem), QString("row 4: Enter crystal size!"));
+    const QStringList lines = leftOutText(set, TasLayout::LeBas).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QString("Row\tLine\tName\tReason"));
+    QCOMPARE(lines[1], QString("4\t5\tstops\tEnter crystal size!"));
+}
+
+// The summary names three rows and counts the rest.
+void TasDataSetTest::summaryNamesTheFirstFew() {
+    std::string csv = "name,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\nok,50,15,10,10,10,3,2\n";
+    for (int i = 1; i <= 6; ++i) csv += "bad" + std::to_string(i) + ",50,15000,10,10,10,3,2\n";
+    const TasDataSet set = readText(csv, {});
+    const QString summary = QString::fromStdString(leftOutSummary(set, TasLayout::LeBas));
+    const QStringList lines = summary.split("\r\n");
+    QCOMPARE(lines.value(0), QString("6 of 7 rows left out: 0 stopped, 6 failed, 0 beyond the frame"));
+    QVERIFY2(lines.value(2).startsWith("row 2 (bad1): Al2O3 "), qPrintable(summary));
+    QVERIFY2(lines.value(4).startsWith("row 4 (bad3): "), qPrintable(summary));
+    QCOMPARE(lines.value(5), QString("and 3 more"));
+    QCOMPARE(lines.size(), 6);
+    TasDataSet whole = readText("name,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\nok,50,15,10,10,10,3,2\n", {});
+    QVERIFY(leftOutSummary(whole, TasLayout::LeBas).empty());
+}
+
+namespace {
+// Message boxes that stay open as a user's would: each runs the events of its own loop for as long as a
+// progress dialog's delay is pending, and notes whether a progress dialog was on screen meanwhile.
+struct NestedUi : OwnedUi {
+    QWidget* window = nullptr;
+    bool progressSeen = false;
+    velmora::MsgResult message(const std::string& text, velmora::MsgIcon icon, velmora::MsgButtons buttons,
+                               const std::string& caption) override {
+        auto pending = [this] {
+            for (QTimer* t : window->findChildren<QTimer*>("dataSetProgressDelay"))
+                if (t->isActive()) return true;
+            return false;
+        };
+        auto shown = [this] {
+            for (QProgressDialog* p : window->findChildren<QProgressDialog*>("dataSetProgress"))
+                if (p->isVisible()) return true;
+            return false;
+        };
+        // An event loop of its own, as a message box runs (QTest::qWaitFor would delete what waits for
+        // deletion, which a box's loop does not).
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!pending() || shown()) loop.quit();
+        });
+        poll.start(10);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        progressSeen = progressSeen || shown();
+        return OwnedUi::message(text, icon, buttons, caption);
+    }
+};
+}  // namespace
+
+// No progress dialog outlives its load: not when the load ends before the dialog's delay, nor when it ends
+// after the dialog came up; in both a message box is open when the load has ended.
+void TasDataSetTest::noProgressDialogOutlivesItsLoad() {
+    QTemporaryDir dir;
+    TasPointList points;
+    bool cox = false;
+    NestedUi ui;
+    QString file;
+    TasPlotHooks hooks;
+    hooks.chooseDataSetFile = [&](QWidget*) { return file; };
+    TasPlot plot(points, cox, ui, nullptr, hooks);
+    points.count = 1;
+    points.silica[1] = 49;
+    points.totalAlkali[1] = 3.5;
+    plot.cmdPlotClick();
+    TasPlotWindow* w = plot.window(TasLayout::LeBas);
+    ui.window = w;
+
+    // Ends before the delay: a small file, whose summary box comes up at once.
+    file = writeFile(dir, "suites.csv", kSuites);
+    w->findChild<QAction*>("actLoadDataSet")->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !w->dataSetLoading(); }, 60000));
+    QCOMPARE(ui.messages.size(), std::size_t(1));
+    QVERIFY(!ui.progressSeen);
+    QTRY_VERIFY(w->findChildren<QProgressDialog*>().isEmpty());
+
+    // Ends after the dialog came up: a pipe holds the rows back until the dialog shows.
+    const QString pipe = dir.filePath("slow.csv");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDWR);
+    QVERIFY(fd >= 0);
+    const std::string head = std::string(kBasaltHeader) + basaltRows(100);
+    QCOMPARE(::write(fd, head.data(), head.size()), ssize_t(head.size()));
+    file = pipe;
+    ui.messages.clear();
+    w->findChild<QAction*>("actLoadDataSet")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QProgressDialog*>("dataSetProgress") &&
+                                 w->findChild<QProgressDialog*>("dataSetProgress")->isVisible(),
+                             30000);
+    // A row that fails, so that a summary box opens as the load ends.
+    const std::string tail = "bad,50,0,15000,0,10,0,10,10,3,2,0,0,0,1000,1,0,1,volcanic\n";
+    QCOMPARE(::write(fd, tail.data(), tail.size()), ssize_t(tail.size()));
+    ::close(fd);
+    QVERIFY(QTest::qWaitFor([&] { return !w->dataSetLoading(); }, 60000));
+    QCOMPARE(ui.messages.size(), std::size_t(1));
+    QVERIFY(!ui.progressSeen);
+    QTRY_VERIFY(w->findChildren<QProgressDialog*>().isEmpty());
+}
+
+// The window can be made larger: the picture grows in its proportions, dots and markers with it. With a
+// data set the picture zooms (wheel, a rectangle) and comes back whole; without one it does not zoom.
+void TasDataSetTest::windowResizesAndZooms() {
+    QTemporaryDir dir;
+    Harness h;
+    h.points.count = 1;
+    h.points.silica[1] = 60;
+    h.points.totalAlkali[1] = 2;
+    h.plot->cmdPlotClick();
+    TasPlotWindow* w = h.win();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    TasPicture* picture = w->picture();
+    QCOMPARE(picture->size(), QSize(kTasPictureWidth, kTasPictureHeight));
+    QVERIFY(w->maximumSize().width() > 2000);  // no fixed size: the window manager may maximise it
+
+    QWheelEvent wheel(QPointF(200, 200), picture->mapToGlobal(QPointF(200, 200)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(picture, &wheel);
+    QVERIFY(!picture->zoomed());  // the single analyses' diagram stays as it is
+
+    w->resize(w->size() * 3 / 2);
+    QTRY_VERIFY(picture->width() > kTasPictureWidth * 5 / 4);
+    QVERIFY(std::abs(picture->height() - picture->width() * kTasPictureHeight / kTasPictureWidth) <= 1);
+    const double k = picture->width() / double(kTasPictureWidth);
+    const QPointF dot = picturePoint(TasLayout::LeBas, 60, 2);
+    QImage shown = picture->grab().toImage();
+    QCOMPARE(QColor(shown.pixel((dot * k + QPointF(6 * k, 0)).toPoint())).rgb(), QColor(Qt::red).rgb());
+
+    h.dataSetFile = writeFile(dir, "suites.csv", kSuites);
+    h.load();
+    QCoreApplication::sendEvent(picture, &wheel);
+    QVERIFY(picture->zoomed());
+    QVERIFY(picture->view().width() < kTasPictureWidth);
+    QVERIFY(w->findChild<QAction*>("actWholeDiagram")->isEnabled());
+    // The group's marker is where the view puts it.
+    shown = picture->grab().toImage();
+    const QPointF gamma = picture->toWidget(picturePoint(TasLayout::LeBas, 45, 2));
+    QCOMPARE(QColor(shown.pixel(gamma.toPoint())).rgb(), groupStyle(2).color.rgb());
+    h.trigger("actWholeDiagram");
+    QVERIFY(!picture->zoomed());
+
+    // A rectangle dragged over the picture is what it shows next, in the picture's proportions.
+    const QPointF from = picture->toWidget(picturePoint(TasLayout::LeBas, 41, 1));
+    const QPointF to = picture->toWidget(picturePoint(TasLayout::LeBas, 53, 7));
+    QTest::mousePress(picture, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    QTest::mouseMove(picture, to.toPoint());
+    QTest::mouseRelease(picture, Qt::LeftButton, Qt::NoModifier, to.toPoint());
+    QVERIFY(picture->zoomed());
+    const QRectF wanted(picturePoint(TasLayout::LeBas, 41, 7), picturePoint(TasLayout::LeBas, 53, 1));
+    QVERIFY(picture->view().adjusted(-2, -2, 2, 2).contains(wanted));
+    QVERIFY(picture->view().width() < wanted.width() * 1.5);
+    shown = picture->grab().toImage();
+    QCOMPARE(QColor(shown.pixel(picture->toWidget(picturePoint(TasLayout::LeBas, 45, 2)).toPoint())).rgb(),
+             groupStyle(2).color.rgb());
+    // Double-click: the whole diagram.
+    QTest::mouseDClick(picture, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    QVERIFY(!picture->zoomed());
+    // Clearing the set leaves nothing to zoom.
+    QCoreApplication::sendEvent(picture, &wheel);
+    QVERIFY(picture->zoomed());
+    h.trigger("actClearDataSet");
+    QVERIFY(!picture->zoomed());
+}
+
+// Where and how large the user left a diagram window is kept for the next run.
+void TasDataSetTest::placeAndSizeKept() {
+    QString stored;
+    TasPointList points;
+    points.count = 1;
+    points.silica[1] = 49;
+    points.totalAlkali[1] = 3.5;
+    bool cox = false;
+    FakeInteraction ui;
+    TasPlotHooks hooks;
+    hooks.readPlace = [&] { return stored; };
+    hooks.writePlace = [&](const QString& place) { stored = place; };
+    QSize left;
+    {
+        TasPlot plot(points, cox, ui, nullptr, hooks);
+        plot.cmdPlotClick();
+        TasPlotWindow* w = plot.window(TasLayout::LeBas);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->resize(w->size() + QSize(60, 40));
+        QTRY_COMPARE(w->size(), w->sizeHint() + QSize(60, 40));
+        left = w->size();
+        w->closeClick();
+    }
+    QVERIFY2(stored.endsWith(QString(",%1,%2").arg(left.width()).arg(left.height())), qPrintable(stored));
+    TasPlot plot(points, cox, ui, nullptr, hooks);
+    plot.cmdPlotClick();
+    QCOMPARE(plot.window(TasLayout::LeBas)->size(), left);
+    // A stored text that is no place is passed over.
+    stored = "12,x,3,4";
+    TasPlot other(points, cox, ui, nullptr, hooks);
+    other.cmdPlotClick();
+    QCOMPARE(other.window(TasLayout::LeBas)->size(), other.window(TasLayout::LeBas)->sizeHint());
 }
 
 // The memory a loaded set takes, measured when VELMORA_MEMORY_ROWS is set (say 1000000): the resident size
