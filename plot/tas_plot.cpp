@@ -1065,7 +1065,8 @@ TasPlotWindow* TasPlot::load(TasLayout layout) {
     QPointer<TasPlotWindow>& slot = windows_[layoutIndex(layout)];
     if (slot) return slot;
     auto* w = new TasPlotWindow(*this, layout);
-    w->adjustSize();
+    // Its designed size (adjustSize would cut it to two thirds of a small screen), or the one the user left.
+    w->resize(w->sizeHint());
     const QScreen* shownOn = mainWindow_ && mainWindow_->screen() ? mainWindow_->screen() : w->screen();
     const QRect free = shownOn ? shownOn->availableGeometry() : QRect();
     // The size the user left it at, within the screen's free area (a frame's width taken off).

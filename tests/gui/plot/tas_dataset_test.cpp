@@ -1011,8 +1011,12 @@ void TasDataSetTest::windowResizesAndZooms() {
     QVERIFY(std::abs(picture->height() - picture->width() * kTasPictureHeight / kTasPictureWidth) <= 1);
     const double k = picture->width() / double(kTasPictureWidth);
     const QPointF dot = picturePoint(TasLayout::LeBas, 60, 2);
-    QImage shown = picture->grab().toImage();
-    QCOMPARE(QColor(shown.pixel((dot * k + QPointF(6 * k, 0)).toPoint())).rgb(), QColor(Qt::red).rgb());
+    // (The grab is in device pixels: 1.5 of them to a pixel at 150 %.)
+    auto colourAt = [picture](const QPointF& at) {
+        const QImage shown = picture->grab().toImage();
+        return QColor(shown.pixel((at * shown.devicePixelRatio()).toPoint())).rgb();
+    };
+    QCOMPARE(colourAt(dot * k + QPointF(6 * k, 0)), QColor(Qt::red).rgb());
 
     h.dataSetFile = writeFile(dir, "suites.csv", kSuites);
     h.load();
@@ -1021,9 +1025,7 @@ void TasDataSetTest::windowResizesAndZooms() {
     QVERIFY(picture->view().width() < kTasPictureWidth);
     QVERIFY(w->findChild<QAction*>("actWholeDiagram")->isEnabled());
     // The group's marker is where the view puts it.
-    shown = picture->grab().toImage();
-    const QPointF gamma = picture->toWidget(picturePoint(TasLayout::LeBas, 45, 2));
-    QCOMPARE(QColor(shown.pixel(gamma.toPoint())).rgb(), groupStyle(2).color.rgb());
+    QCOMPARE(colourAt(picture->toWidget(picturePoint(TasLayout::LeBas, 45, 2))), groupStyle(2).color.rgb());
     h.trigger("actWholeDiagram");
     QVERIFY(!picture->zoomed());
 
@@ -1037,9 +1039,7 @@ void TasDataSetTest::windowResizesAndZooms() {
     const QRectF wanted(picturePoint(TasLayout::LeBas, 41, 7), picturePoint(TasLayout::LeBas, 53, 1));
     QVERIFY(picture->view().adjusted(-2, -2, 2, 2).contains(wanted));
     QVERIFY(picture->view().width() < wanted.width() * 1.5);
-    shown = picture->grab().toImage();
-    QCOMPARE(QColor(shown.pixel(picture->toWidget(picturePoint(TasLayout::LeBas, 45, 2)).toPoint())).rgb(),
-             groupStyle(2).color.rgb());
+    QCOMPARE(colourAt(picture->toWidget(picturePoint(TasLayout::LeBas, 45, 2))), groupStyle(2).color.rgb());
     // Double-click: the whole diagram.
     QTest::mouseDClick(picture, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     QVERIFY(!picture->zoomed());
