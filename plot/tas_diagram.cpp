@@ -205,7 +205,7 @@ std::vector<QPolygonF> tasFieldNameAreas(const QPainter& painter, TasLayout layo
     return areas;
 }
 
-void drawDiagram(QPainter& painter, const QRectF& rect, TasLayout layout) {
+void drawDiagram(QPainter& painter, const QRectF& rect, TasLayout layout, double detail) {
     const TasLayoutData& data = tasLayoutData(layout);
     const Style style = styleFor(layout);
     painter.save();
@@ -229,7 +229,7 @@ void drawDiagram(QPainter& painter, const QRectF& rect, TasLayout layout) {
     }
     painter.setBrush(Qt::NoBrush);
     for (const TasLine& line : data.lines) {
-        QPen pen(style.boundary, style.boundaryWidth);
+        QPen pen(style.boundary, style.boundaryWidth * detail);
         pen.setJoinStyle(Qt::RoundJoin);
         pen.setCapStyle(Qt::FlatCap);
         if (line.dashed) pen.setDashPattern({5.0, 3.0});
@@ -239,15 +239,15 @@ void drawDiagram(QPainter& painter, const QRectF& rect, TasLayout layout) {
     painter.restore();
 
     // Frame with ticks inside, numbers outside.
-    painter.setPen(QPen(style.frame, 1.0));
+    painter.setPen(QPen(style.frame, 1.0 * detail));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(frame);
-    const QFont tickFont = pictureFont(painter, 11.0, false);
+    const QFont tickFont = pictureFont(painter, 11.0 * detail, false);
     painter.setPen(style.axisText);
-    const qreal tick = 5;
+    const qreal tick = 5 * detail;
     for (double v : data.sio2.labels) {
         const qreal x = tasToPixel(layout, v, 0, kTasPictureWidth, kTasPictureHeight).x();
-        painter.setPen(QPen(style.frame, 1.0));
+        painter.setPen(QPen(style.frame, 1.0 * detail));
         painter.drawLine(QPointF(x, frame.bottom()), QPointF(x, frame.bottom() - tick));
         painter.drawLine(QPointF(x, frame.top()), QPointF(x, frame.top() + tick));
         painter.setPen(style.axisText);
@@ -255,7 +255,7 @@ void drawDiagram(QPainter& painter, const QRectF& rect, TasLayout layout) {
     }
     for (double v : data.alkali.labels) {
         const qreal y = tasToPixel(layout, 0, v, kTasPictureWidth, kTasPictureHeight).y();
-        painter.setPen(QPen(style.frame, 1.0));
+        painter.setPen(QPen(style.frame, 1.0 * detail));
         painter.drawLine(QPointF(frame.left(), y), QPointF(frame.left() + tick, y));
         painter.drawLine(QPointF(frame.right(), y), QPointF(frame.right() - tick, y));
         painter.setPen(style.axisText);
@@ -263,13 +263,13 @@ void drawDiagram(QPainter& painter, const QRectF& rect, TasLayout layout) {
         const qreal w = QFontMetricsF(tickFont, painter.device()).horizontalAdvance(text);
         drawCentredText(painter, QPointF(frame.left() - 4 - w / 2, y), 0, {text}, tickFont);
     }
-    const QFont titleFont = pictureFont(painter, 12.0, true);
+    const QFont titleFont = pictureFont(painter, 12.0 * detail, true);
     drawCentredText(painter, QPointF(frame.center().x(), frame.bottom() + 28), 0,
                     {QString::fromUtf8(data.sio2.title)}, titleFont, true);
     drawCentredText(painter, QPointF(frame.left() - 30, frame.center().y()), 90,
                     {QString::fromUtf8(data.alkali.title)}, titleFont, true);
 
-    const QFont nameFont = pictureFont(painter, style.fieldFontPx, layout == TasLayout::LeBas);
+    const QFont nameFont = pictureFont(painter, style.fieldFontPx * detail, layout == TasLayout::LeBas);
     painter.setPen(style.fieldName);
     for (const TasField& f : data.fields) {
         const QPointF at = tasToPixel(layout, f.label.x, f.label.y, kTasPictureWidth, kTasPictureHeight);

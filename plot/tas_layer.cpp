@@ -106,8 +106,11 @@ void pictureTransform(QPainter& painter, const QRectF& rect) {
     painter.scale(rect.width() / kTasPictureWidth, rect.height() / kTasPictureHeight);
 }
 
-QPen outlinePen(const QColor& fill, double size) {
-    QPen pen(fill.lightness() < 60 ? QColor(0x80, 0x80, 0x80) : fill.darker(170), std::max(0.35, size * 0.1));
+// `detail` scales the thinnest outline with the marker in a zoomed view, where the size given is the
+// picture's size divided by the zoom.
+QPen outlinePen(const QColor& fill, double size, double detail = 1.0) {
+    QPen pen(fill.lightness() < 60 ? QColor(0x80, 0x80, 0x80) : fill.darker(170),
+             std::max(0.35 * detail, size * 0.1));
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
 }
@@ -115,7 +118,7 @@ QPen outlinePen(const QColor& fill, double size) {
 // On an image, one marker drawn once and copied to every point: a path of a hundred thousand outlined shapes
 // would take the rasteriser a minute. The copies sit on whole device pixels, a shift of at most half a pixel.
 // The sprite of a marker of diameter `size` under the device transform t (a scale), its centre at side / 2.
-QImage markerSprite(const QTransform& t, const GroupStyle& style, double size) {
+QImage markerSprite(const QTransform& t, const GroupStyle& style, double size, double detail) {
     const double scale = std::max(std::fabs(t.m11()), std::fabs(t.m22()));
     const int side = static_cast<int>(std::ceil(size * 1.6 * scale)) + 4;
     QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -126,7 +129,7 @@ QImage markerSprite(const QTransform& t, const GroupStyle& style, double size) {
     sp.scale(t.m11(), t.m22());
     QPainterPath path;
     addMarker(path, style.shape, QPointF(0, 0), size);
-    sp.setPen(outlinePen(style.color, size));
+    sp.setPen(outlinePen(style.color, size, detail));
     sp.setBrush(style.color);
     sp.drawPath(path);
     sp.end();
@@ -136,11 +139,11 @@ QImage markerSprite(const QTransform& t, const GroupStyle& style, double size) {
 // Markers of one group as paths of at most perPath markers each. Positions are kept to a hundredth of a
 // picture pixel (a few micrometres on paper), which keeps the numbers of an SVG or PDF file short.
 void drawGroupMarkers(QPainter& painter, const std::vector<QPointF>& at, const GroupStyle& style, double size,
-                      std::size_t perPath) {
+                      std::size_t perPath, double detail) {
     if (at.empty()) return;
     auto hundredths = [](double v) { return std::round(v * 100) / 100; };
     size = hundredths(size);
-    painter.setPen(outlinePen(style.color, size));
+    painter.setPen(outlinePen(style.color, size, detail));
     painter.setBrush(style.color);
     for (std::size_t first = 0; first < at.size(); first += perPath) {
         QPainterPath path;
@@ -387,7 +390,7 @@ struct TasPointLayer::Impl {
 
     void sprite(std::size_t group, const QPointF& p) {
         QImage& s = sprites[group % sprites.size()];
-        if (s.isNull()) s = markerSprite(toDevice, groupStyle(group), size);
+        if (s.isNull()) s = markerSprite(toDevice, groupStyle(group), size, options.detail);
         if (!deviceSet) {
             painter.setWorldTransform(deviceWorld);
             deviceSet = true;
@@ -537,7 +540,7 @@ void TasPointLayer::finish(const TasDataSet& set) {
     const std::size_t perPath =
         d.mode == Impl::Mode::VectorFile ? Impl::kVectorPerPath : Impl::kPreviewPerPath;
     for (std::size_t g = 0; g < d.kept.size(); ++g)
-        drawGroupMarkers(painter, d.kept[g], groupStyle(g), d.size, perPath);
+        drawGroupMarkers(painter, d.kept[g], groupStyle(g), d.size, perPath, d.options.detail);
 
     if (!d.labels.empty()) {
         const QFont font = tasPictureFont(painter, kLabelFontPx, false);
@@ -607,13 +610,13 @@ void draw(QPainter& painter, const QRectF& rect, TasLayout layout, const TasData
 }
 
 void drawLayerLegend(QPainter& painter, const QRectF& rect, const QRectF& view, TasLayout layout,
-                     const TasDataSet& set, const std::vector<QPointF>& dots) {
+                     const TasDataSet& set, const std::vector<QPointF>& dots, const QMarginsF& margins) {
     if (set.groups.empty() || view.isEmpty()) return;
     // The legend is laid out on a 560 x 432 picture over rect, whatever part of the diagram the view shows:
     // it keeps its size on screen while the view zooms.
     const double s = kTasPictureWidth / view.width();
     auto onScreen = [&](const QPointF& p) { return (p - view.topLeft()) * s; };
-    const QRectF screen(0, 0, kTasPictureWidth, kTasPictureHeight);
+    const QRectF screen = QRectF(0, 0, kTasPictureWidth, kTasPictureHeight) - margins;
     const QRectF wholeFrame = pictureFrame(layout);
     const QRectF frame = QRectF(onScreen(wholeFrame.topLeft()), onScreen(wholeFrame.bottomRight())) & screen;
     if (frame.width() < 40 || frame.height() < 30) return;

@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -276,13 +277,14 @@ void TasPicture::paintEvent(QPaintEvent*) {
         diagram_.fill(Qt::white);
         QPainter p(&diagram_);
         p.setClipRect(QRectF(0, 0, width(), height()));
-        drawDiagram(p, rect, layout_);
+        drawDiagram(p, rect, layout_, 1.0 / zoom);
         if (dataSet_) {
             TasLayerOptions points = kWindowLayer;
             points.legend = false;
             std::size_t inside = 0;
             for (const TasDataGroup& g : dataSet_->groups) inside += pointsInsideFrame(layout_, g);
             points.markerSize = defaultMarkerSize(inside) / zoom;
+            points.detail = 1.0 / zoom;
             drawDataSet(p, rect, layout_, *dataSet_, points);
         }
     }
@@ -292,11 +294,61 @@ void TasPicture::paintEvent(QPaintEvent*) {
     std::vector<TasMark> marks = marks_;
     for (TasMark& m : marks) m.pos = toWidget(m.pos) / k;
     drawMarks(painter, QRectF(0, 0, width(), height()), marks);
+    if (zoomed()) drawViewScales(painter);
     if (dataSet_) {
         std::vector<QPointF> dots;
         for (const TasMark& m : marks_) dots.push_back(m.pos);
-        drawLayerLegend(painter, QRectF(0, 0, width(), height()), view_, layout_, *dataSet_, dots);
+        // Clear of the view's own scales when zoomed.
+        drawLayerLegend(painter, QRectF(0, 0, width(), height()), view_, layout_, *dataSet_, dots,
+                        zoomed() ? QMarginsF(34, 22, 0, 30) : QMarginsF());
     }
+}
+
+void TasPicture::drawViewScales(QPainter& painter) const {
+    // A zoomed view has lost the diagram's axes: its own scales run along its lower and left edges, with
+    // round steps for the range shown.
+    const QPointF o = tasToPixel(layout_, 0, 0, kTasPictureWidth, kTasPictureHeight);
+    const QPointF u = tasToPixel(layout_, 1, 1, kTasPictureWidth, kTasPictureHeight) - o;
+    const QPointF a = toPicture(QPointF(0, height())), b = toPicture(QPointF(width(), 0));
+    const double si0 = (a.x() - o.x()) / u.x(), si1 = (b.x() - o.x()) / u.x();
+    const double alk0 = (a.y() - o.y()) / u.y(), alk1 = (b.y() - o.y()) / u.y();
+    auto step = [](double range) {
+        for (double s : {0.05, 0.1, 0.2, 0.5, 1.0, 2.0, 4.0, 5.0, 10.0})
+            if (range / s <= 8) return s;
+        return 20.0;
+    };
+    const double k = width() / double(kTasPictureWidth);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    QFont font = tasPictureFont(painter, 10 * k, false);
+    painter.setFont(font);
+    const QFontMetricsF fm(font, painter.device());
+    auto label = [&](const QPointF& at, const QString& text, bool centred) {
+        const double w = fm.horizontalAdvance(text);
+        const QRectF box(centred ? at.x() - w / 2 - 2 : at.x(), at.y() - fm.ascent() - 1, w + 4, fm.height() + 2);
+        painter.fillRect(box, QColor(255, 255, 255, 220));
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(box.left() + 2, at.y()), text);
+    };
+    const double sStep = step(si1 - si0);
+    for (double v = std::ceil(si0 / sStep) * sStep; v <= si1; v += sStep) {
+        const double x = toWidget(o + QPointF(u.x() * v, 0)).x();
+        painter.setPen(QPen(Qt::black, k));
+        painter.drawLine(QPointF(x, height()), QPointF(x, height() - 6 * k));
+        label(QPointF(x, height() - 8 * k), QLocale().toString(v, 'g', 4), true);
+    }
+    const double aStep = step(alk1 - alk0);
+    for (double v = std::ceil(alk0 / aStep) * aStep; v <= alk1; v += aStep) {
+        const double y = toWidget(o + QPointF(0, u.y() * v)).y();
+        painter.setPen(QPen(Qt::black, k));
+        painter.drawLine(QPointF(0, y), QPointF(6 * k, y));
+        label(QPointF(8 * k, y + fm.ascent() / 2 - 1), QLocale().toString(v, 'g', 4), false);
+    }
+    label(QPointF(width() - fm.horizontalAdvance(tas_text::kSilicaAxis) - 8 * k, height() - 8 * k - fm.height() - 2),
+          tas_text::kSilicaAxis, false);
+    label(QPointF(8 * k, fm.ascent() + 4 * k), tas_text::kAlkaliAxis, false);
+    painter.restore();
 }
 
 void TasPicture::wheelEvent(QWheelEvent* event) {

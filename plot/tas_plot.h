@@ -99,6 +99,7 @@ protected:
 private:
     // The whole picture's place on the widget under the view.
     QRectF pictureRect() const;
+    void drawViewScales(QPainter& painter) const;
 
     TasLayout layout_;
     std::vector<TasMark> marks_;

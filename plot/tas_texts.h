@@ -23,6 +23,8 @@ inline const QString kRowsLeftOutTitle = QStringLiteral("Rows Left Out");
 inline const QString kWholeDiagram = QStringLiteral("Whole Diagram");
 inline const QString kZoomTip =
     QStringLiteral("Wheel or drag a rectangle to zoom; double-click or Esc shows the whole diagram");
+inline const QString kSilicaAxis = QStringLiteral("SiO2 wt%");
+inline const QString kAlkaliAxis = QStringLiteral("Na2O + K2O wt%");
 inline const QString kColumnRow = QStringLiteral("Row");
 inline const QString kColumnLine = QStringLiteral("Line");
 inline const QString kColumnName = QStringLiteral("Name");
