@@ -77,7 +77,7 @@ struct RepeatWatch {
         std::size_t index = 0;
         std::vector<std::string> texts;  // the groups, in the order their first point came
         std::vector<std::uint8_t> codes;  // per point; empty while there is one text
-        bool numeric = true;
+        bool numeric = false;  // a text read as a number was seen
         bool dropped = false;
     };
     std::vector<Column> columns;
@@ -87,7 +87,15 @@ struct RepeatWatch {
         for (Column& c : columns) {
             if (c.dropped) continue;
             const std::string key = utf8OrLatin1(cells[c.index]);
-            if (c.numeric && !looksNumeric(key)) c.numeric = false;
+            // A number (a depth, a year, a content) makes no grouping: the column is no longer watched, which
+            // also keeps the watch cheap on files of many numeric columns.
+            if (looksNumeric(key) && key.find_first_not_of(" \t") != std::string::npos) {
+                c.numeric = true;
+                c.dropped = true;
+                c.texts = {};
+                c.codes = {};
+                continue;
+            }
             std::size_t code = std::find(c.texts.begin(), c.texts.end(), key) - c.texts.begin();
             if (code == c.texts.size()) {
                 if (c.texts.size() == kMaxGroups) {
@@ -123,7 +131,7 @@ TasDataSet readRows(std::FILE* in, const TasDataSetOptions& options, const TasPo
                          c.role == cli::ColumnRole::SettingColumn;
         if (!own || c.header.empty()) continue;
         set.columns.push_back(utf8OrLatin1(c.header));
-        if (watch) watch->columns.push_back({i, {}, {}, true, false});
+        if (watch) watch->columns.push_back({i, {}, {}, false, false});
     }
 
     // The grouping column: any of the user's columns (or name, setting); without one named, the first user
@@ -132,7 +140,7 @@ TasDataSet readRows(std::FILE* in, const TasDataSetOptions& options, const TasPo
     if (!options.groupColumn.empty()) {
         group = header.find(options.groupColumn);
         if (group < 0) throw cli::CsvError("no column " + cli::quoteCell(options.groupColumn) + " to group by", headerLine);
-    } else if (options.groupByFirstOtherColumn && !watch) {
+    } else if (options.groupByFirstOtherColumn && !options.groupByRepeats) {
         for (std::size_t i : header.user)
             if (!header.columns[i].header.empty()) {
                 group = static_cast<long>(i);
@@ -266,12 +274,16 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options,
             kept[g].points.push_back(p);
             if (options.keepLabels) kept[g].labels.emplace_back(name);
         },
-        progress, cancel, picking ? &watch : nullptr);
+        progress, cancel, &watch);
+    std::vector<TasGroupCandidate> candidates;
+    for (const RepeatWatch::Column& c : watch.columns)
+        candidates.push_back({set.columns[candidates.size()], c.dropped ? RepeatWatch::kMaxGroups + 1 : c.texts.size(),
+                              watch.points, c.numeric});
+    for (const TasGroupCandidate& c : candidates) {
+        TasGroupCandidate alone = c;
+        set.columnGroups.push_back(pickGroupColumn({alone}) == 0 ? static_cast<int>(c.groups) : 0);
+    }
     if (picking && !kept.empty()) {
-        std::vector<TasGroupCandidate> candidates;
-        for (const RepeatWatch::Column& c : watch.columns)
-            candidates.push_back({set.columns[candidates.size()], c.dropped ? 13 : c.texts.size(),
-                                  watch.points, c.numeric});
         if (const long pick = pickGroupColumn(candidates); pick >= 0) {
             RepeatWatch::Column& c = watch.columns[static_cast<std::size_t>(pick)];
             // Every point was kept in the one group of the ungrouped reading, in row order.

@@ -52,6 +52,9 @@ struct TasDataSet {
     // The columns the points can be grouped by (the user's own, the name and the setting), as the header
     // writes them, in file order.
     std::vector<std::string> columns;
+    // Beside columns, for a set whose points were kept: the number of groups a column's texts make when it
+    // would make a grouping (2 to 12, fewer than the points, no number among them), else 0.
+    std::vector<int> columnGroups;
     bool groupPicked = false;  // groupColumn was picked from the values (TasDataSetOptions::groupByRepeats)
     // The rows left out (stopped, failed, or beyond the frame of either diagram), in file order; at most
     // kLeftOutKept of them, leftOutMore counts the rest.
@@ -89,13 +92,13 @@ struct TasReadCancelled : std::exception {
 };
 
 // Of columns with these numbers of groups (and names), the index of the one a reading with groupByRepeats
-// picks, or -1: 2 to 12 groups, fewer groups than points, not every text a number; a name like a rock type,
+// picks, or -1: 2 to 12 groups, fewer groups than points, no text a number; a name like a rock type,
 // group, suite or locality first, then the fewest groups, then the first.
 struct TasGroupCandidate {
     std::string name;
     std::size_t groups = 0;
     std::size_t points = 0;
-    bool numeric = false;  // every text that is not blank reads as a number
+    bool numeric = false;  // a text that is not blank reads as a number
 };
 long pickGroupColumn(const std::vector<TasGroupCandidate>& candidates);
 

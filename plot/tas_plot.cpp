@@ -693,8 +693,8 @@ void TasPlotWindow::fillGroupMenu() {
     groupMenu_->setEnabled(set != nullptr);
     if (!set) return;
     auto* choices = new QActionGroup(groupMenu_);
-    auto add = [&](const QString& text, const std::string& column) {
-        QAction* a = groupMenu_->addAction(text);
+    auto add = [&](const QString& text, const std::string& column, QMenu* into = nullptr) {
+        QAction* a = (into ? into : groupMenu_)->addAction(text);
         a->setCheckable(true);
         a->setChecked(set->groupColumn == column);
         choices->addAction(a);
@@ -702,9 +702,28 @@ void TasPlotWindow::fillGroupMenu() {
     };
     add(tas_text::kGroupNone, std::string());
     groupMenu_->addSeparator();
-    for (const std::string& c : set->columns) {
+    // A compilation has hundreds of columns: those whose texts make a grouping come first, the rest (all of
+    // them, when there are few) in a menu of their own.
+    constexpr std::size_t kFlat = 20;
+    QMenu* others = nullptr;
+    for (std::size_t i = 0; i < set->columns.size(); ++i) {
+        const std::string& c = set->columns[i];
+        const bool grouping = i < set->columnGroups.size() && set->columnGroups[i] > 0;
         // An ampersand in a column's name is shown, not taken as the key of the item.
-        add(figureText(c).replace(QLatin1Char('&'), QStringLiteral("&&")), c);
+        const QString text = figureText(c).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        if (grouping || set->columns.size() <= kFlat || c == set->groupColumn) {
+            add(text, c, groupMenu_);
+            continue;
+        }
+        if (!others) {
+            others = new QMenu(tas_text::kOtherColumns, groupMenu_);
+            others->setObjectName(QStringLiteral("mnuOtherColumns"));
+        }
+        add(text, c, others);
+    }
+    if (others) {
+        groupMenu_->addSeparator();
+        groupMenu_->addMenu(others);
     }
 }
 

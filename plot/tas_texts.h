@@ -18,6 +18,7 @@ inline const QString kClearDataSet = QStringLiteral("Clear Data Set");
 inline const QString kDataSetFilter = QStringLiteral("Data sets (*.csv *.tsv *.txt);;All files (*)");
 inline const QString kGroupBy = QStringLiteral("Group by");
 inline const QString kGroupNone = QStringLiteral("none");
+inline const QString kOtherColumns = QStringLiteral("Other Columns");
 inline const QString kRowsLeftOut = QStringLiteral("Rows Left Out...");
 inline const QString kRowsLeftOutTitle = QStringLiteral("Rows Left Out");
 inline const QString kWholeDiagram = QStringLiteral("Whole Diagram");

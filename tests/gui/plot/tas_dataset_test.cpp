@@ -816,15 +816,28 @@ void TasDataSetTest::groupByFromTheMenu() {
 
     auto menu = h.win()->findChild<QMenu*>("mnuGroupBy");
     QVERIFY(menu && menu->isEnabled());
-    QStringList items;
-    for (QAction* a : menu->actions())
-        if (!a->isSeparator()) items << a->text();
-    QCOMPARE(items.value(0), QString("none"));
-    QVERIFY(items.contains("CONSECUT") && items.contains("ROCK_TYPE") && items.contains("REF"));
-    QVERIFY(!items.contains("SIO2") && !items.contains("AL2O3"));  // analysis columns are no grouping
+    // The columns whose texts make a grouping first; the rest of the 240 in a menu of their own.
+    auto texts = [](QMenu* m) {
+        QStringList items;
+        for (QAction* a : m->actions())
+            if (!a->isSeparator() && !a->menu()) items << a->text();
+        return items;
+    };
+    const QStringList first = texts(menu);
+    auto others = h.win()->findChild<QMenu*>("mnuOtherColumns");
+    QVERIFY(others);
+    const QStringList rest = texts(others);
+    QCOMPARE(first.value(0), QString("none"));
+    QVERIFY2(first.contains("ROCK_TYPE") && first.contains("ROCK_GRAL") && first.size() < 20,
+             qPrintable(first.join(' ')));
+    QVERIFY(rest.contains("CONSECUT") && rest.contains("SAMPLE NAME") && !first.contains("CONSECUT"));
+    QVERIFY(first.contains("REF") || rest.contains("REF"));
+    for (const QString& analysis : {"SIO2", "AL2O3"})  // analysis columns are no grouping
+        QVERIFY(!first.contains(analysis) && !rest.contains(analysis));
     auto item = [&](const QString& text) {
-        for (QAction* a : menu->actions())
-            if (a->text() == text) return a;
+        for (QMenu* m : {menu, h.win()->findChild<QMenu*>("mnuOtherColumns")})
+            for (QAction* a : m->actions())
+                if (a->text() == text) return a;
         return static_cast<QAction*>(nullptr);
     };
     QVERIFY(item("ROCK_TYPE")->isChecked());
