@@ -172,6 +172,7 @@ private slots:
     void textsAreReadAsTheCommandReadsThem();
     void windowsOpenOnTheScreen();
     void tabFollowsTheRow();
+    void legendKeepsClearOfNamesAndDots();
     void groupColumnPicked_data();
     void groupColumnPicked();
     void groupByFromTheMenu();
@@ -752,6 +753,49 @@ void TasDataSetTest::tabFollowsTheRow() {
     QCOMPARE(names.join(' '), QString("chkCox Command2 cmdColor cmdDataSet cmdSaveImage Command3 Command1"));
     for (int i = 1; i < order.size(); ++i)
         QVERIFY(order[i]->mapTo(w, QPoint(0, 0)).x() > order[i - 1]->mapTo(w, QPoint(0, 0)).x());
+}
+
+// The window's legend lies where it covers no field name and no numbered dot, when the diagram has such a
+// place, and lists only the groups with a point drawn.
+void TasDataSetTest::legendKeepsClearOfNamesAndDots() {
+    for (TasLayout layout : {TasLayout::LeBas, TasLayout::Cox}) {
+        TasDataSet set;
+        set.groupColumn = "suite";
+        // Points in the lower corners and a dot in the upper left one: the corner left would put the legend
+        // over the upper right's field names.
+        set.groups = {{"A", {{42, 1}, {50, 4}, {55, 6}}, {}}, {"B", {{60, 8}, {69, 1}}, {}}, {"beyond", {{90, 5}}, {}}};
+        const TasXY more[] = {{47, 2}, {52, 4}, {58, 2}};
+        for (const TasXY& m : more) set.groups.push_back({"G" + std::to_string(set.groups.size()), {m}, {}});
+        const std::vector<QPointF> dots = {picturePoint(layout, 43, 14)};
+        QImage plain(kTasPictureWidth, kTasPictureHeight, QImage::Format_RGB32);
+        plain.fill(Qt::white);
+        QPainter p(&plain);
+        const QRectF rect(0, 0, kTasPictureWidth, kTasPictureHeight);
+        drawDiagram(p, rect, layout);
+        TasLayerOptions options = kWindowLayer;
+        options.legend = false;
+        drawDataSet(p, rect, layout, set, options);
+        const std::vector<QPolygonF> names = tasFieldNameAreas(p, layout);
+        p.end();
+        QImage withLegend = plain;
+        QPainter q(&withLegend);
+        drawLayerLegend(q, rect, rect, layout, set, dots);
+        q.end();
+        // The legend is where the pictures differ.
+        QRect legend;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (plain.pixel(x, y) != withLegend.pixel(x, y)) legend |= QRect(x, y, 1, 1);
+        QVERIFY(!legend.isEmpty());
+        for (const QPolygonF& name : names)
+            QVERIFY2(!name.boundingRect().intersects(QRectF(legend)),
+                     qPrintable(QString("layout %1: the legend covers a field name").arg(int(layout))));
+        for (const QPointF& d : dots) QVERIFY(!QRectF(legend).adjusted(-8, -8, 8, 8).contains(d));
+        // A line for each group drawn, none for the one beyond the frame.
+        const std::vector<TasLegendEntry> entries = legendEntries(layout, set, 10);
+        QCOMPARE(entries.size(), std::size_t(5));
+        QCOMPARE(entries[1].text, QString("B (2)"));
+    }
 }
 
 void TasDataSetTest::groupColumnPicked_data() {
