@@ -20,7 +20,6 @@
 #include <QRubberBand>
 #include <QWheelEvent>
 #include <QMouseEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QActionGroup>
 #include <QDialog>
@@ -741,10 +740,6 @@ void TasPlotWindow::wholeDiagramClick() {
 void TasPlotWindow::showLeftOutClick() {
     const TasDataSet* set = plot_.dataSet().get();
     if (!set) return;
-    if (plot_.hooks().showLeftOut) {
-        plot_.hooks().showLeftOut(this, *set, layout());
-        return;
-    }
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("dataSetLeftOut"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -22,7 +22,6 @@
 #include "tas_diagram.h"
 
 class QAction;
-class QKeyEvent;
 class QMenu;
 class QCheckBox;
 class QHBoxLayout;
@@ -131,13 +130,10 @@ struct TasPlotHooks {
     // the frame's top left and the window's size), read once and written each time a window is left.
     std::function<QString()> readPlace;
     std::function<void(const QString& place)> writePlace;
-    // Optional: shows the rows of a data set left out, with their reasons (tests script it); the default is
-    // a dialog of the diagram window.
-    std::function<void(QWidget* owner, const TasDataSet& set, TasLayout layout)> showLeftOut;
 };
 
-// The rows of a data set left out of a diagram as one text, a line per row ("row\tname\treason"), as the
-// list dialog copies it.
+// The rows of a data set left out of a diagram as one text, a line per row ("row\tline\tname\treason"
+// under a line of these headings), as the list dialog copies it.
 QString leftOutText(const TasDataSet& set, TasLayout layout);
 // The summary of a loaded set's rows left out, with the first few named and their reasons; empty when every
 // row gave a point inside the frame.

@@ -17,6 +17,9 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <QClipboard>
+#include <QDialog>
+#include <QTableWidget>
 #include <QtTest>
 #include <cstdio>
 #include <set>
@@ -178,6 +181,7 @@ private slots:
     void groupByFromTheMenu();
     void leftOutRowsAndReasons_data();
     void leftOutRowsAndReasons();
+    void leftOutListDialog();
     void summaryNamesTheFirstFew();
     void noProgressDialogOutlivesItsLoad();
     void windowResizesAndZooms();
@@ -942,6 +946,29 @@ void TasDataSetTest::leftOutRowsAndReasons() {
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], QString("Row\tLine\tName\tReason"));
     QCOMPARE(lines[1], QString("4\t5\tstops\tEnter crystal size!"));
+}
+
+// The window's list of rows left out: a row each, and Copy puts the same text on the clipboard.
+void TasDataSetTest::leftOutListDialog() {
+    QTemporaryDir dir;
+    Harness h;
+    h.points.count = 1;
+    h.points.silica[1] = 49;
+    h.points.totalAlkali[1] = 3.5;
+    h.plot->cmdPlotClick();
+    h.dataSetFile = writeFile(dir, "suites.csv", kSuites);
+    h.load();
+    QVERIFY(h.win()->findChild<QAction*>("actRowsLeftOut")->isEnabled());
+    h.trigger("actRowsLeftOut");
+    auto* dialog = h.win()->findChild<QDialog*>("dataSetLeftOut");
+    QVERIFY(dialog && dialog->isVisible());
+    auto* table = dialog->findChild<QTableWidget*>("leftOutTable");
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->item(1, 2)->text(), QString("fails"));
+    QVERIFY(table->item(1, 3)->text().startsWith("Calculate error: Overflow"));
+    dialog->findChild<QPushButton*>("cmdCopyLeftOut")->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), leftOutText(*h.plot->dataSet(), TasLayout::LeBas));
+    dialog->close();
 }
 
 // The summary names three rows and counts the rest.
