@@ -141,7 +141,7 @@ NumberLocale systemNumberLocale() {
 
 QString standardFileDialog(QWidget* parent, FileDialogKind kind, const QString& folder) {
     QFileDialog dialog(parent, kind == FileDialogKind::Save ? text::SaveTitle : text::OpenTitle, folder,
-                       text::FileFilter);
+                       kind == FileDialogKind::Save ? text::FileFilter : text::OpenFilters);
     dialog.setDefaultSuffix(text::DefaultSuffix);
     if (kind == FileDialogKind::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);

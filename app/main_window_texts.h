@@ -129,6 +129,9 @@ inline constexpr std::array<NormCaption, 19> NormCaptions = {{{"Label20", "Qz", 
 inline const QString SaveTitle = QStringLiteral("Save Velmora Data");
 inline const QString OpenTitle = QStringLiteral("Open Velmora Data");
 inline const QString FileFilter = QStringLiteral("Velmora data (*.txt)");
+// Open also finds the data sets it hands to the TAS diagram, and any file.
+inline const QString OpenFilters =
+    QStringLiteral("Velmora data (*.txt);;Data sets (*.csv *.tsv *.txt);;All files (*)");
 inline const QString DefaultSuffix = QStringLiteral("txt");
 inline const QString FileOpenError = QStringLiteral("File open error: ");
 inline const QString NotResultsFile = QStringLiteral(

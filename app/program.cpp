@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "about_box.h"
-#include "csv_reader.h"
 #include "main_window.h"
 #include "preferences_dialog.h"
 #include "print_dialog.h"
@@ -23,16 +22,12 @@ constexpr const char* kDataSetOffer =
     "set?";
 
 // A CSV file whose header names at least one oxide column.
+// A data set as the data-set reader finds one: a header naming analysis columns, below a title or a line of
+// commas, in UTF-8, an 8-bit code page or UTF-16.
 bool isDataSetFile(const QString& path) {
     std::FILE* in = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!in) return false;
-    bool found = false;
-    try {
-        cli::CsvReader reader(in, {}, 0);  // the delimiter as the header line shows it
-        std::vector<std::string> header;
-        found = reader.next(header) && hasOxideColumn(header);
-    } catch (const std::exception&) {
-    }
+    const bool found = isDataSet(in);
     std::fclose(in);
     return found;
 }
@@ -58,6 +53,8 @@ Program::Program(MainWindow& window) : window_(window) {
         if (auto* qt = dynamic_cast<QtInteraction*>(&window.interaction()))
             qt->setParentWidget(owner ? owner : &window);
     };
+    plotHooks.readPlace = [&window] { return window.settings().read(key::TasPlotPlace); };
+    plotHooks.writePlace = [&window](const QString& place) { window.settings().write(key::TasPlotPlace, place); };
     plot_ = std::make_unique<TasPlot>(calc.tas, window.tasCoxLayout(), window.interaction(), &window,
                                       std::move(plotHooks), calc.locale);
 

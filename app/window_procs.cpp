@@ -58,7 +58,14 @@ QString builtInHelpFile() {
     return QStringLiteral("qrc:/help/velmora.html");
 }
 
-void ShowHelp(QWidget* /*window*/, int command, int /*data*/, Interaction& ui) {
+namespace {
+// The room a window manager's frame takes around a window, at most, before the window is shown and its frame
+// known: borders and a title bar.
+constexpr int kFrameAllowance = 16;
+constexpr int kTitleAllowance = 48;
+}  // namespace
+
+void ShowHelp(QWidget* window, int command, int /*data*/, Interaction& ui) {
     if (command == kHelpQuit) {
         if (viewer()) viewer()->close();
         return;
@@ -84,7 +91,19 @@ void ShowHelp(QWidget* /*window*/, int command, int /*data*/, Interaction& ui) {
         QFont font = browser->font();
         font.setBold(false);
         browser->setFont(font);
-        browser->resize(660, 720);
+        // Within the free area of the screen that shows the window asking (a 768-pixel screen at 150 % has
+        // room for 512 pixels), a title bar's and border's room kept free, and centred on it.
+        QSize size(660, 720);
+        const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect free = screen->availableGeometry();
+            size = size.boundedTo(free.size() - QSize(kFrameAllowance, kTitleAllowance)).expandedTo(QSize(200, 150));
+            browser->resize(size);
+            browser->move(free.left() + (free.width() - size.width() - kFrameAllowance) / 2,
+                          free.top() + (free.height() - size.height() - kTitleAllowance) / 2);
+        } else {
+            browser->resize(size);
+        }
         viewer() = browser;
     }
     viewer()->setSource(helpUrl(file));

@@ -17,6 +17,7 @@ inline const QString AddWater = QStringLiteral("AddWater");
 inline const QString AutoSat = QStringLiteral("AutoSat");
 inline const QString AdjustFE = QStringLiteral("AdjustFE");
 inline const QString TasCox = QStringLiteral("TAS-Cox");
+inline const QString TasPlotPlace = QStringLiteral("TasPlotPlace");
 inline const QString DataPath = QStringLiteral("DataPath");
 inline const QString PrintPreviewSize = QStringLiteral("PrintPreviewSize");
 inline const QString FastPrint = QStringLiteral("FastPrint");

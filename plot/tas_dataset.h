@@ -29,6 +29,23 @@ struct TasDataGroup {
 // name taken for a group, say).
 inline constexpr std::size_t kTasMaxGroups = 256;
 
+// A row that gave no point on a diagram, and why.
+struct TasLeftOutRow {
+    enum Kind { Stopped, Failed, Beyond };
+    long row = 0;         // the data row's number (1: the first row under the header)
+    long line = 0;        // the file's line where the row starts
+    std::string name;     // the row's name (UTF-8)
+    std::string reason;   // one line: the message that ended the row, or where its point lies
+    Kind kind = Failed;
+    // Beyond: the point, and on which diagrams it falls beyond the frame.
+    TasXY point{0, 0};
+    bool beyondLeBas = false;
+    bool beyondCox = false;
+    bool leftOutOf(TasLayout layout) const {
+        return kind != Beyond || (layout == TasLayout::Cox ? beyondCox : beyondLeBas);
+    }
+};
+
 struct TasDataSet {
     std::string groupColumn;                  // empty: one group for every row
     // In the order their first row came; beyond kTasMaxGroups groups, one more (no name) holds the rows of
@@ -38,11 +55,23 @@ struct TasDataSet {
     long rows = 0;                            // rows read
     long stopped = 0;                         // rows whose calculation stopped with a message (no point)
     long failed = 0;                          // rows refused by the reader or whose calculation took its error exit
-    std::string firstProblem;                 // "row N: " and the first message of the first row left out
+    std::string firstProblem;                 // "row N: " and the reason of the first row left out
     // What the reader chose for the whole file (the header's line, a units row, the name column, conditions,
     // iron, rows without an analysis left out), each said once.
     std::vector<std::string> notes;
     TasBasis basis = TasBasis::VolatileFree;  // the basis of the points
+    // The columns the points can be grouped by (the user's own, the name and the setting), as the header
+    // writes them, in file order.
+    std::vector<std::string> columns;
+    // Beside columns, for a set whose points were kept: the number of groups a column's texts make when it
+    // would make a grouping (2 to 12, fewer than the points, no number among them), else 0.
+    std::vector<int> columnGroups;
+    bool groupPicked = false;  // groupColumn was picked from the values (TasDataSetOptions::groupByRepeats)
+    // The rows left out (stopped, failed, or beyond the frame of either diagram), in file order; at most
+    // kLeftOutKept of them, leftOutMore counts the rest.
+    static constexpr std::size_t kLeftOutKept = 10000;
+    std::vector<TasLeftOutRow> leftOut;
+    long leftOutMore = 0;
 
     std::size_t pointCount() const;
     bool grouped() const { return !groupColumn.empty(); }
@@ -60,6 +89,10 @@ struct TasDataSetOptions {
     std::string groupColumn;
     // Without a groupColumn: group by the first column that is not an input column (a suite, a locality).
     bool groupByFirstOtherColumn = false;
+    // Without a groupColumn: group by the column whose texts repeat into the fewest groups, 2 to 12 of them
+    // (a rock type, a suite, a locality); a column named so is taken before others. Only the reading that
+    // keeps its points picks so; the set says which column it took (groupPicked).
+    bool groupByRepeats = false;
     bool keepLabels = false;  // keep each row's name for a label beside its point
 };
 
@@ -72,6 +105,21 @@ struct TasNoOxideColumns : cli::CsvError {
 struct TasReadCancelled : std::exception {
     const char* what() const noexcept override { return "cancelled"; }
 };
+
+// Of columns with these numbers of groups (and names), the index of the one a reading with groupByRepeats
+// picks, or -1: 2 to 12 groups, fewer groups than points, no text a number; a name like a rock type,
+// group, suite or locality first, then the fewest groups, then the first.
+struct TasGroupCandidate {
+    std::string name;
+    std::size_t groups = 0;
+    std::size_t points = 0;
+    bool numeric = false;  // a text that is not blank reads as a number
+};
+long pickGroupColumn(const std::vector<TasGroupCandidate>& candidates);
+
+// The message that ended a row, on one line: the last one (for a calculation's error exit, with the
+// "Calculate error" notice before it), line breaks taken out.
+std::string leftOutReason(const std::vector<std::string>& messages);
 
 // Whether any cell of a header row names an oxide column.
 bool hasOxideColumn(const std::vector<std::string>& header);

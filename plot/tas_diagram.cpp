@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QTransform>
 #include <algorithm>
 #include <cstring>
 
@@ -182,7 +183,29 @@ QColor tasFieldColor(TasLayout layout, const char* fieldId) {
     return layout == TasLayout::Cox ? QColor(0xf1, 0xf1, 0xf1) : leBasFill(fieldId);
 }
 
-void drawDiagram(QPainter& painter, const QRectF& rect, TasLayout layout) {
+std::vector<QPolygonF> tasFieldNameAreas(const QPainter& painter, TasLayout layout) {
+    const TasLayoutData& data = tasLayoutData(layout);
+    const Style style = styleFor(layout);
+    const QFont font = pictureFont(painter, style.fieldFontPx, layout == TasLayout::LeBas);
+    const QFontMetricsF fm(font, painter.device());
+    std::vector<QPolygonF> areas;
+    for (const TasField& f : data.fields) {
+        // As drawCentredText sets them: lines of 0.92 of the font's height, each centred.
+        const QStringList lines = nameLines(f);
+        const qreal lineHeight = fm.height() * 0.92;
+        qreal width = 0;
+        for (const QString& l : lines) width = std::max(width, fm.horizontalAdvance(l));
+        const qreal height = lineHeight * (lines.size() - 1) + fm.height();
+        QTransform t;
+        t.translate(tasToPixel(layout, f.label.x, f.label.y, kTasPictureWidth, kTasPictureHeight).x(),
+                    tasToPixel(layout, f.label.x, f.label.y, kTasPictureWidth, kTasPictureHeight).y());
+        t.rotate(-f.angle);
+        areas.push_back(t.map(QPolygonF(QRectF(-width / 2, -height / 2, width, height))));
+    }
+    return areas;
+}
+
+void drawDiagram(QPainter& painter, const QRectF& rect, TasLayout layout, double detail) {
     const TasLayoutData& data = tasLayoutData(layout);
     const Style style = styleFor(layout);
     painter.save();
@@ -206,7 +229,7 @@ void drawDiagram(QPainter& painter, const QRectF& rect, TasLayout layout) {
     }
     painter.setBrush(Qt::NoBrush);
     for (const TasLine& line : data.lines) {
-        QPen pen(style.boundary, style.boundaryWidth);
+        QPen pen(style.boundary, style.boundaryWidth * detail);
         pen.setJoinStyle(Qt::RoundJoin);
         pen.setCapStyle(Qt::FlatCap);
         if (line.dashed) pen.setDashPattern({5.0, 3.0});
@@ -216,15 +239,15 @@ void drawDiagram(QPainter& painter, const QRectF& rect, TasLayout layout) {
     painter.restore();
 
     // Frame with ticks inside, numbers outside.
-    painter.setPen(QPen(style.frame, 1.0));
+    painter.setPen(QPen(style.frame, 1.0 * detail));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(frame);
-    const QFont tickFont = pictureFont(painter, 11.0, false);
+    const QFont tickFont = pictureFont(painter, 11.0 * detail, false);
     painter.setPen(style.axisText);
-    const qreal tick = 5;
+    const qreal tick = 5 * detail;
     for (double v : data.sio2.labels) {
         const qreal x = tasToPixel(layout, v, 0, kTasPictureWidth, kTasPictureHeight).x();
-        painter.setPen(QPen(style.frame, 1.0));
+        painter.setPen(QPen(style.frame, 1.0 * detail));
         painter.drawLine(QPointF(x, frame.bottom()), QPointF(x, frame.bottom() - tick));
         painter.drawLine(QPointF(x, frame.top()), QPointF(x, frame.top() + tick));
         painter.setPen(style.axisText);
@@ -232,7 +255,7 @@ void drawDiagram(QPainter& painter, const QRectF& rect, TasLayout layout) {
     }
     for (double v : data.alkali.labels) {
         const qreal y = tasToPixel(layout, 0, v, kTasPictureWidth, kTasPictureHeight).y();
-        painter.setPen(QPen(style.frame, 1.0));
+        painter.setPen(QPen(style.frame, 1.0 * detail));
         painter.drawLine(QPointF(frame.left(), y), QPointF(frame.left() + tick, y));
         painter.drawLine(QPointF(frame.right(), y), QPointF(frame.right() - tick, y));
         painter.setPen(style.axisText);
@@ -240,13 +263,13 @@ void drawDiagram(QPainter& painter, const QRectF& rect, TasLayout layout) {
         const qreal w = QFontMetricsF(tickFont, painter.device()).horizontalAdvance(text);
         drawCentredText(painter, QPointF(frame.left() - 4 - w / 2, y), 0, {text}, tickFont);
     }
-    const QFont titleFont = pictureFont(painter, 12.0, true);
+    const QFont titleFont = pictureFont(painter, 12.0 * detail, true);
     drawCentredText(painter, QPointF(frame.center().x(), frame.bottom() + 28), 0,
                     {QString::fromUtf8(data.sio2.title)}, titleFont, true);
     drawCentredText(painter, QPointF(frame.left() - 30, frame.center().y()), 90,
                     {QString::fromUtf8(data.alkali.title)}, titleFont, true);
 
-    const QFont nameFont = pictureFont(painter, style.fieldFontPx, layout == TasLayout::LeBas);
+    const QFont nameFont = pictureFont(painter, style.fieldFontPx * detail, layout == TasLayout::LeBas);
     painter.setPen(style.fieldName);
     for (const TasField& f : data.fields) {
         const QPointF at = tasToPixel(layout, f.label.x, f.label.y, kTasPictureWidth, kTasPictureHeight);

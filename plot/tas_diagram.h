@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QRgb>
 #include <QString>
@@ -55,8 +56,14 @@ QColor tasFieldColor(TasLayout layout, const char* fieldId);
 // The font of the picture's texts, sized in pixels of the 560 x 432 picture whatever the device's resolution.
 QFont tasPictureFont(const QPainter& painter, qreal pixels, bool bold);
 
+// Where the diagram writes its field names: one turned rectangle per name, in pixels of the 560 x 432
+// picture, for the painter's device (its resolution sets the font's metrics).
+std::vector<QPolygonF> tasFieldNameAreas(const QPainter& painter, TasLayout layout);
+
 // The diagram alone: fields, boundaries, field names, axes with tick labels and titles, scaled into rect.
-void drawDiagram(QPainter& painter, const QRectF& rect, TasLayout layout);
+// `detail` scales the lines' widths, the ticks and the texts (not the geometry): a zoomed view passes the
+// inverse of its zoom, so that lines and names keep their size on screen.
+void drawDiagram(QPainter& painter, const QRectF& rect, TasLayout layout, double detail = 1.0);
 // Dots over whatever the painter already shows, scaled into rect like the diagram.
 void drawMarks(QPainter& painter, const QRectF& rect, const std::vector<TasMark>& marks);
 // The diagram with the given dots.

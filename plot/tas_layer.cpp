@@ -107,8 +107,11 @@ void pictureTransform(QPainter& painter, const QRectF& rect) {
     painter.scale(rect.width() / kTasPictureWidth, rect.height() / kTasPictureHeight);
 }
 
-QPen outlinePen(const QColor& fill, double size) {
-    QPen pen(fill.lightness() < 60 ? QColor(0x80, 0x80, 0x80) : fill.darker(170), std::max(0.35, size * 0.1));
+// `detail` scales the thinnest outline with the marker in a zoomed view, where the size given is the
+// picture's size divided by the zoom.
+QPen outlinePen(const QColor& fill, double size, double detail = 1.0) {
+    QPen pen(fill.lightness() < 60 ? QColor(0x80, 0x80, 0x80) : fill.darker(170),
+             std::max(0.35 * detail, size * 0.1));
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
 }
@@ -116,7 +119,7 @@ QPen outlinePen(const QColor& fill, double size) {
 // On an image, one marker drawn once and copied to every point: a path of a hundred thousand outlined shapes
 // would take the rasteriser a minute. The copies sit on whole device pixels, a shift of at most half a pixel.
 // The sprite of a marker of diameter `size` under the device transform t (a scale), its centre at side / 2.
-QImage markerSprite(const QTransform& t, const GroupStyle& style, double size) {
+QImage markerSprite(const QTransform& t, const GroupStyle& style, double size, double detail) {
     const double scale = std::max(std::fabs(t.m11()), std::fabs(t.m22()));
     const int side = static_cast<int>(std::ceil(size * 1.6 * scale)) + 4;
     QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -127,7 +130,7 @@ QImage markerSprite(const QTransform& t, const GroupStyle& style, double size) {
     sp.scale(t.m11(), t.m22());
     QPainterPath path;
     addMarker(path, style.shape, QPointF(0, 0), size);
-    sp.setPen(outlinePen(style.color, size));
+    sp.setPen(outlinePen(style.color, size, detail));
     sp.setBrush(style.color);
     sp.drawPath(path);
     sp.end();
@@ -137,11 +140,11 @@ QImage markerSprite(const QTransform& t, const GroupStyle& style, double size) {
 // Markers of one group as paths of at most perPath markers each. Positions are kept to a hundredth of a
 // picture pixel (a few micrometres on paper), which keeps the numbers of an SVG or PDF file short.
 void drawGroupMarkers(QPainter& painter, const std::vector<QPointF>& at, const GroupStyle& style, double size,
-                      std::size_t perPath) {
+                      std::size_t perPath, double detail) {
     if (at.empty()) return;
     auto hundredths = [](double v) { return std::round(v * 100) / 100; };
     size = hundredths(size);
-    painter.setPen(outlinePen(style.color, size));
+    painter.setPen(outlinePen(style.color, size, detail));
     painter.setBrush(style.color);
     for (std::size_t first = 0; first < at.size(); first += perPath) {
         QPainterPath path;
@@ -246,24 +249,44 @@ private:
     std::vector<std::uint32_t> count_;
 };
 
-// The corner of the frame where the legend covers fewest points; ties go top left, top right, bottom right,
-// bottom left.
-QRectF legendBox(const QRectF& frame, const QSizeF& size, const Density& density) {
+// Where the legend covers fewest points, field names and other marks inside the frame: the corners first
+// (top left, top right, bottom right, bottom left), then places along the frame's edges. A name or a mark
+// covered counts as much as a twentieth of the points, and at least as one point.
+QRectF legendBox(const QRectF& frame, const QSizeF& size, const Density& density, const std::vector<QRectF>& avoid,
+                 std::size_t points) {
     const double inset = 6;
-    const std::array<QRectF, 4> corners = {
-        QRectF(QPointF(frame.left() + inset, frame.top() + inset), size),
-        QRectF(QPointF(frame.right() - inset - size.width(), frame.top() + inset), size),
-        QRectF(QPointF(frame.right() - inset - size.width(), frame.bottom() - inset - size.height()), size),
-        QRectF(QPointF(frame.left() + inset, frame.bottom() - inset - size.height()), size)};
-    std::size_t best = 0, bestCount = SIZE_MAX;
-    for (std::size_t c = 0; c < corners.size(); ++c) {
-        const std::size_t n = density.within(corners[c].adjusted(-4, -4, 4, 4));
-        if (n < bestCount) {
+    const double left = frame.left() + inset, right = frame.right() - inset - size.width();
+    const double top = frame.top() + inset, bottom = frame.bottom() - inset - size.height();
+    std::vector<QRectF> places = {QRectF(QPointF(left, top), size), QRectF(QPointF(right, top), size),
+                                  QRectF(QPointF(right, bottom), size), QRectF(QPointF(left, bottom), size)};
+    constexpr double kStep = 12;
+    for (double x = left + kStep; x < right; x += kStep) {
+        places.emplace_back(QPointF(x, top), size);
+        places.emplace_back(QPointF(x, bottom), size);
+    }
+    for (double y = top + kStep; y < bottom; y += kStep) {
+        places.emplace_back(QPointF(left, y), size);
+        places.emplace_back(QPointF(right, y), size);
+    }
+    const std::size_t weight = 1 + points / 20;
+    std::size_t best = 0, bestCost = SIZE_MAX;
+    for (std::size_t c = 0; c < places.size(); ++c) {
+        const QRectF box = places[c].adjusted(-4, -4, 4, 4);
+        std::size_t cost = density.within(box);
+        for (const QRectF& a : avoid)
+            if (a.intersects(box)) cost += weight;
+        if (cost < bestCost) {
             best = c;
-            bestCount = n;
+            bestCost = cost;
         }
     }
-    return corners[best];
+    return places[best];
+}
+
+std::vector<QRectF> fieldNameBoxes(const QPainter& painter, TasLayout layout) {
+    std::vector<QRectF> boxes;
+    for (const QPolygonF& area : tasFieldNameAreas(painter, layout)) boxes.push_back(area.boundingRect());
+    return boxes;
 }
 
 }  // namespace
@@ -309,19 +332,21 @@ std::vector<TasLegendEntry> largestGroupsLegend(const TasDataSet& set, const std
                      [&](std::size_t a, std::size_t b) { return count(a) > count(b); });
     const std::size_t shown = std::min(kept, maxGroups > 0 ? maxGroups - 1 : 0);
     std::vector<TasLegendEntry> entries;
-    std::size_t restPoints = count(kept);
+    std::size_t restPoints = count(kept), restGroups = set.otherGroups;
     for (std::size_t k = 0; k < kept; ++k) {
         const std::size_t i = order[k];
+        if (count(i) == 0) continue;  // no point drawn: no line (they sort last)
         if (k < shown) {
             const QString name = set.groups[i].name.empty() ? QStringLiteral("(blank)")
                                                             : shortened(figureText(set.groups[i].name));
             entries.push_back({name + QStringLiteral(" (%1)").arg(count(i)), groupStyle(i), true});
         } else {
+            ++restGroups;
             restPoints += count(i);
         }
     }
     entries.push_back(
-        {QStringLiteral("%1 more groups (%2)").arg(kept - shown + set.otherGroups).arg(restPoints),
+        {QStringLiteral("%1 more groups (%2)").arg(restGroups).arg(restPoints),
          {},
          false});
     return entries;
@@ -334,12 +359,15 @@ std::vector<TasLegendEntry> legendEntries(const TasDataSet& set, const std::vect
     std::vector<TasLegendEntry> entries;
     if (!set.grouped()) return entries;
     if (set.otherGroups > 0 && !set.groups.empty()) return largestGroupsLegend(set, inside, maxGroups);
-    const std::size_t n = set.groups.size();
+    // A group none of whose points is drawn has no line: the legend is a key to what the picture shows.
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < set.groups.size(); ++i) n += i < inside.size() && inside[i] > 0 ? 1 : 0;
     const std::size_t shown = n <= maxGroups ? n : (maxGroups > 0 ? maxGroups - 1 : 0);
-    std::size_t restGroups = 0, restPoints = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t restGroups = 0, restPoints = 0, listed = 0;
+    for (std::size_t i = 0; i < set.groups.size(); ++i) {
         const std::size_t count = i < inside.size() ? inside[i] : 0;
-        if (i < shown) {
+        if (count == 0) continue;
+        if (listed++ < shown) {
             const QString name = set.groups[i].name.empty() ? QStringLiteral("(blank)")
                                                             : shortened(figureText(set.groups[i].name));
             entries.push_back({name + QStringLiteral(" (%1)").arg(count), groupStyle(i), true});
@@ -402,7 +430,7 @@ struct TasPointLayer::Impl {
 
     void sprite(std::size_t group, const QPointF& p) {
         QImage& s = sprites[group >= kTasMaxGroups ? sprites.size() - 1 : group % (sprites.size() - 1)];
-        if (s.isNull()) s = markerSprite(toDevice, groupStyle(group), size);
+        if (s.isNull()) s = markerSprite(toDevice, groupStyle(group), size, options.detail);
         if (!deviceSet) {
             painter.setWorldTransform(deviceWorld);
             deviceSet = true;
@@ -552,7 +580,7 @@ void TasPointLayer::finish(const TasDataSet& set) {
     const std::size_t perPath =
         d.mode == Impl::Mode::VectorFile ? Impl::kVectorPerPath : Impl::kPreviewPerPath;
     for (std::size_t g = 0; g < d.kept.size(); ++g)
-        drawGroupMarkers(painter, d.kept[g], groupStyle(g), d.size, perPath);
+        drawGroupMarkers(painter, d.kept[g], groupStyle(g), d.size, perPath, d.options.detail);
 
     if (!d.labels.empty()) {
         const QFont font = tasPictureFont(painter, kLabelFontPx, false);
@@ -569,7 +597,8 @@ void TasPointLayer::finish(const TasDataSet& set) {
         const QRectF frame = pictureFrame(d.layout);
         const Legend legend = layOutLegend(painter, set, d.insideOf, frame.height(),
                                            d.options.basisNote ? tasBasisNote(set, d.beyond) : QString());
-        drawLegend(painter, legend, legendBox(frame, legend.size, d.density));
+        drawLegend(painter, legend,
+                   legendBox(frame, legend.size, d.density, fieldNameBoxes(painter, d.layout), d.inside));
     }
     painter.restore();
     d.open = false;
@@ -608,8 +637,57 @@ QString tasBasisNote(const TasDataSet& set, std::size_t beyond) {
 void draw(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet* set,
           const std::vector<TasMark>& marks) {
     drawDiagram(painter, rect, layout);
-    if (set) drawDataSet(painter, rect, layout, *set, kWindowLayer);
+    TasLayerOptions points = kWindowLayer;
+    points.legend = false;
+    if (set) drawDataSet(painter, rect, layout, *set, points);
     drawMarks(painter, rect, marks);
+    // Last: nothing covers the legend.
+    if (set) {
+        std::vector<QPointF> dots;
+        for (const TasMark& m : marks) dots.push_back(m.pos);
+        drawLayerLegend(painter, rect, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), layout, *set, dots);
+    }
+}
+
+void drawLayerLegend(QPainter& painter, const QRectF& rect, const QRectF& view, TasLayout layout,
+                     const TasDataSet& set, const std::vector<QPointF>& dots, const QMarginsF& margins) {
+    if (set.groups.empty() || view.isEmpty()) return;
+    // The legend is laid out on a 560 x 432 picture over rect, whatever part of the diagram the view shows:
+    // it keeps its size on screen while the view zooms.
+    const double s = kTasPictureWidth / view.width();
+    auto onScreen = [&](const QPointF& p) { return (p - view.topLeft()) * s; };
+    const QRectF screen = QRectF(0, 0, kTasPictureWidth, kTasPictureHeight) - margins;
+    const QRectF wholeFrame = pictureFrame(layout);
+    const QRectF frame = QRectF(onScreen(wholeFrame.topLeft()), onScreen(wholeFrame.bottomRight())) & screen;
+    if (frame.width() < 40 || frame.height() < 30) return;
+    Density density;
+    std::vector<std::size_t> inside(set.groups.size(), 0);
+    std::size_t beyond = 0, shown = 0;
+    for (std::size_t g = 0; g < set.groups.size(); ++g)
+        for (const TasXY& p : set.groups[g].points) {
+            if (!insideTasFrame(layout, p)) {
+                ++beyond;
+                continue;
+            }
+            ++inside[g];
+            const QPointF at = onScreen(tasToPixel(layout, p.x, p.y, kTasPictureWidth, kTasPictureHeight));
+            if (screen.contains(at)) {
+                density.add(at);
+                ++shown;
+            }
+        }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    pictureTransform(painter, rect);
+    std::vector<QRectF> avoid;
+    for (const QRectF& b : fieldNameBoxes(painter, layout))
+        avoid.emplace_back(onScreen(b.topLeft()), onScreen(b.bottomRight()));
+    // A numbered dot is 16 pixels wide, its number a little beyond it.
+    for (const QPointF& d : dots) avoid.push_back(QRectF(onScreen(d) - QPointF(10, 10), QSizeF(20, 20)));
+    const Legend legend = layOutLegend(painter, set, inside, frame.height(), tasBasisNote(set, beyond));
+    drawLegend(painter, legend, legendBox(frame, legend.size, density, avoid, shown));
+    painter.restore();
 }
 
 QString tasCitation(TasLayout layout) {

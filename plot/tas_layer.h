@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QColor>
+#include <QMarginsF>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 #include <cstddef>
@@ -38,6 +40,9 @@ struct TasLayerOptions {
     // The basis of the points and the number beyond the frame as the legend's last line (the window's layer,
     // which has no caption of its own).
     bool basisNote = false;
+    // Scales the markers' thinnest outline: a zoomed view gives the inverse of its zoom, with markerSize
+    // divided by it, so that markers keep their look on screen.
+    double detail = 1.0;
 };
 
 // The window's data-set layer: it has no caption of its own, so its legend carries the basis note.
@@ -97,9 +102,19 @@ private:
 void drawDataSet(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet& set,
                  const TasLayerOptions& options);
 
-// The window's picture: the diagram, the data set (none when null) under the numbered dots, and the dots.
+// The window's picture: the diagram, the data set (none when null) under the numbered dots, the dots, and the
+// layer's legend over them.
 void draw(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet* set,
           const std::vector<TasMark>& marks);
+
+// The window layer's legend (with its basis note) over a view of the picture: `view` is the part of the
+// 560 x 432 picture shown in rect (the whole of it when not zoomed); the legend keeps its size on screen. It is
+// placed where it covers the fewest points shown, field names and the numbered dots (centres in picture
+// pixels), and is drawn over everything.
+// `margins` (in pixels of the 560 x 432 picture over rect) are kept free along rect's edges: a zoomed view's
+// own scales stand there.
+void drawLayerLegend(QPainter& painter, const QRectF& rect, const QRectF& view, TasLayout layout,
+                     const TasDataSet& set, const std::vector<QPointF>& dots, const QMarginsF& margins = {});
 
 // A figure: the diagram, the data set, and a caption with the diagram's citation and the number of points.
 inline constexpr int kTasCaptionHeight = 22;

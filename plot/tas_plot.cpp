@@ -1,21 +1,37 @@
 #include "tas_plot.h"
 
+#include <cctype>
+
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QMenu>
+#include <QKeySequence>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProgressDialog>
+#include <QRubberBand>
+#include <QWheelEvent>
+#include <QMouseEvent>
+#include <QLabel>
+#include <QActionGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -69,6 +85,52 @@ std::string lower(std::string s) {
 
 void processPendingEvents() {
     QCoreApplication::processEvents();
+}
+
+// Holds the picture in the middle of whatever room the window gives it, in the picture's proportions, so that
+// the diagram grows with the window and is never stretched.
+class PictureFrame : public QWidget {
+public:
+    explicit PictureFrame(QWidget* parent) : QWidget(parent) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    void setPicture(QWidget* picture) { picture_ = picture; }
+    QSize sizeHint() const override { return {kTasPictureWidth, kTasPictureHeight}; }
+    QSize minimumSizeHint() const override { return {kTasPictureWidth / 2, kTasPictureHeight / 2}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (!picture_) return;
+        const int w = std::min(width(), height() * kTasPictureWidth / kTasPictureHeight);
+        const int h = w * kTasPictureHeight / kTasPictureWidth;
+        picture_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    }
+
+private:
+    QWidget* picture_ = nullptr;
+};
+
+// A file that is not text, by the data-set reader's own rule, so that the window refuses it in the same words
+// as every other front end.
+bool binaryFile(std::FILE* in) {
+    bool notText = false;
+    try {
+        cli::CsvReader reader(in, {}, ',');
+        std::vector<std::string> cells;
+        reader.next(cells);
+    } catch (const cli::NotTextError&) {
+        notText = true;
+    } catch (const cli::CsvError&) {
+    }
+    std::rewind(in);
+    return notText;
+}
+
+void giveMemoryBack() {
+#ifdef __GLIBC__
+    // A set freed in pieces of a worker thread's arena stays with the process unless the allocator is asked.
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace
@@ -134,7 +196,8 @@ ColorRange parseColorRange(const std::string& answer, const NumberLocale& locale
 
 TasPicture::TasPicture(TasLayout layout, QWidget* parent) : QWidget(parent), layout_(layout) {
     setObjectName(QStringLiteral("Picture1"));
-    setFixedSize(kTasPictureWidth, kTasPictureHeight);
+    resize(kTasPictureWidth, kTasPictureHeight);
+    setMinimumSize(kTasPictureWidth / 2, kTasPictureHeight / 2);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -176,25 +239,172 @@ QImage TasPicture::toImage(qreal scale) const {
     return image;
 }
 
+QRectF TasPicture::pictureRect() const {
+    const double s = width() / view_.width();
+    return QRectF(-view_.topLeft() * s, QSizeF(kTasPictureWidth * s, kTasPictureHeight * s));
+}
+
+QPointF TasPicture::toWidget(const QPointF& p) const {
+    const QRectF r = pictureRect();
+    return r.topLeft() + p * (r.width() / kTasPictureWidth);
+}
+
+QPointF TasPicture::toPicture(const QPointF& w) const {
+    const QRectF r = pictureRect();
+    return (w - r.topLeft()) * (kTasPictureWidth / r.width());
+}
+
+void TasPicture::setView(const QRectF& area) {
+    const QRectF whole = wholePicture();
+    QRectF v = area.normalized();
+    if (!dataSet_ || v.isEmpty()) v = whole;
+    // The picture's proportions, at most the whole picture, at least a 64th of it.
+    const double aspect = double(kTasPictureHeight) / kTasPictureWidth;
+    double w = std::clamp(std::max(v.width(), v.height() / aspect), whole.width() / 64, whole.width());
+    const QPointF c = v.center();
+    v = QRectF(c.x() - w / 2, c.y() - w * aspect / 2, w, w * aspect);
+    v.moveLeft(std::clamp(v.left(), 0.0, whole.width() - v.width()));
+    v.moveTop(std::clamp(v.top(), 0.0, whole.height() - v.height()));
+    if (std::fabs(v.width() - whole.width()) < 1e-9) v = whole;
+    if (v == view_) return;
+    view_ = v;
+    diagram_ = QPixmap();
+    update();
+    if (viewChanged) viewChanged();
+}
+
 void TasPicture::paintEvent(QPaintEvent*) {
     const qreal dpr = devicePixelRatioF();
-    if (diagram_.isNull() || !qFuzzyCompare(diagram_.devicePixelRatio(), dpr)) {
-        diagram_ = QPixmap(QSize(qRound(kTasPictureWidth * dpr), qRound(kTasPictureHeight * dpr)));
+    const QRectF rect = pictureRect();
+    // Markers and dots keep their size on screen when zoomed: they grow with the window, not the view.
+    const double zoom = kTasPictureWidth / view_.width();
+    if (diagram_.isNull() || !qFuzzyCompare(diagram_.devicePixelRatio(), dpr) ||
+        diagram_.size() != QSize(qRound(width() * dpr), qRound(height() * dpr))) {
+        diagram_ = QPixmap(QSize(qRound(width() * dpr), qRound(height() * dpr)));
         diagram_.setDevicePixelRatio(dpr);
+        diagram_.fill(Qt::white);
         QPainter p(&diagram_);
-        drawDiagram(p, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), layout_);
-        if (dataSet_)
-            drawDataSet(p, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), layout_, *dataSet_,
-                        kWindowLayer);
+        p.setClipRect(QRectF(0, 0, width(), height()));
+        drawDiagram(p, rect, layout_, 1.0 / zoom);
+        if (dataSet_) {
+            TasLayerOptions points = kWindowLayer;
+            points.legend = false;
+            std::size_t inside = 0;
+            for (const TasDataGroup& g : dataSet_->groups) inside += pointsInsideFrame(layout_, g);
+            points.markerSize = defaultMarkerSize(inside) / zoom;
+            points.detail = 1.0 / zoom;
+            drawDataSet(p, rect, layout_, *dataSet_, points);
+        }
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, diagram_);
-    drawMarks(painter, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), marks_);
+    const double k = width() / double(kTasPictureWidth);  // the window's own scale
+    std::vector<TasMark> marks = marks_;
+    for (TasMark& m : marks) m.pos = toWidget(m.pos) / k;
+    drawMarks(painter, QRectF(0, 0, width(), height()), marks);
+    if (zoomed()) drawViewScales(painter);
+    if (dataSet_) {
+        std::vector<QPointF> dots;
+        for (const TasMark& m : marks_) dots.push_back(m.pos);
+        // Clear of the view's own scales when zoomed.
+        drawLayerLegend(painter, QRectF(0, 0, width(), height()), view_, layout_, *dataSet_, dots,
+                        zoomed() ? QMarginsF(34, 22, 0, 30) : QMarginsF());
+    }
+}
+
+void TasPicture::drawViewScales(QPainter& painter) const {
+    // A zoomed view has lost the diagram's axes: its own scales run along its lower and left edges, with
+    // round steps for the range shown.
+    const QPointF o = tasToPixel(layout_, 0, 0, kTasPictureWidth, kTasPictureHeight);
+    const QPointF u = tasToPixel(layout_, 1, 1, kTasPictureWidth, kTasPictureHeight) - o;
+    const QPointF a = toPicture(QPointF(0, height())), b = toPicture(QPointF(width(), 0));
+    const double si0 = (a.x() - o.x()) / u.x(), si1 = (b.x() - o.x()) / u.x();
+    const double alk0 = (a.y() - o.y()) / u.y(), alk1 = (b.y() - o.y()) / u.y();
+    auto step = [](double range) {
+        for (double s : {0.05, 0.1, 0.2, 0.5, 1.0, 2.0, 4.0, 5.0, 10.0})
+            if (range / s <= 8) return s;
+        return 20.0;
+    };
+    const double k = width() / double(kTasPictureWidth);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    QFont font = tasPictureFont(painter, 10 * k, false);
+    painter.setFont(font);
+    const QFontMetricsF fm(font, painter.device());
+    auto label = [&](const QPointF& at, const QString& text, bool centred) {
+        const double w = fm.horizontalAdvance(text);
+        const QRectF box(centred ? at.x() - w / 2 - 2 : at.x(), at.y() - fm.ascent() - 1, w + 4, fm.height() + 2);
+        painter.fillRect(box, QColor(255, 255, 255, 220));
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(box.left() + 2, at.y()), text);
+    };
+    const double sStep = step(si1 - si0);
+    for (double v = std::ceil(si0 / sStep) * sStep; v <= si1; v += sStep) {
+        const double x = toWidget(o + QPointF(u.x() * v, 0)).x();
+        painter.setPen(QPen(Qt::black, k));
+        painter.drawLine(QPointF(x, height()), QPointF(x, height() - 6 * k));
+        label(QPointF(x, height() - 8 * k), QLocale().toString(v, 'g', 4), true);
+    }
+    const double aStep = step(alk1 - alk0);
+    for (double v = std::ceil(alk0 / aStep) * aStep; v <= alk1; v += aStep) {
+        const double y = toWidget(o + QPointF(0, u.y() * v)).y();
+        painter.setPen(QPen(Qt::black, k));
+        painter.drawLine(QPointF(0, y), QPointF(6 * k, y));
+        label(QPointF(8 * k, y + fm.ascent() / 2 - 1), QLocale().toString(v, 'g', 4), false);
+    }
+    label(QPointF(width() - fm.horizontalAdvance(tas_text::kSilicaAxis) - 8 * k, height() - 8 * k - fm.height() - 2),
+          tas_text::kSilicaAxis, false);
+    label(QPointF(8 * k, fm.ascent() + 4 * k), tas_text::kAlkaliAxis, false);
+    painter.restore();
+}
+
+void TasPicture::wheelEvent(QWheelEvent* event) {
+    if (!dataSet_ || event->angleDelta().y() == 0) return QWidget::wheelEvent(event);
+    // A notch forward shows a fifth less of the picture, around the point under the pointer.
+    const double f = std::pow(0.8, event->angleDelta().y() / 120.0);
+    const QPointF at = toPicture(event->position());
+    setView(QRectF(at - (at - view_.topLeft()) * f, view_.size() * f));
+    event->accept();
+}
+
+void TasPicture::mousePressEvent(QMouseEvent* event) {
+    if (!dataSet_ || event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    bandFrom_ = event->position().toPoint();
+    if (!band_) band_ = new QRubberBand(QRubberBand::Rectangle, this);
+    band_->setGeometry(QRect(bandFrom_, QSize()));
+    band_->show();
+}
+
+void TasPicture::mouseMoveEvent(QMouseEvent* event) {
+    if (!band_ || !band_->isVisible()) return QWidget::mouseMoveEvent(event);
+    band_->setGeometry(QRect(bandFrom_, event->position().toPoint()).normalized());
+}
+
+void TasPicture::mouseReleaseEvent(QMouseEvent* event) {
+    if (!band_ || !band_->isVisible() || event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    band_->hide();
+    const QRect r = QRect(bandFrom_, event->position().toPoint()).normalized();
+    // A click, or a drag of a few pixels, is no rectangle.
+    if (r.width() < 6 || r.height() < 6) return;
+    setView(QRectF(toPicture(r.topLeft()), toPicture(r.bottomRight())));
+}
+
+void TasPicture::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!dataSet_) return QWidget::mouseDoubleClickEvent(event);
+    setView(wholePicture());
 }
 
 void TasPicture::setDataSet(std::shared_ptr<const TasDataSet> set) {
+    const bool same = set == dataSet_;
     dataSet_ = std::move(set);
     diagram_ = QPixmap();  // the layer is part of the cached picture
+    // Another set is looked at as a whole first.
+    if (!same && view_ != wholePicture()) {
+        view_ = wholePicture();
+        if (viewChanged) viewChanged();
+    }
     update();
 }
 
@@ -206,7 +416,9 @@ TasPlotWindow::TasPlotWindow(TasPlot& plot, TasLayout layout) : QWidget(nullptr,
     setWindowTitle(cox ? tas_text::kCaptionCox : tas_text::kCaptionLeBas);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    picture_ = new TasPicture(layout, this);
+    auto* frame = new PictureFrame(this);
+    picture_ = new TasPicture(layout, frame);
+    frame->setPicture(picture_);
     chkCox_ = new QCheckBox(tas_text::kCoxBox, this);
     chkCox_->setObjectName(QStringLiteral("chkCox"));
     chkCox_->setChecked(cox);
@@ -232,10 +444,9 @@ TasPlotWindow::TasPlotWindow(TasPlot& plot, TasLayout layout) : QWidget(nullptr,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(6);
-    column->addWidget(picture_);
+    column->addWidget(frame, 1);
     column->addLayout(row);
     addDataSetControls(row);
-    column->setSizeConstraint(QLayout::SetFixedSize);
 
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("Timer1"));
@@ -454,16 +665,139 @@ void TasPlotWindow::addDataSetControls(QHBoxLayout* row) {
     cmdDataSet_->setMenu(menu);
     // Beside "Save Image...", the other button that works on the whole picture.
     row->insertWidget(row->indexOf(cmdSaveImage_), cmdDataSet_);
-    // The row is now wider than the picture: the picture sits in the middle above it.
-    if (QLayout* column = QWidget::layout()) column->setAlignment(picture_, Qt::AlignHCenter);
+    menu->addSeparator();
+    groupMenu_ = menu->addMenu(tas_text::kGroupBy);
+    groupMenu_->setObjectName(QStringLiteral("mnuGroupBy"));
+    leftOutAction_ = menu->addAction(tas_text::kRowsLeftOut);
+    leftOutAction_->setObjectName(QStringLiteral("actRowsLeftOut"));
+    wholeAction_ = menu->addAction(tas_text::kWholeDiagram);
+    wholeAction_->setObjectName(QStringLiteral("actWholeDiagram"));
+    wholeAction_->setShortcut(QKeySequence(Qt::Key_Escape));
+    wholeAction_->setShortcutContext(Qt::WindowShortcut);
+    addAction(wholeAction_);
     QObject::connect(load, &QAction::triggered, this, [this] { loadDataSetClick(); });
     QObject::connect(clearDataSetAction_, &QAction::triggered, this, [this] { clearDataSetClick(); });
+    QObject::connect(leftOutAction_, &QAction::triggered, this, [this] { showLeftOutClick(); });
+    QObject::connect(wholeAction_, &QAction::triggered, this, [this] { wholeDiagramClick(); });
+    picture_->viewChanged = [this] { wholeAction_->setEnabled(picture_->zoomed()); };
     showDataSet();
 }
 
 void TasPlotWindow::showDataSet() {
     picture_->setDataSet(plot_.dataSet());
-    if (clearDataSetAction_) clearDataSetAction_->setEnabled(plot_.dataSet() != nullptr);
+    const bool any = plot_.dataSet() != nullptr;
+    if (clearDataSetAction_) clearDataSetAction_->setEnabled(any);
+    picture_->setToolTip(any ? tas_text::kZoomTip : QString());
+    if (wholeAction_) wholeAction_->setEnabled(picture_->zoomed());
+    fillGroupMenu();
+    if (leftOutAction_) {
+        const TasDataSet* set = plot_.dataSet().get();
+        leftOutAction_->setEnabled(set && std::any_of(set->leftOut.begin(), set->leftOut.end(),
+                                                      [this](const TasLeftOutRow& r) { return r.leftOutOf(layout()); }));
+    }
+}
+
+void TasPlotWindow::fillGroupMenu() {
+    if (!groupMenu_) return;
+    groupMenu_->clear();
+    const TasDataSet* set = plot_.dataSet().get();
+    groupMenu_->setEnabled(set != nullptr);
+    if (!set) return;
+    auto* choices = new QActionGroup(groupMenu_);
+    auto add = [&](const QString& text, const std::string& column, QMenu* into = nullptr) {
+        QAction* a = (into ? into : groupMenu_)->addAction(text);
+        a->setCheckable(true);
+        a->setChecked(set->groupColumn == column);
+        choices->addAction(a);
+        QObject::connect(a, &QAction::triggered, this, [this, column] { groupBy(column); });
+    };
+    add(tas_text::kGroupNone, std::string());
+    groupMenu_->addSeparator();
+    // A compilation has hundreds of columns: those whose texts make a grouping come first, the rest (all of
+    // them, when there are few) in a menu of their own.
+    constexpr std::size_t kFlat = 20;
+    QMenu* others = nullptr;
+    for (std::size_t i = 0; i < set->columns.size(); ++i) {
+        const std::string& c = set->columns[i];
+        const bool grouping = i < set->columnGroups.size() && set->columnGroups[i] > 0;
+        // An ampersand in a column's name is shown, not taken as the key of the item.
+        const QString text = figureText(c).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        if (grouping || set->columns.size() <= kFlat || c == set->groupColumn) {
+            add(text, c, groupMenu_);
+            continue;
+        }
+        if (!others) {
+            others = new QMenu(tas_text::kOtherColumns, groupMenu_);
+            others->setObjectName(QStringLiteral("mnuOtherColumns"));
+        }
+        add(text, c, others);
+    }
+    if (others) {
+        groupMenu_->addSeparator();
+        groupMenu_->addMenu(others);
+    }
+}
+
+void TasPlotWindow::groupBy(const std::string& column) {
+    const QString file = plot_.dataSetFile();
+    if (file.isEmpty() || job_) return;
+    plot_.setGroupChoice(file, column);
+    loadDataSet(file);
+}
+
+void TasPlotWindow::wholeDiagramClick() {
+    picture_->setView(TasPicture::wholePicture());
+}
+
+void TasPlotWindow::showLeftOutClick() {
+    const TasDataSet* set = plot_.dataSet().get();
+    if (!set) return;
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("dataSetLeftOut"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(tas_text::kRowsLeftOutTitle);
+    auto* table = new QTableWidget(dialog);
+    table->setObjectName(QStringLiteral("leftOutTable"));
+    table->setColumnCount(4);
+    table->setHorizontalHeaderLabels({tas_text::kColumnRow, tas_text::kColumnLine, tas_text::kColumnName,
+                                      tas_text::kColumnReason});
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    int n = 0;
+    for (const TasLeftOutRow& r : set->leftOut) n += r.leftOutOf(layout()) ? 1 : 0;
+    table->setRowCount(n);
+    int i = 0;
+    for (const TasLeftOutRow& r : set->leftOut) {
+        if (!r.leftOutOf(layout())) continue;
+        auto* row = new QTableWidgetItem;
+        row->setData(Qt::DisplayRole, qlonglong(r.row));
+        auto* line = new QTableWidgetItem;
+        line->setData(Qt::DisplayRole, qlonglong(r.line));
+        table->setItem(i, 0, row);
+        table->setItem(i, 1, line);
+        table->setItem(i, 2, new QTableWidgetItem(figureText(r.name)));
+        table->setItem(i, 3, new QTableWidgetItem(figureText(r.reason)));
+        ++i;
+    }
+    table->resizeColumnsToContents();
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    QPushButton* copy = buttons->addButton(tas_text::kCopy, QDialogButtonBox::ActionRole);
+    copy->setObjectName(QStringLiteral("cmdCopyLeftOut"));
+    const QString text = leftOutText(*set, layout());
+    QObject::connect(copy, &QPushButton::clicked, dialog, [text] { QGuiApplication::clipboard()->setText(text); });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    auto* box = new QVBoxLayout(dialog);
+    if (set->leftOutMore > 0)
+        box->addWidget(new QLabel(tas_text::kLeftOutMore.arg(set->leftOutMore), dialog));
+    box->addWidget(table);
+    box->addWidget(buttons);
+    // Within the screen's free area, at most two thirds of it.
+    const QScreen* screen = this->screen();
+    const QSize room = screen ? screen->availableGeometry().size() * 2 / 3 : QSize(800, 500);
+    dialog->resize(QSize(720, 420).boundedTo(room));
+    dialog->show();
 }
 
 void TasPlotWindow::loadDataSetClick() {
@@ -493,9 +827,19 @@ bool TasPlotWindow::loadDataSet(const QString& fileName) {
         std::fclose(in);
         return fail(std::string(tas_text::kDataSetEmpty) + "\r\n\r\n" + fileName.toStdString());
     }
+    if (QFileInfo(fileName).isFile() && binaryFile(in)) {
+        std::fclose(in);
+        std::string text = cli::notTextMessage();
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        return fail(text + ".\r\n\r\n" + fileName.toStdString());
+    }
     TasDataSetOptions options;
     options.run.locale = plot_.locale();
-    options.groupByFirstOtherColumn = true;
+    // The column the user chose for this file, else one whose texts repeat (a rock type, a suite).
+    if (const std::optional<std::string> chosen = plot_.groupChoice(fileName))
+        options.groupColumn = *chosen;
+    else
+        options.groupByRepeats = true;
 
     // The whole file is read and calculated away from the window's thread, so every window goes on
     // repainting; the layer on screen stays until the new one is complete.
@@ -522,6 +866,7 @@ bool TasPlotWindow::loadDataSet(const QString& fileName) {
             if (j.error.empty()) j.error = "unknown error";
         }
         std::fclose(in);
+        if (!j.set) giveMemoryBack();
         j.done = true;
     }).detach();
     job_ = job;
@@ -538,9 +883,18 @@ bool TasPlotWindow::loadDataSet(const QString& fileName) {
     progress_->setRange(0, size > 0 ? 1000 : 0);
     progress_->setLabelText(
         tas_text::kDataSetProgress.arg(QFileInfo(fileName).fileName(), QStringLiteral("0")));
-    // A small file is read before the dialog would show.
+    // A small file is read before the dialog would show. The delay is a timer of this load's own, stopped
+    // when the load ends: a timer left running would show the dialog after its load, inside whatever box
+    // came up meanwhile (a message box runs an event loop of its own, where the dialog's deletion waits).
     progress_->setMinimumDuration(std::numeric_limits<int>::max());
-    QTimer::singleShot(300, progress_, [p = progress_] { p->show(); });
+    progressDelay_ = new QTimer(progress_);
+    progressDelay_->setObjectName(QStringLiteral("dataSetProgressDelay"));
+    progressDelay_->setSingleShot(true);
+    progressDelay_->setInterval(300);
+    QObject::connect(progressDelay_, &QTimer::timeout, progress_, [this] {
+        if (job_ && progress_) progress_->show();
+    });
+    progressDelay_->start();
     QObject::connect(progress_, &QProgressDialog::canceled, this, [this] { cancelDataSetLoad(); });
     jobTimer_ = new QTimer(this);
     jobTimer_->setInterval(50);
@@ -568,6 +922,8 @@ void TasPlotWindow::cancelDataSetLoad() {
     job_.reset();
     jobTimer_->deleteLater();
     jobTimer_ = nullptr;
+    progressDelay_->stop();
+    progressDelay_ = nullptr;
     progress_->hide();
     progress_->deleteLater();
     progress_ = nullptr;
@@ -578,6 +934,8 @@ void TasPlotWindow::finishDataSetLoad() {
     const QString fileName = jobFile_;
     jobTimer_->deleteLater();
     jobTimer_ = nullptr;
+    progressDelay_->stop();
+    progressDelay_ = nullptr;
     progress_->hide();
     progress_->deleteLater();
     progress_ = nullptr;
@@ -593,15 +951,65 @@ void TasPlotWindow::finishDataSetLoad() {
     if (set.pointCount() == 0)
         return fail(tas_text::kDataSetNoPoint + std::to_string(set.stopped) + " stopped, " +
                     std::to_string(set.failed) + " failed.\r\n\r\n" + fileName.toStdString());
+    plot_.setDataSet(job->set, fileName);
+    // The grouping stays with the file from now on, whether picked or chosen.
+    plot_.setGroupChoice(fileName, set.groupColumn);
+    std::string text;
+    if (set.groupPicked)
+        text = "Grouped by " + set.groupColumn + " (" + std::to_string(set.groups.size()) +
+               " groups), picked from the file's columns: Data Set > Group by picks another.";
+    const std::string summary = leftOutSummary(set, layout());
+    if (summary.empty()) {
+        if (!text.empty()) tell(text, MsgIcon::Information);
+        return;
+    }
+    text += (text.empty() ? "" : "\r\n\r\n") + summary + "\r\n\r\n" + tas_text::kShowLeftOut;
+    QPointer<TasPlotWindow> alive(this);
+    MsgResult answer = MsgResult::No;
+    plot_.withDialogOwner(this, [&] {
+        answer = plot_.ui().message(text, MsgIcon::Information, MsgButtons::YesNo, kAppTitle);
+    });
+    if (alive && answer == MsgResult::Yes) showLeftOutClick();
+}
+
+std::string leftOutSummary(const TasDataSet& set, TasLayout layout) {
     std::size_t inside = 0;
-    for (const TasDataGroup& g : set.groups) inside += pointsInsideFrame(layout(), g);
+    for (const TasDataGroup& g : set.groups) inside += pointsInsideFrame(layout, g);
     const long beyond = static_cast<long>(set.pointCount() - inside);
-    plot_.setDataSet(job->set);
-    if (const long left = set.stopped + set.failed + beyond; left > 0)
-        tell(std::to_string(left) + " of " + std::to_string(set.rows) +
-                 " rows left out: " + std::to_string(set.stopped) + " stopped, " +
-                 std::to_string(set.failed) + " failed, " + std::to_string(beyond) + " beyond the frame",
-             MsgIcon::Information);
+    const long left = set.stopped + set.failed + beyond;
+    if (left <= 0) return {};
+    std::string text = std::to_string(left) + " of " + std::to_string(set.rows) +
+                       " rows left out: " + std::to_string(set.stopped) + " stopped, " +
+                       std::to_string(set.failed) + " failed, " + std::to_string(beyond) + " beyond the frame";
+    // The first few by name and reason, failures before stops before points beyond the frame: what the user
+    // can mend comes first.
+    constexpr std::size_t kNamed = 3;
+    std::size_t named = 0;
+    for (TasLeftOutRow::Kind kind : {TasLeftOutRow::Failed, TasLeftOutRow::Stopped, TasLeftOutRow::Beyond})
+        for (const TasLeftOutRow& r : set.leftOut) {
+            if (named == kNamed) break;
+            if (r.kind != kind || !r.leftOutOf(layout)) continue;
+            text += (named == 0 ? "\r\n\r\n" : "\r\n") + std::string("row ") + std::to_string(r.row) +
+                    (r.name.empty() ? std::string() : " (" + r.name + ")") + ": " + r.reason;
+            ++named;
+        }
+    if (static_cast<long>(named) < left) text += "\r\nand " + std::to_string(left - static_cast<long>(named)) + " more";
+    return text;
+}
+
+QString leftOutText(const TasDataSet& set, TasLayout layout) {
+    QString text = tas_text::kColumnRow + QLatin1Char('\t') + tas_text::kColumnLine + QLatin1Char('\t') +
+                   tas_text::kColumnName + QLatin1Char('\t') + tas_text::kColumnReason + QLatin1Char('\n');
+    for (const TasLeftOutRow& r : set.leftOut) {
+        if (!r.leftOutOf(layout)) continue;
+        // A tab or line break inside a name would split the pasted row.
+        QString name = figureText(r.name);
+        name.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        name.remove(QLatin1Char('\r'));
+        text += QString::number(r.row) + QLatin1Char('\t') + QString::number(r.line) + QLatin1Char('\t') + name +
+                QLatin1Char('\t') + figureText(r.reason) + QLatin1Char('\n');
+    }
+    return text;
 }
 
 void TasPlotWindow::clearDataSetClick() {
@@ -634,7 +1042,21 @@ TasPlot::TasPlot(TasPointList& points, bool& coxLayout, Interaction& ui, QWidget
       ui_(ui),
       mainWindow_(mainWindow),
       hooks_(std::move(hooks)),
-      locale_(locale) {}
+      locale_(locale) {
+    if (!hooks_.readPlace) return;
+    // "x,y,width,height"; anything else is no place.
+    const QStringList parts = hooks_.readPlace().split(QLatin1Char(','));
+    if (parts.size() != 4) return;
+    int v[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        v[i] = parts[i].trimmed().toInt(&ok);
+        if (!ok) return;
+    }
+    if (v[2] <= 0 || v[3] <= 0 || v[2] > 100000 || v[3] > 100000) return;
+    lastPlace_ = QPoint(v[0], v[1]);
+    lastSize_ = QSize(v[2], v[3]);
+}
 
 TasPlot::~TasPlot() {
     unloadAll();
@@ -646,6 +1068,7 @@ TasPlotWindow* TasPlot::window(TasLayout layout) const {
 
 void TasPlot::unloadAll() {
     for (auto& w : windows_) {
+        rememberPlace(w.data());
         delete w.data();
         w.clear();
     }
@@ -658,15 +1081,24 @@ void TasPlot::discard(TasPlotWindow* w) {
     w->deleteLater();
 }
 
-void TasPlot::setDataSet(std::shared_ptr<const TasDataSet> set) {
+void TasPlot::setDataSet(std::shared_ptr<const TasDataSet> set, const QString& fileName) {
     dataSet_ = std::move(set);
+    dataSetFile_ = dataSet_ ? QFileInfo(fileName).absoluteFilePath() : QString();
     for (auto& w : windows_)
         if (w) w->showDataSet();
-#ifdef __GLIBC__
-    // The set replaced was freed in pieces of a worker thread's arena, which the allocator keeps unless
-    // asked: a smaller set loaded after a large one gives the memory back.
-    malloc_trim(0);
-#endif
+    // The set replaced was freed in pieces of a worker thread's arena: a smaller set loaded after a large
+    // one gives the memory back.
+    giveMemoryBack();
+}
+
+std::optional<std::string> TasPlot::groupChoice(const QString& fileName) const {
+    const auto it = groupChoices_.find(QFileInfo(fileName).absoluteFilePath());
+    if (it == groupChoices_.end()) return std::nullopt;
+    return it->second;
+}
+
+void TasPlot::setGroupChoice(const QString& fileName, const std::string& column) {
+    groupChoices_[QFileInfo(fileName).absoluteFilePath()] = column;
 }
 
 void TasPlot::withDialogOwner(QWidget* owner, const std::function<void()>& fn) {
@@ -681,7 +1113,16 @@ void TasPlot::withDialogOwner(QWidget* owner, const std::function<void()>& fn) {
 }
 
 void TasPlot::rememberPlace(const TasPlotWindow* w) {
-    if (w && w->isVisible()) lastPlace_ = w->frameGeometry().topLeft();
+    if (!w || !w->isVisible()) return;
+    lastPlace_ = w->frameGeometry().topLeft();
+    // A maximised window's size is the screen's: the size to come back to is the one it had before.
+    if (!w->isMaximized() && !w->isFullScreen()) lastSize_ = w->size();
+    if (hooks_.writePlace && lastSize_)
+        hooks_.writePlace(QStringLiteral("%1,%2,%3,%4")
+                              .arg(lastPlace_->x())
+                              .arg(lastPlace_->y())
+                              .arg(lastSize_->width())
+                              .arg(lastSize_->height()));
 }
 
 void TasPlot::loadDataSetFile(const QString& fileName) {
@@ -704,7 +1145,17 @@ TasPlotWindow* TasPlot::load(TasLayout layout) {
     QPointer<TasPlotWindow>& slot = windows_[layoutIndex(layout)];
     if (slot) return slot;
     auto* w = new TasPlotWindow(*this, layout);
-    w->adjustSize();
+    // Its designed size (adjustSize would cut it to two thirds of a small screen), or the one the user left.
+    w->resize(w->sizeHint());
+    const QScreen* shownOn = mainWindow_ && mainWindow_->screen() ? mainWindow_->screen() : w->screen();
+    const QRect free = shownOn ? shownOn->availableGeometry() : QRect();
+    // The size the user left it at, within the screen's free area (a frame's width taken off).
+    if (lastSize_) w->resize(lastSize_->expandedTo(w->minimumSizeHint()));
+    if (free.isValid()) {
+        const QSize frame = mainWindow_ ? mainWindow_->frameGeometry().size() - mainWindow_->size() : QSize();
+        const QSize room = (free.size() - frame.expandedTo(QSize(0, 0))).expandedTo(w->minimumSizeHint());
+        if (w->width() > room.width() || w->height() > room.height()) w->resize(w->size().boundedTo(room));
+    }
     if (mainWindow_) {
         // Wholly on the screen that shows the main window: where the user last left a diagram window when
         // that is on it, else centred over the main window and moved in from any edge it would cross (the

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,9 +22,13 @@
 #include "tas_diagram.h"
 
 class QAction;
+class QMenu;
 class QCheckBox;
 class QHBoxLayout;
 class QProgressDialog;
+class QMouseEvent;
+class QRubberBand;
+class QWheelEvent;
 class QPushButton;
 class QTimer;
 
@@ -47,10 +52,26 @@ ColorRange parseColorRange(const std::string& answer, const NumberLocale& locale
 
 // Picture1 of a diagram window: a surface that keeps what is drawn on it. It holds the diagram (the wiping
 // copy, Picture2, is the diagram alone) and the dots drawn over it since the last wipe, in drawing order, so
-// it can be redrawn at any size for printing or saving exactly as it stands.
+// it can be redrawn at any size for printing or saving exactly as it stands. Its drawing is laid out on the
+// 560 x 432 picture and scaled to the widget's size (the window keeps the widget in that proportion). With a
+// data set it can be zoomed: the view is the part of the picture shown, the dots and markers keep their
+// size on screen and the legend its place in the view.
 class TasPicture : public QWidget {
 public:
     TasPicture(TasLayout layout, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {kTasPictureWidth, kTasPictureHeight}; }
+    // The part of the 560 x 432 picture shown (the whole picture when not zoomed).
+    QRectF view() const { return view_; }
+    bool zoomed() const { return view_ != wholePicture(); }
+    static QRectF wholePicture() { return QRectF(0, 0, kTasPictureWidth, kTasPictureHeight); }
+    // Shows `area` of the picture (widened to the picture's proportions, kept within it); the whole picture
+    // again with wholePicture(). Only a picture with a data set zooms.
+    void setView(const QRectF& area);
+    // Picture pixels to the widget's and back, under the view.
+    QPointF toWidget(const QPointF& picturePoint) const;
+    QPointF toPicture(const QPointF& widgetPoint) const;
+    // Told each time the view changes.
+    std::function<void()> viewChanged;
     TasLayout layout() const { return layout_; }
     // Restores the picture from the wiping copy: every dot vanishes.
     void wipe();
@@ -68,12 +89,24 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // The whole picture's place on the widget under the view.
+    QRectF pictureRect() const;
+    void drawViewScales(QPainter& painter) const;
+
     TasLayout layout_;
     std::vector<TasMark> marks_;
     std::shared_ptr<const TasDataSet> dataSet_;
-    QPixmap diagram_;  // cached at the screen's pixel ratio
+    QPixmap diagram_;  // cached at the widget's size and the screen's pixel ratio
+    QRectF view_ = wholePicture();
+    QRubberBand* band_ = nullptr;
+    QPoint bandFrom_;
 };
 
 // What the diagram windows need from the main window and the print dialog.
@@ -93,7 +126,18 @@ struct TasPlotHooks {
     // Optional: the window the message and input boxes belong to from now on (a diagram window while it asks;
     // null: the main window again).
     std::function<void(QWidget* owner)> dialogOwner;
+    // Optional: where the diagram windows were last left, kept from one run to the next ("x,y,width,height":
+    // the frame's top left and the window's size), read once and written each time a window is left.
+    std::function<QString()> readPlace;
+    std::function<void(const QString& place)> writePlace;
 };
+
+// The rows of a data set left out of a diagram as one text, a line per row ("row\tline\tname\treason"
+// under a line of these headings), as the list dialog copies it.
+QString leftOutText(const TasDataSet& set, TasLayout layout);
+// The summary of a loaded set's rows left out, with the first few named and their reasons; empty when every
+// row gave a point inside the frame.
+std::string leftOutSummary(const TasDataSet& set, TasLayout layout);
 
 // A data-set file read on a worker thread, shared between it and the window that waits for it.
 struct DataSetJob;
@@ -141,6 +185,13 @@ public:
     void cancelDataSetLoad();
     // Shows the layer TasPlot holds now.
     void showDataSet();
+    // Data Set > Group by: the points grouped by one of the file's own columns (empty: none); the file is read
+    // again, and the choice is kept for the file while the program runs.
+    void groupBy(const std::string& column);
+    // Data Set > Rows Left Out...: every row of the layer without a point on this diagram, and why.
+    void showLeftOutClick();
+    // The whole diagram again after a zoom.
+    void wholeDiagramClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -151,6 +202,7 @@ private:
     void pollDataSetLoad();
     void finishDataSetLoad();
     void tell(const std::string& text, MsgIcon icon);
+    void fillGroupMenu();
 
     TasPlot& plot_;
     TasPicture* picture_;
@@ -163,9 +215,13 @@ private:
     QTimer* timer_;
     QPushButton* cmdDataSet_ = nullptr;
     QAction* clearDataSetAction_ = nullptr;
+    QMenu* groupMenu_ = nullptr;
+    QAction* leftOutAction_ = nullptr;
+    QAction* wholeAction_ = nullptr;
     std::shared_ptr<DataSetJob> job_;
     QString jobFile_;
     QProgressDialog* progress_ = nullptr;
+    QTimer* progressDelay_ = nullptr;  // shows the progress dialog once a load has taken a moment
     QTimer* jobTimer_ = nullptr;
 };
 
@@ -204,7 +260,12 @@ public:
     void rememberPlace(const TasPlotWindow* window);
     // The data-set layer of both windows (null: none).
     const std::shared_ptr<const TasDataSet>& dataSet() const { return dataSet_; }
-    void setDataSet(std::shared_ptr<const TasDataSet> set);
+    void setDataSet(std::shared_ptr<const TasDataSet> set, const QString& fileName = {});
+    // The file the layer was read from.
+    const QString& dataSetFile() const { return dataSetFile_; }
+    // The grouping chosen for a file while the program runs (by its absolute name); nullopt: not chosen yet.
+    std::optional<std::string> groupChoice(const QString& fileName) const;
+    void setGroupChoice(const QString& fileName, const std::string& column);
 
 private:
     TasPlotWindow* load(TasLayout layout);
@@ -219,7 +280,10 @@ private:
     QColor chooserColor_ = Qt::black;  // the chooser remembers its last colour
     QPointer<TasPlotWindow> windows_[2];
     std::shared_ptr<const TasDataSet> dataSet_;
+    QString dataSetFile_;
+    std::map<QString, std::string> groupChoices_;
     std::optional<QPoint> lastPlace_;
+    std::optional<QSize> lastSize_;
 };
 
 }  // namespace velmora

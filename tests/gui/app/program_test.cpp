@@ -113,6 +113,36 @@ private slots:
         QVERIFY(ui_.texts.empty());
     }
 
+    // The diagram window's size and place are kept in the settings, as the main window's are, for the next run.
+    void diagramPlaceKeptInTheSettings() {
+        const QString ini = tmp_->filePath(QStringLiteral("p.ini"));
+        QSize left;
+        {
+            MainWindow w(false, &ui_, std::make_unique<SettingsStore>(ini));
+            Program program(w);
+            w.startUp();
+            w.show();
+            calculate(w, QStringLiteral("Basalt"));
+            w.cmdPlotClick();
+            TasPlotWindow* diagram = program.tasPlot().window(TasLayout::LeBas);
+            QVERIFY(QTest::qWaitForWindowExposed(diagram));
+            diagram->resize(diagram->size() + QSize(40, 30));
+            QTRY_VERIFY(diagram->width() > diagram->sizeHint().width());
+            left = diagram->size();
+            w.close();  // the program's end, with the diagram window open
+        }
+        QVERIFY(!SettingsStore(ini).read(key::TasPlotPlace).isEmpty());
+        MainWindow w(false, &ui_, std::make_unique<SettingsStore>(ini));
+        Program program(w);
+        w.startUp();
+        w.show();
+        calculate(w, QStringLiteral("Basalt"));
+        w.cmdPlotClick();
+        QCOMPARE(program.tasPlot().window(TasLayout::LeBas)->size(), left);
+        program.tasPlot().unloadAll();
+        ui_.texts.clear();
+    }
+
     void splashShowsAtStartUp() {
         MainWindow w(false, &ui_, std::make_unique<SettingsStore>(tmp_->filePath(QStringLiteral("v.ini"))));
         Program program(w);

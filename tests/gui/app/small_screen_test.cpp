@@ -7,9 +7,13 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include "main_window.h"
+#include "program.h"
+#include "tas_plot.h"
+#include "window_procs.h"
 #include "settings_store.h"
 
 using namespace velmora;
@@ -83,6 +87,42 @@ private slots:
         auto* scroll = w->findChild<QScrollArea*>();
         QVERIFY(scroll->verticalScrollBar()->isVisible());
         QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    }
+
+    // The help window and the diagram windows open within the screen, and a diagram window made as large as
+    // the screen stays on it.
+    void theOtherWindowsStayOnTheScreen() {
+        auto w = std::make_unique<MainWindow>(false, &ui_,
+                                              std::make_unique<SettingsStore>(tmp_.filePath("Others.ini")));
+        Program program(*w);
+        w->startUp();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QRect area = w->screen()->availableGeometry();
+        auto onScreen = [&](QWidget& window) {
+            return QTest::qWaitFor([&] { return area.contains(window.frameGeometry()); }, 5000);
+        };
+        ShowHelp(w.get(), kHelpContents, 0, ui_);
+        QVERIFY(helpViewer());
+        QVERIFY(QTest::qWaitForWindowExposed(helpViewer()));
+        QVERIFY2(onScreen(*helpViewer()), "the help window crosses the screen's edge");
+        ShowHelp(w.get(), kHelpQuit, 0, ui_);
+        TasPointList& points = program.tasPlot().points();
+        points.count = 1;
+        points.silica[1] = 49;
+        points.totalAlkali[1] = 3.5;
+        for (const bool cox : {false, true}) {
+            w->tasCoxLayout() = cox;
+            program.tasPlot().cmdPlotClick();
+            TasPlotWindow* plot = program.tasPlot().window(cox ? TasLayout::Cox : TasLayout::LeBas);
+            QVERIFY(QTest::qWaitForWindowExposed(plot));
+            QVERIFY2(onScreen(*plot), "a diagram window crosses the screen's edge");
+            plot->showMaximized();
+            QTRY_VERIFY(plot->picture()->width() > kTasPictureWidth / 2);
+            QVERIFY2(onScreen(*plot), "a maximised diagram window crosses the screen's edge");
+            plot->showNormal();
+            plot->closeClick();
+        }
+        program.tasPlot().unloadAll();
     }
 
     // Tab walks to the last button, which scrolls into view and takes Enter; a click on it works as well.

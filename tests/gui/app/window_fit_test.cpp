@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QTextBrowser>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <deque>
@@ -29,6 +31,7 @@
 #include "settings_store.h"
 #include "software_notice.h"
 #include "tas_plot.h"
+#include "window_procs.h"
 
 using namespace velmora;
 
@@ -354,6 +357,14 @@ private slots:
             const QString order = taborder::problem(&window);
             QVERIFY2(order.isEmpty(), qPrintable(what + QStringLiteral(": ") + order));
         };
+        // Wholly within the screen's free area, where that has room for the window's smallest size (the test
+        // screen at 150 % is 533 pixels wide, narrower than the diagram windows' row of buttons).
+        auto onScreen = [](QWidget& window) {
+            const QRect area = window.screen()->availableGeometry();
+            const QSize frame = window.frameGeometry().size() - window.size();
+            if (window.minimumSizeHint().width() + frame.width() > area.width()) return true;
+            return QTest::qWaitFor([&] { return area.contains(window.frameGeometry()); }, 5000);
+        };
         w.settings().write(key::Update, QStringLiteral("1"));
         {
             PreferencesDialog dialog(w.settings(), w.dataFolder(), ui_, &w);
@@ -380,10 +391,31 @@ private slots:
             program.tasPlot().cmdPlotClick();
             TasPlotWindow* plot = program.tasPlot().window(cox ? TasLayout::Cox : TasLayout::LeBas);
             QVERIFY(plot);
-            check(*plot, cox ? QStringLiteral("diagram Cox") : QStringLiteral("diagram Le Bas"));
+            const QString name = cox ? QStringLiteral("diagram Cox") : QStringLiteral("diagram Le Bas");
+            check(*plot, name);
+            // Made larger (as far as the screen allows) and as small as it goes, the texts stay whole and
+            // the picture keeps its proportions.
+            const QSize natural = plot->size();
+            const QSize room = plot->screen()->availableGeometry().size() - (plot->frameGeometry().size() - natural);
+            QVERIFY2(onScreen(*plot), qPrintable(name));
+            for (const QSize size : {(natural * 3 / 2).boundedTo(room), plot->minimumSizeHint()}) {
+                plot->move(plot->screen()->availableGeometry().topLeft());
+                plot->resize(size);
+                QTRY_COMPARE(plot->size(), size.expandedTo(plot->minimumSize()));
+                const QSize picture = plot->picture()->size();
+                QVERIFY(std::abs(picture.height() - picture.width() * kTasPictureHeight / kTasPictureWidth) <= 1);
+                check(*plot, name + QStringLiteral(" %1x%2").arg(size.width()).arg(size.height()));
+            }
+            plot->resize(natural);
             plot->closeClick();
         }
         program.tasPlot().unloadAll();
+        // The help window, within the screen whatever its size.
+        ShowHelp(&w, kHelpContents, 0, ui_);
+        QVERIFY(helpViewer());
+        check(*helpViewer(), QStringLiteral("help"));
+        QVERIFY2(onScreen(*helpViewer()), "help");
+        ShowHelp(&w, kHelpQuit, 0, ui_);
     }
 
     // The widest totals such fields give, shown whole.

@@ -17,6 +17,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <QWheelEvent>
+#include <QClipboard>
+#include <QDialog>
+#include <QTableWidget>
 #include <QtTest>
 #include <cstdio>
 #include <set>
@@ -75,11 +79,14 @@ QString summary(const TasDataSet& set) {
     return parts.join(' ');
 }
 
-QString writeFile(const QTemporaryDir& dir, const QString& name, const char* text) {
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
     QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(text);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
     return path;
+}
+QString writeFile(const QTemporaryDir& dir, const QString& name, const char* text) {
+    return writeFile(dir, name, QByteArray(text));
 }
 
 QPointF picturePoint(TasLayout layout, double si, double alk) {
@@ -172,6 +179,17 @@ private slots:
     void textsAreReadAsTheCommandReadsThem();
     void windowsOpenOnTheScreen();
     void tabFollowsTheRow();
+    void legendKeepsClearOfNamesAndDots();
+    void groupColumnPicked_data();
+    void groupColumnPicked();
+    void groupByFromTheMenu();
+    void leftOutRowsAndReasons_data();
+    void leftOutRowsAndReasons();
+    void leftOutListDialog();
+    void summaryNamesTheFirstFew();
+    void noProgressDialogOutlivesItsLoad();
+    void windowResizesAndZooms();
+    void placeAndSizeKept();
     void memoryOfALargeSet();
     void screenshots();
 };
@@ -479,9 +497,16 @@ void TasDataSetTest::windowLayerLoadsUnderTheDots() {
     QCOMPARE(summary(*set), QString("Alpha:2 Beta:2 Gamma:1"));
     QCOMPARE(QString::fromStdString(set->groupColumn), QString("suite"));
     QVERIFY(h.win()->findChild<QAction*>("actClearDataSet")->isEnabled());
-    // The stopped and failed rows are reported once.
+    // The column picked and the rows left out are reported once, each row with why, failures first.
     QCOMPARE(h.ui.messages.size(), std::size_t(1));
-    QCOMPARE(h.ui.messages[0], std::string("3 of 7 rows left out: 1 stopped, 1 failed, 1 beyond the frame"));
+    QCOMPARE(h.ui.messages[0],
+             std::string("Grouped by suite (3 groups), picked from the file's columns: Data Set > Group by picks "
+                         "another.\r\n\r\n"
+                         "3 of 7 rows left out: 1 stopped, 1 failed, 1 beyond the frame\r\n\r\n"
+                         "row 5 (fails): SiO2: 'abc' is not a number\r\n"
+                         "row 4 (stops): Enter crystal size!\r\n"
+                         "row 7 (quartzose): beyond the frame: SiO2 89.55, Na2O + K2O 4.975 wt%\r\n\r\n"
+                         "Show the whole list?"));
 
     // On screen: the layer's marker, and the numbered dot drawn over the other one.
     const QImage shown = h.win()->picture()->grab().toImage();
@@ -517,7 +542,9 @@ void TasDataSetTest::windowLayerInSaveImageAndPrint() {
     // An SVG image writes each legend line as one text element, whatever the scripts in it and the fonts.
     h.dataSetFile = writeFile(dir, "scripts.csv",
                               "name,suite,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\n"
-                              "a,\xc3\x84tna \xe2\x80\x93 \xce\xb1-suite \xe6\x9d\xb1,50,15,10,10,10,3,2\n");
+                              "a,\xc3\x84tna \xe2\x80\x93 \xce\xb1-suite \xe6\x9d\xb1,50,15,10,10,10,3,2\n"
+                              "b,\xc3\x84tna \xe2\x80\x93 \xce\xb1-suite \xe6\x9d\xb1,52,15,10,10,10,3,2\n"
+                              "c,Beta,60,16,6,4,6,5,3\n");
     h.load();
     h.imageFile = dir.filePath("tas.svg");
     h.win()->saveImageClick();
@@ -529,7 +556,7 @@ void TasDataSetTest::windowLayerInSaveImageAndPrint() {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("text"))
             texts << xml.readElementText();
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-    QVERIFY2(texts.contains(QString::fromUtf8("\xc3\x84tna \xe2\x80\x93 \xce\xb1-suite \xe6\x9d\xb1 (1)")),
+    QVERIFY2(texts.contains(QString::fromUtf8("\xc3\x84tna \xe2\x80\x93 \xce\xb1-suite \xe6\x9d\xb1 (2)")),
              qPrintable(texts.join(" | ")));
 #endif
 }
@@ -606,6 +633,9 @@ void TasDataSetTest::filesWithoutAPoint_data() {
     // A name one letter from an oxide's is taken for a misspelt oxide, and the message says which.
     QTest::newRow("a name like an oxide's")
         << QByteArray("foo,bar,baz\n1,2,3\n") << "column 'foo' resembles FeO";
+    QTest::newRow("not text") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
+                              << "This file is not text (it holds NUL or other control bytes): a workbook or another binary file; "
+                                 "save the table as CSV (comma-separated values) or as Unicode text.";
     QTest::newRow("every row fails") << QByteArray("name,SiO2,Al2O3\na,abc,15\nb,x,15\n")
                                      << "None of its rows gave a point: 0 stopped, 2 failed.";
 }
@@ -626,7 +656,7 @@ void TasDataSetTest::filesWithoutAPoint() {
     QVERIFY(before);
     h.ui.messages.clear();
     h.ui.owners.clear();
-    h.dataSetFile = writeFile(dir, "nothing.csv", content.constData());
+    h.dataSetFile = writeFile(dir, "nothing.csv", content);
     h.load();
     QCOMPARE(h.win()->picture()->dataSet(), before);
     QCOMPARE(h.plot->dataSet().get(), before);
@@ -810,6 +840,415 @@ void TasDataSetTest::tabFollowsTheRow() {
     QCOMPARE(names.join(' '), QString("chkCox Command2 cmdColor cmdDataSet cmdSaveImage Command3 Command1"));
     for (int i = 1; i < order.size(); ++i)
         QVERIFY(order[i]->mapTo(w, QPoint(0, 0)).x() > order[i - 1]->mapTo(w, QPoint(0, 0)).x());
+}
+
+// The window's legend lies where it covers no field name and no numbered dot, when the diagram has such a
+// place, and lists only the groups with a point drawn.
+void TasDataSetTest::legendKeepsClearOfNamesAndDots() {
+    for (TasLayout layout : {TasLayout::LeBas, TasLayout::Cox}) {
+        TasDataSet set;
+        set.groupColumn = "suite";
+        // Points in the lower corners and a dot in the upper left one: the corner left would put the legend
+        // over the upper right's field names.
+        set.groups = {{"A", {{42, 1}, {50, 4}, {55, 6}}, {}}, {"B", {{60, 8}, {69, 1}}, {}}, {"beyond", {{90, 5}}, {}}};
+        const TasXY more[] = {{47, 2}, {52, 4}, {58, 2}};
+        for (const TasXY& m : more) set.groups.push_back({"G" + std::to_string(set.groups.size()), {m}, {}});
+        const std::vector<QPointF> dots = {picturePoint(layout, 43, 14)};
+        QImage plain(kTasPictureWidth, kTasPictureHeight, QImage::Format_RGB32);
+        plain.fill(Qt::white);
+        QPainter p(&plain);
+        const QRectF rect(0, 0, kTasPictureWidth, kTasPictureHeight);
+        drawDiagram(p, rect, layout);
+        TasLayerOptions options = kWindowLayer;
+        options.legend = false;
+        drawDataSet(p, rect, layout, set, options);
+        const std::vector<QPolygonF> names = tasFieldNameAreas(p, layout);
+        p.end();
+        QImage withLegend = plain;
+        QPainter q(&withLegend);
+        drawLayerLegend(q, rect, rect, layout, set, dots);
+        q.end();
+        // The legend is where the pictures differ.
+        QRect legend;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (plain.pixel(x, y) != withLegend.pixel(x, y)) legend |= QRect(x, y, 1, 1);
+        QVERIFY(!legend.isEmpty());
+        for (const QPolygonF& name : names)
+            QVERIFY2(!name.boundingRect().intersects(QRectF(legend)),
+                     qPrintable(QString("layout %1: the legend covers a field name").arg(int(layout))));
+        for (const QPointF& d : dots) QVERIFY(!QRectF(legend).adjusted(-8, -8, 8, 8).contains(d));
+        // A line for each group drawn, none for the one beyond the frame.
+        const std::vector<TasLegendEntry> entries = legendEntries(layout, set, 10);
+        QCOMPARE(entries.size(), std::size_t(5));
+        QCOMPARE(entries[1].text, QString("B (2)"));
+    }
+}
+
+void TasDataSetTest::groupColumnPicked_data() {
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<QString>("picked");  // empty: none
+    QTest::addColumn<QString>("groups");
+    const QString rows = "SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O";
+    auto table = [&](const QString& extra, const QStringList& cells) {
+        QString csv = extra + "," + rows + "\n";
+        for (int i = 0; i < cells.size(); ++i)
+            csv += cells[i] + QString(",%1,15,10,10,10,3,2\n").arg(45 + i);
+        return csv;
+    };
+    // A row number, a name of its own for each row and a lab of two texts: the lab groups.
+    QTest::newRow("values that repeat")
+        << table("no,sample,lab", {"1,a,X", "2,b,Y", "3,c,X", "4,d,Y"}) << "lab" << "X:2 Y:2";
+    // A locality of three texts goes before a column of two with no such name.
+    QTest::newRow("a name like a grouping first")
+        << table("batch,Locality", {"p,N", "q,S", "p,E", "q,N"}) << "Locality" << "N:2 S:1 E:1";
+    QTest::newRow("rock type spelt in capitals")
+        << table("LAB,ROCK_TYPE", {"x,Basalt", "y,Basalt", "x,Dacite", "y,Andesite"}) << "ROCK_TYPE"
+        << "Basalt:2 Dacite:1 Andesite:1";
+    // Of two columns without such names, the fewer groups.
+    QTest::newRow("fewest groups") << table("u,v", {"a,k", "b,k", "c,m", "a,m"}) << "v" << "k:2 m:2";
+    // Numbers (a depth, a year) and a single text are no grouping.
+    QTest::newRow("numbers and one text")
+        << table("depth,site", {"10,A", "20,A", "10,A", "20,A"}) << "" << ":4";
+    // Thirteen texts are too many for a legend.
+    QStringList many;
+    for (int i = 0; i < 26; ++i) many << QString("s%1").arg(i % 13);
+    QTest::newRow("thirteen groups") << table("suite", many) << "" << ":26";
+    QTest::newRow("blank among the texts")
+        << table("suite", {"A", "", "A", ""}) << "suite" << "A:2 :2";
+}
+
+// A first load groups by a column whose texts repeat, as a geologist would, not by the first column.
+void TasDataSetTest::groupColumnPicked() {
+    QFETCH(QString, csv);
+    TasDataSetOptions options;
+    options.groupByRepeats = true;
+    options.keepLabels = true;
+    const TasDataSet set = readText(csv.toStdString(), options);
+    QTEST(QString::fromStdString(set.groupColumn), "picked");
+    QCOMPARE(set.groupPicked, !set.groupColumn.empty());
+    QTEST(summary(set), "groups");
+    for (const TasDataGroup& g : set.groups) QCOMPARE(g.labels.size(), g.points.size());
+}
+
+// Data Set > Group by lists the file's own columns and "none"; a choice reads the file again and is kept
+// for it; the published compilation's sample is grouped by its rock type.
+void TasDataSetTest::groupByFromTheMenu() {
+    Harness h;
+    h.points.count = 1;
+    h.points.silica[1] = 49;
+    h.points.totalAlkali[1] = 3.5;
+    h.plot->cmdPlotClick();
+    h.dataSetFile = QStringLiteral(VELMORA_TEST_DATA "/realdata/compilation-rows.csv");
+    h.load();
+    QVERIFY(h.plot->dataSet());
+    QCOMPARE(QString::fromStdString(h.plot->dataSet()->groupColumn), QString("ROCK_TYPE"));
+    QVERIFY(QString::fromStdString(h.ui.messages.at(0)).startsWith("Grouped by ROCK_TYPE (6 groups)"));
+
+    auto menu = h.win()->findChild<QMenu*>("mnuGroupBy");
+    QVERIFY(menu && menu->isEnabled());
+    // The columns whose texts make a grouping first; the rest of the 240 in a menu of their own.
+    auto texts = [](QMenu* m) {
+        QStringList items;
+        for (QAction* a : m->actions())
+            if (!a->isSeparator() && !a->menu()) items << a->text();
+        return items;
+    };
+    const QStringList first = texts(menu);
+    auto others = h.win()->findChild<QMenu*>("mnuOtherColumns");
+    QVERIFY(others);
+    const QStringList rest = texts(others);
+    QCOMPARE(first.value(0), QString("none"));
+    QVERIFY2(first.contains("ROCK_TYPE") && first.contains("ROCK_GRAL") && first.size() < 20,
+             qPrintable(first.join(' ')));
+    QVERIFY(rest.contains("CONSECUT") && rest.contains("SAMPLE NAME") && !first.contains("CONSECUT"));
+    QVERIFY(first.contains("REF") || rest.contains("REF"));
+    for (const QString& analysis : {"SIO2", "AL2O3"})  // analysis columns are no grouping
+        QVERIFY(!first.contains(analysis) && !rest.contains(analysis));
+    auto item = [&](const QString& text) {
+        for (QMenu* m : {menu, h.win()->findChild<QMenu*>("mnuOtherColumns")})
+            for (QAction* a : m->actions())
+                if (a->text() == text) return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    QVERIFY(item("ROCK_TYPE")->isChecked());
+
+    h.ui.messages.clear();
+    item("REF")->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !h.win()->dataSetLoading(); }, 60000));
+    QCOMPARE(QString::fromStdString(h.plot->dataSet()->groupColumn), QString("REF"));
+    QVERIFY(!h.plot->dataSet()->groupPicked);
+    QVERIFY(item("REF")->isChecked());
+    item("none")->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !h.win()->dataSetLoading(); }, 60000));
+    QVERIFY(!h.plot->dataSet()->grouped());
+    // Loaded again, the file keeps the choice.
+    h.load();
+    QVERIFY(!h.plot->dataSet()->grouped());
+    for (const std::string& m : h.ui.messages) QVERIFY(m.find("Grouped by") == std::string::npos);
+}
+
+void TasDataSetTest::leftOutRowsAndReasons_data() {
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("error exit after a notice")
+        << QStringList{"Composition total is less than 100 wt%.\r\nValues will be normalized for calculation.",
+                       "Calculate error: \r\n\r\nOverflow",
+                       "Error: Composition or parameters outside calculational scope"}
+        << "Calculate error: Overflow | Error: Composition or parameters outside calculational scope";
+    QTest::newRow("a stop") << QStringList{"Enter crystal size!"} << "Enter crystal size!";
+    QTest::newRow("a refusal after a notice")
+        << QStringList{"raw total 139 wt% is outside 85-115 %", "Al2O3 13096 is over 100 wt%"}
+        << "Al2O3 13096 is over 100 wt%";
+    QTest::newRow("line breaks inside") << QStringList{"first\nsecond\r\n\r\nthird"} << "first second third";
+}
+
+// The reason of a row left out is the message that ended it, on one line.
+void TasDataSetTest::leftOutRowsAndReasons() {
+    QFETCH(QStringList, messages);
+    std::vector<std::string> m;
+    for (const QString& t : messages) m.push_back(t.toStdString());
+    QTEST(QString::fromStdString(leftOutReason(m)), "reason");
+
+    // The set lists every row left out, in file order, with its line.
+    TasDataSetOptions options;
+    options.keepLabels = true;
+    const TasDataSet set = readText(kSuites, options);
+    QStringList rows;
+    for (const TasLeftOutRow& r : set.leftOut)
+        rows << QString("%1/%2/%3/%4/%5")
+                    .arg(r.row)
+                    .arg(r.line)
+                    .arg(QString::fromStdString(r.name))
+                    .arg(int(r.kind))
+                    .arg(int(r.leftOutOf(TasLayout::LeBas)));
+    QCOMPARE(rows.join(' '), QString("4/5/stops/0/1 5/6/fails/1/1 7/8/quartzose/2/1"));
+    QVERIFY(set.firstProblem.find('\r') == std::string::npos && set.firstProblem.find('\n') == std::string::npos);
+    QCOMPARE(QString::fromStdString(set.firstProblem), QString("row 4: Enter crystal size!"));
+    const QStringList lines = leftOutText(set, TasLayout::LeBas).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines[0], QString("Row\tLine\tName\tReason"));
+    QCOMPARE(lines[1], QString("4\t5\tstops\tEnter crystal size!"));
+}
+
+// The window's list of rows left out: a row each, and Copy puts the same text on the clipboard.
+void TasDataSetTest::leftOutListDialog() {
+    QTemporaryDir dir;
+    Harness h;
+    h.points.count = 1;
+    h.points.silica[1] = 49;
+    h.points.totalAlkali[1] = 3.5;
+    h.plot->cmdPlotClick();
+    h.dataSetFile = writeFile(dir, "suites.csv", kSuites);
+    h.load();
+    QVERIFY(h.win()->findChild<QAction*>("actRowsLeftOut")->isEnabled());
+    h.trigger("actRowsLeftOut");
+    auto* dialog = h.win()->findChild<QDialog*>("dataSetLeftOut");
+    QVERIFY(dialog && dialog->isVisible());
+    auto* table = dialog->findChild<QTableWidget*>("leftOutTable");
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->item(1, 2)->text(), QString("fails"));
+    QCOMPARE(table->item(1, 3)->text(), QString("SiO2: 'abc' is not a number"));
+    dialog->findChild<QPushButton*>("cmdCopyLeftOut")->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), leftOutText(*h.plot->dataSet(), TasLayout::LeBas));
+    dialog->close();
+}
+
+// The summary names three rows and counts the rest.
+void TasDataSetTest::summaryNamesTheFirstFew() {
+    std::string csv = "name,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\nok,50,15,10,10,10,3,2\n";
+    for (int i = 1; i <= 6; ++i) csv += "bad" + std::to_string(i) + ",50,15000,10,10,10,3,2\n";
+    const TasDataSet set = readText(csv, {});
+    const QString summary = QString::fromStdString(leftOutSummary(set, TasLayout::LeBas));
+    const QStringList lines = summary.split("\r\n");
+    QCOMPARE(lines.value(0), QString("6 of 7 rows left out: 0 stopped, 6 failed, 0 beyond the frame"));
+    QVERIFY2(lines.value(2).startsWith("row 2 (bad1): Al2O3 "), qPrintable(summary));
+    QVERIFY2(lines.value(4).startsWith("row 4 (bad3): "), qPrintable(summary));
+    QCOMPARE(lines.value(5), QString("and 3 more"));
+    QCOMPARE(lines.size(), 6);
+    TasDataSet whole = readText("name,SiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O\nok,50,15,10,10,10,3,2\n", {});
+    QVERIFY(leftOutSummary(whole, TasLayout::LeBas).empty());
+}
+
+namespace {
+// Message boxes that stay open as a user's would: each runs the events of its own loop for as long as a
+// progress dialog's delay is pending, and notes whether a progress dialog was on screen meanwhile.
+struct NestedUi : OwnedUi {
+    QWidget* window = nullptr;
+    bool progressSeen = false;
+    velmora::MsgResult message(const std::string& text, velmora::MsgIcon icon, velmora::MsgButtons buttons,
+                               const std::string& caption) override {
+        auto pending = [this] {
+            for (QTimer* t : window->findChildren<QTimer*>("dataSetProgressDelay"))
+                if (t->isActive()) return true;
+            return false;
+        };
+        auto shown = [this] {
+            for (QProgressDialog* p : window->findChildren<QProgressDialog*>("dataSetProgress"))
+                if (p->isVisible()) return true;
+            return false;
+        };
+        // An event loop of its own, as a message box runs (QTest::qWaitFor would delete what waits for
+        // deletion, which a box's loop does not).
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!pending() || shown()) loop.quit();
+        });
+        poll.start(10);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        progressSeen = progressSeen || shown();
+        return OwnedUi::message(text, icon, buttons, caption);
+    }
+};
+}  // namespace
+
+// No progress dialog outlives its load: not when the load ends before the dialog's delay, nor when it ends
+// after the dialog came up; in both a message box is open when the load has ended.
+void TasDataSetTest::noProgressDialogOutlivesItsLoad() {
+    QTemporaryDir dir;
+    TasPointList points;
+    bool cox = false;
+    NestedUi ui;
+    QString file;
+    TasPlotHooks hooks;
+    hooks.chooseDataSetFile = [&](QWidget*) { return file; };
+    TasPlot plot(points, cox, ui, nullptr, hooks);
+    points.count = 1;
+    points.silica[1] = 49;
+    points.totalAlkali[1] = 3.5;
+    plot.cmdPlotClick();
+    TasPlotWindow* w = plot.window(TasLayout::LeBas);
+    ui.window = w;
+
+    // Ends before the delay: a small file, whose summary box comes up at once.
+    file = writeFile(dir, "suites.csv", kSuites);
+    w->findChild<QAction*>("actLoadDataSet")->trigger();
+    QVERIFY(QTest::qWaitFor([&] { return !w->dataSetLoading(); }, 60000));
+    QCOMPARE(ui.messages.size(), std::size_t(1));
+    QVERIFY(!ui.progressSeen);
+    QTRY_VERIFY(w->findChildren<QProgressDialog*>().isEmpty());
+
+    // Ends after the dialog came up: a pipe holds the rows back until the dialog shows.
+    const QString pipe = dir.filePath("slow.csv");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDWR);
+    QVERIFY(fd >= 0);
+    const std::string head = std::string(kBasaltHeader) + basaltRows(100);
+    QCOMPARE(::write(fd, head.data(), head.size()), ssize_t(head.size()));
+    file = pipe;
+    ui.messages.clear();
+    w->findChild<QAction*>("actLoadDataSet")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QProgressDialog*>("dataSetProgress") &&
+                                 w->findChild<QProgressDialog*>("dataSetProgress")->isVisible(),
+                             30000);
+    // A row that fails, so that a summary box opens as the load ends.
+    const std::string tail = "bad,50,0,15000,0,10,0,10,10,3,2,0,0,0,1000,1,0,1,volcanic\n";
+    QCOMPARE(::write(fd, tail.data(), tail.size()), ssize_t(tail.size()));
+    ::close(fd);
+    QVERIFY(QTest::qWaitFor([&] { return !w->dataSetLoading(); }, 60000));
+    QCOMPARE(ui.messages.size(), std::size_t(1));
+    QVERIFY(!ui.progressSeen);
+    QTRY_VERIFY(w->findChildren<QProgressDialog*>().isEmpty());
+}
+
+// The window can be made larger: the picture grows in its proportions, dots and markers with it. With a
+// data set the picture zooms (wheel, a rectangle) and comes back whole; without one it does not zoom.
+void TasDataSetTest::windowResizesAndZooms() {
+    QTemporaryDir dir;
+    Harness h;
+    h.points.count = 1;
+    h.points.silica[1] = 60;
+    h.points.totalAlkali[1] = 2;
+    h.plot->cmdPlotClick();
+    TasPlotWindow* w = h.win();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    TasPicture* picture = w->picture();
+    QCOMPARE(picture->size(), QSize(kTasPictureWidth, kTasPictureHeight));
+    QVERIFY(w->maximumSize().width() > 2000);  // no fixed size: the window manager may maximise it
+
+    QWheelEvent wheel(QPointF(200, 200), picture->mapToGlobal(QPointF(200, 200)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(picture, &wheel);
+    QVERIFY(!picture->zoomed());  // the single analyses' diagram stays as it is
+
+    w->resize(w->size() * 3 / 2);
+    QTRY_VERIFY(picture->width() > kTasPictureWidth * 5 / 4);
+    QVERIFY(std::abs(picture->height() - picture->width() * kTasPictureHeight / kTasPictureWidth) <= 1);
+    const double k = picture->width() / double(kTasPictureWidth);
+    const QPointF dot = picturePoint(TasLayout::LeBas, 60, 2);
+    // (The grab is in device pixels: 1.5 of them to a pixel at 150 %.)
+    auto colourAt = [picture](const QPointF& at) {
+        const QImage shown = picture->grab().toImage();
+        return QColor(shown.pixel((at * shown.devicePixelRatio()).toPoint())).rgb();
+    };
+    QCOMPARE(colourAt(dot * k + QPointF(6 * k, 0)), QColor(Qt::red).rgb());
+
+    h.dataSetFile = writeFile(dir, "suites.csv", kSuites);
+    h.load();
+    QCoreApplication::sendEvent(picture, &wheel);
+    QVERIFY(picture->zoomed());
+    QVERIFY(picture->view().width() < kTasPictureWidth);
+    QVERIFY(w->findChild<QAction*>("actWholeDiagram")->isEnabled());
+    // The group's marker is where the view puts it.
+    QCOMPARE(colourAt(picture->toWidget(picturePoint(TasLayout::LeBas, 45, 2))), groupStyle(2).color.rgb());
+    h.trigger("actWholeDiagram");
+    QVERIFY(!picture->zoomed());
+
+    // A rectangle dragged over the picture is what it shows next, in the picture's proportions.
+    const QPointF from = picture->toWidget(picturePoint(TasLayout::LeBas, 41, 1));
+    const QPointF to = picture->toWidget(picturePoint(TasLayout::LeBas, 53, 7));
+    QTest::mousePress(picture, Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    QTest::mouseMove(picture, to.toPoint());
+    QTest::mouseRelease(picture, Qt::LeftButton, Qt::NoModifier, to.toPoint());
+    QVERIFY(picture->zoomed());
+    const QRectF wanted(picturePoint(TasLayout::LeBas, 41, 7), picturePoint(TasLayout::LeBas, 53, 1));
+    QVERIFY(picture->view().adjusted(-2, -2, 2, 2).contains(wanted));
+    QVERIFY(picture->view().width() < wanted.width() * 1.5);
+    QCOMPARE(colourAt(picture->toWidget(picturePoint(TasLayout::LeBas, 45, 2))), groupStyle(2).color.rgb());
+    // Double-click: the whole diagram.
+    QTest::mouseDClick(picture, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    QVERIFY(!picture->zoomed());
+    // Clearing the set leaves nothing to zoom.
+    QCoreApplication::sendEvent(picture, &wheel);
+    QVERIFY(picture->zoomed());
+    h.trigger("actClearDataSet");
+    QVERIFY(!picture->zoomed());
+}
+
+// Where and how large the user left a diagram window is kept for the next run.
+void TasDataSetTest::placeAndSizeKept() {
+    QString stored;
+    TasPointList points;
+    points.count = 1;
+    points.silica[1] = 49;
+    points.totalAlkali[1] = 3.5;
+    bool cox = false;
+    FakeInteraction ui;
+    TasPlotHooks hooks;
+    hooks.readPlace = [&] { return stored; };
+    hooks.writePlace = [&](const QString& place) { stored = place; };
+    QSize left;
+    {
+        TasPlot plot(points, cox, ui, nullptr, hooks);
+        plot.cmdPlotClick();
+        TasPlotWindow* w = plot.window(TasLayout::LeBas);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->resize(w->size() + QSize(60, 40));
+        QTRY_COMPARE(w->size(), w->sizeHint() + QSize(60, 40));
+        left = w->size();
+        w->closeClick();
+    }
+    QVERIFY2(stored.endsWith(QString(",%1,%2").arg(left.width()).arg(left.height())), qPrintable(stored));
+    TasPlot plot(points, cox, ui, nullptr, hooks);
+    plot.cmdPlotClick();
+    QCOMPARE(plot.window(TasLayout::LeBas)->size(), left);
+    // A stored text that is no place is passed over.
+    stored = "12,x,3,4";
+    TasPlot other(points, cox, ui, nullptr, hooks);
+    other.cmdPlotClick();
+    QCOMPARE(other.window(TasLayout::LeBas)->size(), other.window(TasLayout::LeBas)->sizeHint());
 }
 
 // The memory a loaded set takes, measured when VELMORA_MEMORY_ROWS is set (say 1000000): the resident size
