@@ -68,28 +68,23 @@ function(velmora_version source_dir base)
       else()
         set(version "${base}+git${stamp}.${hash}")
       endif()
-      # A commit, checkout, pull, reset or new tag changes one of these: the build configures itself again.
-      foreach(path HEAD logs/HEAD packed-refs refs/tags refs/heads)
+      # A commit, checkout, pull, reset or new tag changes one of these (HEAD's log is this work tree's own), and
+      # the build configures itself again; the branches of other work trees of the repository do not count.
+      foreach(path HEAD logs/HEAD packed-refs refs/tags)
         execute_process(COMMAND ${GIT_EXECUTABLE} -C ${source_dir} rev-parse --path-format=absolute --git-path ${path}
           OUTPUT_VARIABLE file RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
         if(rc EQUAL 0 AND EXISTS "${file}")
           list(APPEND inputs "${file}")
         endif()
       endforeach()
-      # The loose reference of the branch checked out, and its folder (a ref is rewritten by renaming a new file
-      # into place, which changes the folder).
+      # The loose reference of the branch checked out, which a commit rewrites also where HEAD keeps no log.
       execute_process(COMMAND ${GIT_EXECUTABLE} -C ${source_dir} symbolic-ref -q HEAD
         OUTPUT_VARIABLE ref RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
       if(rc EQUAL 0 AND ref)
         execute_process(COMMAND ${GIT_EXECUTABLE} -C ${source_dir} rev-parse --path-format=absolute --git-path ${ref}
           OUTPUT_VARIABLE file RESULT_VARIABLE rc OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-        if(rc EQUAL 0)
-          get_filename_component(folder "${file}" DIRECTORY)
-          foreach(path "${file}" "${folder}")
-            if(EXISTS "${path}")
-              list(APPEND inputs "${path}")
-            endif()
-          endforeach()
+        if(rc EQUAL 0 AND EXISTS "${file}")
+          list(APPEND inputs "${file}")
         endif()
       endif()
       list(REMOVE_DUPLICATES inputs)
