@@ -46,6 +46,10 @@ for deb in "$@"; do [ "$(dpkg-deb -f "$deb" Package)" = python3-velmora ] && pyt
 # Triggers (manual page index, desktop database) are left pending: they are no part of these packages.
 if dpkg --no-triggers -i "$@" >"$work/install.log" 2>&1; then
   ok "dpkg -i $(for deb in "$@"; do printf '%s ' "$(basename "$deb")"; done)"
+elif grep -q "dpkg was interrupted" "$work/install.log"; then
+  # The machine's own dpkg is in the middle of something (the overlay sees its state as it is).
+  echo "skip: the machine's dpkg is busy: $(cat "$work/install.log")"
+  exit 0
 else
   fail "dpkg -i: $(cat "$work/install.log")"
   exit 1

@@ -78,6 +78,20 @@ cmake --install "$build" --component unassigned --prefix "$work/unassigned" >/de
 [ -z "$(find "$work/unassigned" -type f -print -quit 2>/dev/null)" ] && ok "every installed file has a component" ||
   fail "installed without a component, in no package: $(find "$work/unassigned" -type f)"
 
+# The README's install without a package: `cmake --install build --strip` and the module's component, under a
+# throwaway DESTDIR: stripped binaries without a run path.
+DESTDIR=$work/dest cmake --install "$build" --strip --component programs --prefix /usr/local >/dev/null
+[ -f "$python" ] && DESTDIR=$work/dest cmake --install "$build" --strip --component python >/dev/null
+for b in "$work"/dest/usr/local/bin/velmora* $(find "$work/dest" -name '_velmora*.so'); do
+  sections=$(LC_ALL=C readelf -S -W "$b")
+  dynamic=$(LC_ALL=C readelf -d -W "$b")
+  if grep -q ' \.symtab ' <<<"$sections" || grep -Eq '\((RUNPATH|RPATH)\)' <<<"$dynamic"; then
+    fail "cmake --install --strip: ${b#"$work"/dest} $(grep -q ' \.symtab ' <<<"$sections" && echo "keeps its symbols") $(grep -E '\((RUNPATH|RPATH)\)' <<<"$dynamic")"
+  else
+    ok "cmake --install --strip: ${b#"$work"/dest} stripped, no run path"
+  fi
+done
+
 root=$work/root
 for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$root"; done
 for f in usr/bin/velmora usr/bin/velmora-cli usr/bin/velmora-plot usr/share/applications/velmora.desktop \
