@@ -1,6 +1,6 @@
-"""The RECORD of the installed module's dist-info: each of the package's files with its SHA-256 and size, as the
-Python packaging specification for recording installed projects has it (hashes in URL-safe base64 without
-padding, paths relative to the site folder, RECORD itself without either).
+"""The RECORD of the installed module's dist-info: each of the package's files with its SHA-256 and size, as
+PEP 376 and PEP 627 have it (hashes in URL-safe base64 without padding, paths relative to the site folder,
+RECORD itself without either).
 
 usage: dist_record.py SITE_DIR DIST_INFO_NAME [OBJCOPY READELF]
 
