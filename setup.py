@@ -1,9 +1,11 @@
 """The velmora wheel: setuptools runs the project's CMake build for the native module _velmora.
 
-The version is the one project(velmora VERSION ...) sets in CMakeLists.txt. Everything setuptools writes goes
-under build/pip, beside the project's own build tree (VELMORA_PIP_BUILD_BASE names another folder). VELMORA_CMAKE_BUILD_DIR names a CMake build folder to
-build the module in (an existing one is reused as it is configured); by default a folder of its own is
-configured with only what the module needs.
+The version is the build's, as the programs get it from cmake/version.cmake: project(velmora VERSION ...) in
+CMakeLists.txt at a release, with the commit between releases, and in a source archive the version it was made
+with (its PKG-INFO). Everything setuptools writes for a wheel goes under build/pip, beside the project's own build
+tree (VELMORA_PIP_BUILD_BASE names another folder); a source archive keeps its egg-info in python/, as setuptools
+lays one out. VELMORA_CMAKE_BUILD_DIR names a CMake build folder to build the module in (an existing one is
+reused as it is configured); by default a folder of its own is configured with only what the module needs.
 """
 
 import os
@@ -20,11 +22,15 @@ ROOT = Path(__file__).resolve().parent
 
 
 def project_version() -> str:
-    text = (ROOT / "CMakeLists.txt").read_text(encoding="utf-8")
-    match = re.search(r"project\(\s*velmora\s+VERSION\s+([0-9][0-9.]*)", text)
-    if not match:
-        raise RuntimeError("CMakeLists.txt: no project(velmora VERSION ...)")
-    return match.group(1)
+    cmake = shutil.which("cmake")
+    if not cmake:
+        raise RuntimeError("the version and the build need cmake (Debian: apt install cmake)")
+    done = subprocess.run([cmake, f"-DSOURCE_DIR={ROOT}", "-P", str(ROOT / "cmake" / "version.cmake")],
+                          check=True, capture_output=True, text=True)
+    version = done.stdout.strip()
+    if not re.fullmatch(r"[0-9]+\.[0-9]+\.[0-9]+(\+git[0-9]+\.[0-9a-f]+)?", version):
+        raise RuntimeError(f"cmake/version.cmake gave no version: {done.stdout}{done.stderr}")
+    return version
 
 
 class CMakeBuild(build_ext):
@@ -63,12 +69,15 @@ class CMakeBuild(build_ext):
         shutil.copyfile(built[0], target)
 
 
-# Where setuptools works (VELMORA_PIP_BUILD_BASE, default build/pip).
+# Where setuptools works (VELMORA_PIP_BUILD_BASE, default build/pip). A source archive takes its egg-info from
+# where it is made and holds it at that path, so for one the egg-info is made in python/, beside the package,
+# rather than under a build folder the archive should not carry.
 BASE = os.environ.get("VELMORA_PIP_BUILD_BASE", "build/pip")
 Path(BASE).mkdir(parents=True, exist_ok=True)
+making_sdist = "sdist" in sys.argv[1:]
 setup(
     version=project_version(),
     ext_modules=[Extension("velmora._velmora", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
-    options={"build": {"build_base": BASE}, "egg_info": {"egg_base": BASE}},
+    options={"build": {"build_base": BASE}, "egg_info": {"egg_base": "python" if making_sdist else BASE}},
 )

@@ -84,6 +84,8 @@ AboutBox::AboutBox(Mode mode, SettingsStore& settings, Interaction& ui, QWidget*
     red.setColor(QPalette::WindowText, Qt::red);
     title->setPalette(red);
     auto* version = makeLabel(QStringLiteral("lblVersion"), text::VersionLabel.arg(versionText()), top_);
+    // The caption shows the release's numbers only; the build a report comes from is one pointer away.
+    version->setToolTip(buildText());
     const QDate built = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date();
     auto* date = makeLabel(QStringLiteral("lblDate"), QLocale().toString(built, QLocale::ShortFormat), top_);
     auto* description = makeLabel(QStringLiteral("lblDescription"), text::Description, top_, true);

@@ -42,4 +42,6 @@ QString releaseText() {
     return QStringLiteral("%1.%2.%3").arg(VELMORA_VERSION_MAJOR).arg(VELMORA_VERSION_MINOR).arg(VELMORA_VERSION_PATCH);
 }
 
+QString buildText() { return QStringLiteral(VELMORA_VERSION); }
+
 }  // namespace velmora

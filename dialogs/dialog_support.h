@@ -31,6 +31,9 @@ void playIfAudible(Interaction& ui, const char* name);
 QString versionText();
 // The release as the notice shows it (1.0.0).
 QString releaseText();
+// The build's whole version, with the commit it was built from between releases (1.0.0+git20261218094512.79626d0),
+// as --version gives it.
+QString buildText();
 
 inline std::string toStd(const QString& s) { return s.toStdString(); }
 inline QString fromStd(const std::string& s) { return QString::fromStdString(s); }

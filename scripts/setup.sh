@@ -2,8 +2,8 @@
 # One-step set-up on Debian 12: installs the packages that are missing, builds what the mode needs, then:
 #   run       starts the program (the default); builds only the programs
 #   programs  builds the programs, manual pages and Python module only (no tests, fuzzers or benchmarks)
-#   package   builds those and writes the Debian packages velmora_<version>_amd64.deb and python3-velmora
-#             into the build folder's packages/
+#   package   builds those and writes the Debian packages velmora_<version>_amd64.deb and python3-velmora,
+#             with their -dbgsym .ddeb files, into the build folder's packages/ (in place of earlier ones)
 #   test      builds everything and runs every test
 # Safe to run again: it installs and rebuilds only what changed. A build folder made by `test` keeps its tests
 # when another mode builds in it; one made by another mode gains them at the first `test`.
@@ -31,8 +31,9 @@ packages=(
   python3 python3-dev pybind11-dev python3-numpy python3-pandas
   python3-venv python3-pip python3-setuptools python3-wheel
 )
-# Making the Debian packages: dpkg-shlibdeps (dpkg-dev) and file find the libraries the binaries link.
-package_tools=(dpkg-dev file lintian)
+# Making the Debian packages: Debian's build flags (dpkg-buildflags), dpkg-shlibdeps (dpkg-dev) and file find
+# the libraries the binaries link, binutils splits off the debugging information; lintian checks the packages.
+package_tools=(dpkg-dev file binutils lintian)
 # The tests, fuzzers and benchmarks: GoogleTest, Google Benchmark, clang's libFuzzer, an X server with a window
 # manager, the desktop and AppStream validators, manual pages.
 test_packages=(
@@ -72,6 +73,10 @@ elif [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVELMORA_FUZZ=OFF \
     -DVELMORA_BENCH=OFF
 fi
+# A folder set up before dpkg-dev was there takes Debian's build flags now that it is.
+if [ "$mode" = package ] || [ "$mode" = test ]; then
+  case "$(cached VELMORA_DPKG_BUILDFLAGS)" in *NOTFOUND) cmake "$build" >/dev/null ;; esac
+fi
 
 case "$mode" in
   run)
@@ -88,14 +93,13 @@ case "$mode" in
     ;;
   package)
     cmake --build "$build" -j"$(nproc)" --target velmora_programs
+    # Only this build's packages: each commit's build has a version of its own.
+    rm -rf "$build/packages"
     (cd "$build" && cpack -G DEB)
-    # Reported, not enforced here: the package test fails on an error.
-    if [ "$(id -u)" -eq 0 ]; then
-      lintian "$build"/packages/*.deb 2>&1 | grep -v "running with root privileges" || true
-    else
-      lintian "$build"/packages/*.deb || true
-    fi
+    # Reported, not enforced here: the package test fails on a warning or a hardening tag.
+    lintian --pedantic "$build"/packages/*.deb 2>&1 | grep -v "running with root privileges" || true
     echo "setup: install them with: sudo apt install$(printf ' %s' "$build"/packages/*.deb)"
+    echo "setup: their debugging information: sudo apt install$(printf ' %s' "$build"/packages/*.ddeb)"
     ;;
   test)
     cmake --build "$build" -j"$(nproc)"

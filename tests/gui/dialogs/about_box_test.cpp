@@ -19,6 +19,7 @@
 #include "settings_store.h"
 #include "software_notice.h"
 #include "sound.h"
+#include "velmora_version.h"
 
 using velmora::AboutBox;
 using velmora::AboutHooks;
@@ -248,6 +249,8 @@ private slots:
             QVERIFY(std::abs(box.frameGeometry().center().y() - main.center().y()) <= 1);
             QCOMPARE(box.windowTitle(), QString("About Vokra Velmora"));
             QCOMPARE(box.findChild<QLabel*>("lblVersion")->text(), QString("Version: 1.00.0000*"));
+            // The build's version, the one --version gives, with the commit between releases.
+            QCOMPARE(box.findChild<QLabel*>("lblVersion")->toolTip(), QString(VELMORA_VERSION));
             QCOMPARE(box.findChild<QLabel*>("lblTitle")->text(), QString("Vokra Velmora"));
             QVERIFY(!box.findChild<QCheckBox*>("chkUp")->isEnabled());
             QVERIFY(!box.findChild<QPushButton*>("cmdUp")->isEnabled());
