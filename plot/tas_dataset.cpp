@@ -161,6 +161,14 @@ TasDataSet readRows(std::FILE* in, const TasDataSetOptions& options, const TasPo
             ++set.leftOutMore;
     };
     if (group < 0) set.groups.emplace_back();
+    std::shared_ptr<ValuesTable> table;
+    std::vector<std::string_view> userCells;
+    if (options.keepTable) {
+        std::vector<std::string> userNames;
+        for (std::size_t i : header.user) userNames.push_back(header.columns[i].header);
+        table = std::make_shared<ValuesTable>(std::move(userNames));
+        set.table = table;
+    }
     while (reader.next(cells)) {
         if (cells.size() != header.columns.size())
             throw cli::CsvError("row has " + std::to_string(cells.size()) + " cells, the header has " +
@@ -174,6 +182,11 @@ TasDataSet readRows(std::FILE* in, const TasDataSetOptions& options, const TasPo
         cli::readDatasetRow(header, datasetCells, options.dataset, run.setting, scheme, row);
         Outcome outcome = Outcome::None;
         const std::vector<std::string>& said = cli::calculateDatasetRow(calc, row, outcome, messages, values);
+        if (table) {
+            userCells.clear();
+            for (std::size_t i : header.user) userCells.push_back(cells[i]);
+            table->append(set.rows, row.name, outcome, said, values, userCells, row.input);
+        }
         const Classification& k = calc.calculator().state.classes;
         const std::optional<TasPoint> point = tasPointOf(calc.calculator().state, run.tasBasis);
         if (outcome != Outcome::Ok || !k.tasPoint || !point) {
@@ -212,6 +225,7 @@ TasDataSet readRows(std::FILE* in, const TasDataSetOptions& options, const TasPo
         sink(g, xy, options.keepLabels ? std::string_view(label) : std::string_view());
     }
     if (progress) progress(set.rows);
+    if (table) table->shrink();
     if (group < 0 && points == 0) set.groups.clear();
     set.basis = run.tasBasis;
     return set;

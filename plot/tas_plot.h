@@ -87,6 +87,11 @@ public:
     // A data set drawn under the dots (null: none); the picture keeps it until it is replaced.
     void setDataSet(std::shared_ptr<const TasDataSet> set);
     const TasDataSet* dataSet() const { return dataSet_.get(); }
+    // Points of the data set marked with a ring (the rows selected in its table).
+    void setHighlight(std::vector<TasXY> points);
+    const std::vector<TasXY>& highlight() const { return highlight_; }
+    // Told of a click (no drag) on a picture with a data set, at the widget's point.
+    std::function<void(const QPointF& widgetPoint)> pointClicked;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -107,6 +112,7 @@ private:
     QRectF view_ = wholePicture();
     QRubberBand* band_ = nullptr;
     QPoint bandFrom_;
+    std::vector<TasXY> highlight_;
 };
 
 // What the diagram windows need from the main window and the print dialog.
@@ -133,6 +139,11 @@ struct TasPlotHooks {
     // Optional: shows the rows of a data set left out, with their reasons (tests script it); the default is
     // a dialog of the diagram window.
     std::function<void(QWidget* owner, const TasDataSet& set, TasLayout layout)> showLeftOut;
+    // Optional: Data Set > Show Table (and the window's "Table" button once a layer is loaded); with it, a
+    // layer keeps every row's values for the table. Told when the layer changes, and of a click on a point.
+    std::function<void()> showTable;
+    std::function<void()> dataSetChanged;
+    std::function<void(TasPicture& picture, const QPointF& widgetPoint)> pointClicked;
 };
 
 // The rows of a data set left out of a diagram as one text, a line per row ("row\tname\treason"), as the
@@ -221,6 +232,8 @@ private:
     QMenu* groupMenu_ = nullptr;
     QAction* leftOutAction_ = nullptr;
     QAction* wholeAction_ = nullptr;
+    QAction* tableAction_ = nullptr;
+    QPushButton* cmdTable_ = nullptr;
     std::shared_ptr<DataSetJob> job_;
     QString jobFile_;
     QProgressDialog* progress_ = nullptr;
