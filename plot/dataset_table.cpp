@@ -21,8 +21,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <type_traits>
 
 #include "atomic_file.h"
+#include "records.h"
 #include "settings_store.h"
 #include "shortest_text.h"
 #include "table_export.h"
@@ -109,14 +111,7 @@ QString DataSetTableModel::cellText(std::size_t r, int column) const {
         }
         case ColReason:
             return t.outcome(r) == Outcome::Ok ? QString() : figureText(leftOutReason(t.messages(r)));
-        case ColMessages: {
-            std::string joined;
-            for (const std::string& m : t.messages(r)) {
-                if (!joined.empty()) joined += " | ";
-                for (char c : m) joined += (c == '\r' || c == '\n') ? ' ' : c;
-            }
-            return figureText(joined);
-        }
+        case ColMessages: return figureText(cli::joinMessages(t.messages(r)));
         default: break;
     }
     const std::size_t c = static_cast<std::size_t>(column) - kFixedColumns;
@@ -176,7 +171,11 @@ void DataSetTableModel::sort(int column, Qt::SortOrder order) {
         std::vector<decltype(key(std::size_t{0}))> keys(t.size());
         for (std::size_t r = 0; r < t.size(); ++r) keys[r] = key(r);
         std::iota(sorted_.begin(), sorted_.end(), std::size_t{0});
-        std::stable_sort(sorted_.begin(), sorted_.end(), [&](std::size_t a, std::size_t b) {
+        auto end = sorted_.end();
+        if constexpr (std::is_floating_point_v<typename decltype(keys)::value_type>)
+            end = std::stable_partition(sorted_.begin(), sorted_.end(),
+                                        [&](std::size_t r) { return !std::isnan(keys[r]); });
+        std::stable_sort(sorted_.begin(), end, [&](std::size_t a, std::size_t b) {
             const auto& ka = keys[a];
             const auto& kb = keys[b];
             return down ? kb < ka : ka < kb;
@@ -188,10 +187,6 @@ void DataSetTableModel::sort(int column, Qt::SortOrder order) {
     } else if (numeric(column)) {
         const std::size_t v = c - kFixedColumns - users();
         byKey([&](std::size_t r) { return t.number(r, v); });
-        const auto missing = std::stable_partition(sorted_.begin(), sorted_.end(), [&](std::size_t r) {
-            return !std::isnan(t.number(r, v));
-        });
-        (void)missing;
     } else if (column == ColStatus) {
         byKey([&](std::size_t r) { return static_cast<int>(t.outcome(r)); });
     } else if (column == ColName || (c >= kFixedColumns && c < kFixedColumns + users())) {

@@ -166,12 +166,7 @@ std::string writeValuesXlsx(const std::string& fileName, const ValuesTable& tabl
             } else if (c == 2) {
                 text(statusText(table.outcome(i)));
             } else if (c == 3) {
-                std::string joined;
-                for (const std::string& m : table.messages(i)) {
-                    if (!joined.empty()) joined += " | ";
-                    for (char ch : m) joined += ch == '\r' ? ' ' : ch == '\n' ? ' ' : ch;
-                }
-                text(joined);
+                text(cli::joinMessages(table.messages(i)));
             } else if (c < kRowColumns + users) {
                 const std::string_view cell = table.user(i, c - kRowColumns);
                 double x = 0;
