@@ -371,7 +371,8 @@ DataSetTableWindow::DataSetTableWindow(TasPlot& plot, DataSetTableHooks hooks)
     QObject::connect(csv, &QAction::triggered, this, [this] { exportClick(false); });
     QObject::connect(xlsx, &QAction::triggered, this, [this] { exportClick(true); });
     QObject::connect(open_, &QPushButton::clicked, this, [this] { openCurrentRow(); });
-    QObject::connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex&) { openCurrentRow(); });
+    // A double click or Enter (the view's activation, as the style has it).
+    QObject::connect(view_, &QTableView::activated, this, [this](const QModelIndex&) { openCurrentRow(); });
     QObject::connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                      [this] { selectionChanged(); });
     QObject::connect(view_->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
@@ -613,12 +614,6 @@ void DataSetTableWindow::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
         copySelection();
         return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (view_->hasFocus()) {
-            openCurrentRow();
-            return;
-        }
     }
     QWidget::keyPressEvent(event);
 }

@@ -120,6 +120,7 @@ struct Plot {
     QString ini;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<DataSetTableWindow> table;
+    std::vector<std::size_t> opened;  // rows opened in the main window
 
     explicit Plot(const QString& iniPath) : ini(iniPath), settings(std::make_unique<SettingsStore>(iniPath)) {
         TasPlotHooks hooks;
@@ -137,6 +138,7 @@ struct Plot {
         DataSetTableHooks th;
         th.readSetting = [this](const QString& k) { return settings->read(k); };
         th.writeSetting = [this](const QString& k, const QString& v) { settings->write(k, v); };
+        th.openInMainWindow = [this](const ValuesTable&, std::size_t row) { opened.push_back(row); };
         table = std::make_unique<DataSetTableWindow>(*plot, th);
     }
 };
@@ -383,6 +385,9 @@ private slots:
         QCOMPARE(view->currentIndex().row(), 0);
         QTest::keyClick(view, Qt::Key_Down);
         QCOMPARE(view->currentIndex().row(), 1);
+        // Enter opens the current row in the main window, as a double click does.
+        QTest::keyClick(view, Qt::Key_Return);
+        QCOMPARE(p.opened, std::vector<std::size_t>{m->tableRow(1)});
 
         // A click on a drawn point selects its row (the table sorted, so the model row differs from the file's).
         view->sortByColumn(m->columnOfKey(QStringLiteral("tas_SiO2_wt_pct")), Qt::DescendingOrder);
