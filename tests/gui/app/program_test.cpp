@@ -12,6 +12,7 @@
 #include <memory>
 
 #include <QHeaderView>
+#include <QScreen>
 #include <QTableView>
 
 #include "about_box.h"
@@ -135,6 +136,8 @@ private slots:
         tableButton->click();
         DataSetTableWindow* table = program.dataSetTable();
         QVERIFY(table && table->isVisible());
+        QTRY_VERIFY2(table->screen()->availableGeometry().contains(table->frameGeometry()),
+                     "the table window crosses the screen's edge");
         DataSetTableModel* model = table->model();
         const ValuesTable& rows = *model->table();
         QCOMPARE(model->rowCount(), 11);
