@@ -419,7 +419,7 @@ void DataSetTableWindow::applyColumns() {
         h->moveSection(h->visualIndex(wanted[i]), static_cast<int>(i));
     }
     h->resizeSection(DataSetTableModel::ColRow, fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
-    h->resizeSection(DataSetTableModel::ColReason, fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
+    h->resizeSection(DataSetTableModel::ColReason, fontMetrics().horizontalAdvance(QLatin1Char('x')) * 28);
     fillColumnMenu();
 }
 
@@ -635,9 +635,25 @@ void DataSetTableWindow::showEvent(QShowEvent* event) {
     if (const QScreen* s = screen()) {
         const QRect room = s->availableGeometry();
         // Room for a window manager's frame around it.
-        size = size.boundedTo(room.size() - QSize(16, 48));
+        const QSize frame(16, 48);
+        size = size.boundedTo(room.size() - frame);
+        QPoint at(room.left() + (room.width() - size.width()) / 2, room.top() + (room.height() - size.height()) / 2);
+        // Beside a diagram window, on its wider side, when a table of some width fits there.
+        for (TasLayout l : {TasLayout::LeBas, TasLayout::Cox}) {
+            const TasPlotWindow* d = plot_.window(l);
+            if (!d || !d->isVisible()) continue;
+            const QRect f = d->frameGeometry();
+            const int right = room.right() - f.right() - frame.width(), left = f.left() - room.left() - frame.width();
+            constexpr int kNarrowest = 480;
+            if (std::max(right, left) >= kNarrowest) {
+                size.setWidth(std::min(size.width(), std::max(right, left)));
+                at = QPoint(right >= left ? f.right() + 1 : f.left() - size.width() - frame.width(), f.top());
+                at.setY(std::clamp(at.y(), room.top(), room.bottom() - size.height() - frame.height()));
+            }
+            break;
+        }
         resize(size);
-        move(room.left() + (room.width() - width()) / 2, room.top() + (room.height() - height()) / 2);
+        move(at);
     } else {
         resize(size);
     }

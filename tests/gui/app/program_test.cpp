@@ -155,6 +155,23 @@ private slots:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
 
+        // On a real desktop (tests/desktop), the screen as the user sees it: the table beside the diagram, the
+        // row selected and ringed, the main window with its calculation.
+        if (const QString shots = qEnvironmentVariable("VELMORA_TABLE_SHOTS"); !shots.isEmpty()) {
+            QTest::qWait(0);
+            QDir().mkpath(shots);
+            const QSize screen = table->screen()->size();
+            diagram->show();
+            diagram->raise();
+            table->raise();
+            table->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(table));
+            table->repaint();
+            QCoreApplication::processEvents();
+            QVERIFY(table->screen()->grabWindow(0).save(
+                QStringLiteral("%1/table-%2x%3.png").arg(shots).arg(screen.width()).arg(screen.height())));
+        }
+
         const double silica = rows.number(first, sio2);
         const float shown = NumberFromText(w.calc().model[Ctl::txtSi], w.calc().locale);
         QVERIFY2(std::fabs(shown - silica) < 0.006,
