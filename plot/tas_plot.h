@@ -126,6 +126,11 @@ struct TasPlotHooks {
     std::function<QString(QWidget* parent, const QString& suggestedName)> chooseImageFile;
     // The main window's data folder, where "Save Image..." starts (optional).
     std::function<QString()> dataFolder;
+    // Optional: Data Set > Show Table (and the window's "Table" button once a layer is loaded); with it, a
+    // layer keeps every row's values for the table. Told when the layer changes, and of a click on a point.
+    std::function<void()> showTable;
+    std::function<void()> dataSetChanged;
+    std::function<void(TasPicture& picture, const QPointF& widgetPoint)> pointClicked;
     // Optional: the data-set chooser returns the CSV file's name or "" when cancelled; the default is
     // QFileDialog.
     std::function<QString(QWidget* parent)> chooseDataSetFile;
@@ -139,11 +144,6 @@ struct TasPlotHooks {
     // Optional: shows the rows of a data set left out, with their reasons (tests script it); the default is
     // a dialog of the diagram window.
     std::function<void(QWidget* owner, const TasDataSet& set, TasLayout layout)> showLeftOut;
-    // Optional: Data Set > Show Table (and the window's "Table" button once a layer is loaded); with it, a
-    // layer keeps every row's values for the table. Told when the layer changes, and of a click on a point.
-    std::function<void()> showTable;
-    std::function<void()> dataSetChanged;
-    std::function<void(TasPicture& picture, const QPointF& widgetPoint)> pointClicked;
 };
 
 // The rows of a data set left out of a diagram as one text, a line per row ("row\tname\treason"), as the
