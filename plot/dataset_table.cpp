@@ -481,9 +481,14 @@ std::vector<std::size_t> DataSetTableWindow::selectedRows() const {
 
 void DataSetTableWindow::selectionChanged() {
     std::vector<TasXY> points;
+    // Rings mark a few rows among the rest; a selection of most of a large set (Ctrl+A) would only cover the
+    // diagram, so the rings stop at a number a screen can show.
+    constexpr std::size_t kMaxRings = 20000;
     if (const ValuesTable* t = model_->table())
-        for (std::size_t r : selectedRows())
+        for (std::size_t r : selectedRows()) {
+            if (points.size() == kMaxRings) break;
             if (const auto p = t->tasPoint(r)) points.push_back({(*p)[0], (*p)[1]});
+        }
     for (TasLayout l : {TasLayout::LeBas, TasLayout::Cox})
         if (TasPlotWindow* w = plot_.window(l)) w->picture()->setHighlight(points);
     open_->setEnabled(view_->currentIndex().isValid());
