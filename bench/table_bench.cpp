@@ -23,6 +23,22 @@ long rowsWanted() {
     return n > 0 ? n : 1000000;
 }
 
+// Typical analyses as CSV text, `rows` of them.
+std::string analyses(int rows) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::string csv = "name,suite,SiO2,TiO2,Al2O3,FeO,MgO,CaO,Na2O,K2O,setting\n";
+    const char* suites[] = {"Alpha", "Beta", "Gamma", "Delta"};
+    for (int i = 0; i < rows; ++i) {
+        char line[256];
+        std::snprintf(line, sizeof line, "s%d,%s,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%.2f,%s\n", i, suites[i % 4],
+                      42 + 34 * u(rng), 2 * u(rng), 12 + 7 * u(rng), 1 + 11 * u(rng), 12 * u(rng), 1 + 11 * u(rng),
+                      1 + 6 * u(rng), 5 * u(rng), i % 2 ? "volcanic" : "plutonic");
+        csv += line;
+    }
+    return csv;
+}
+
 // A few thousand analyses calculated as a load calculates them, then repeated to the rows wanted (the store's
 // cost does not depend on the values).
 std::shared_ptr<const ValuesTable> seedTable() {
@@ -74,6 +90,19 @@ Fixture& fixture() {
     return f;
 }
 
+// The window's load of 100 000 rows, with and without the table's row store: what the store adds to a load.
+void BM_Load(benchmark::State& state) {
+    std::string csv = analyses(100000);
+    TasDataSetOptions options;
+    options.keepTable = state.range(0) != 0;
+    for (auto _ : state) {
+        std::FILE* in = fmemopen(csv.data(), csv.size(), "rb");
+        benchmark::DoNotOptimize(readTasDataSet(in, options));
+        std::fclose(in);
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+
 void BM_FillStore(benchmark::State& state) {
     const auto& seed = *fixture().seed;
     for (auto _ : state) benchmark::DoNotOptimize(grow(seed, rowsWanted()));
@@ -117,6 +146,7 @@ void BM_Filter(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FillStore)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Sort, by_SiO2, "SiO2_wt_pct")->Unit(benchmark::kMillisecond)->Iterations(4);

@@ -1,5 +1,6 @@
 #include "values_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -31,18 +32,31 @@ void ValuesTable::append(long row, std::string_view name, Outcome outcome, const
     outcome_.push_back(static_cast<std::uint8_t>(outcome));
     setting_.push_back(!input.setting ? 0 : *input.setting == Setting::Plutonic ? 1 : 2);
     messageCount_.push_back(static_cast<std::uint32_t>(messages.size()));
-    const std::size_t start = texts_.size();
-    rowStart_.push_back(start);
+    // The row's texts go whole into one block: the last one, or a new one when they do not fit.
+    std::size_t need = name.size() + (messages.empty() ? 0 : messages.size() - 1);
+    for (const std::string& m : messages) need += m.size();
+    for (std::string_view u : user) need += u.size();
+    for (const auto& f : input.field) need += f ? f->size() : 0;
+    constexpr std::size_t kTextBlock = std::size_t{1} << 20;
+    if (textBlocks_.empty() || textBlocks_.back().size() + need > textBlocks_.back().capacity()) {
+        if (!textBlocks_.empty()) textBlocks_.back().shrink_to_fit();
+        textBlocks_.emplace_back();
+        textBlocks_.back().reserve(std::max(kTextBlock, need));
+    }
+    std::string& texts = textBlocks_.back();
+    const std::size_t start = texts.size();
+    rowBlock_.push_back(static_cast<std::uint32_t>(textBlocks_.size() - 1));
+    rowStart_.push_back(static_cast<std::uint32_t>(start));
     auto put = [&](std::string_view t) {
-        texts_.append(t.data(), t.size());
-        textEnd_.push_back(static_cast<std::uint32_t>(texts_.size() - start));
+        texts.append(t.data(), t.size());
+        textEnd_.push_back(static_cast<std::uint32_t>(texts.size() - start));
     };
     put(name);
     for (std::size_t m = 0; m < messages.size(); ++m) {
-        if (m) texts_ += '\0';
-        texts_ += messages[m];
+        if (m) texts += '\0';
+        texts += messages[m];
     }
-    textEnd_.push_back(static_cast<std::uint32_t>(texts_.size() - start));
+    textEnd_.push_back(static_cast<std::uint32_t>(texts.size() - start));
     for (std::size_t k = 0; k < userNames_.size(); ++k) put(k < user.size() ? user[k] : std::string_view());
     std::uint32_t mask = 0;
     for (std::size_t k = 0; k < kFieldCount; ++k) {
@@ -62,8 +76,11 @@ void ValuesTable::append(long row, std::string_view name, Outcome outcome, const
                     t.code.push_back(0);
                     break;
                 }
-                const auto [it, added] = t.index.try_emplace(std::string(v), static_cast<std::uint32_t>(t.texts.size()));
-                if (added) t.texts.emplace_back(v);
+                auto it = t.index.find(v);
+                if (it == t.index.end()) {
+                    it = t.index.emplace(std::string(v), static_cast<std::uint32_t>(t.texts.size())).first;
+                    t.texts.emplace_back(v);
+                }
                 t.code.push_back(it->second + 1);
                 break;
             }
@@ -72,18 +89,20 @@ void ValuesTable::append(long row, std::string_view name, Outcome outcome, const
 }
 
 void ValuesTable::shrink() {
-    rows_.shrink_to_fit();
-    outcome_.shrink_to_fit();
-    setting_.shrink_to_fit();
-    fieldMask_.shrink_to_fit();
-    messageCount_.shrink_to_fit();
-    texts_.shrink_to_fit();
-    rowStart_.shrink_to_fit();
-    textEnd_.shrink_to_fit();
-    for (auto& d : doubles_) d.shrink_to_fit();
-    for (auto& s : singles_) s.shrink_to_fit();
+    rows_.shrink();
+    outcome_.shrink();
+    setting_.shrink();
+    fieldMask_.shrink();
+    messageCount_.shrink();
+    if (!textBlocks_.empty()) textBlocks_.back().shrink_to_fit();
+    textBlocks_.shrink_to_fit();
+    rowBlock_.shrink();
+    rowStart_.shrink();
+    textEnd_.shrink();
+    for (auto& d : doubles_) d.shrink();
+    for (auto& s : singles_) s.shrink();
     for (auto& t : textColumns_) {
-        t.code.shrink_to_fit();
+        t.code.shrink();
         t.index = {};  // only appending looks texts up
     }
 }
@@ -91,7 +110,7 @@ void ValuesTable::shrink() {
 std::string_view ValuesTable::slice(std::size_t i, std::size_t k) const {
     const std::size_t base = i * textsPerRow_;
     const std::size_t from = k == 0 ? 0 : textEnd_[base + k - 1];
-    return std::string_view(texts_).substr(rowStart_[i] + from, textEnd_[base + k] - from);
+    return std::string_view(textBlocks_[rowBlock_[i]]).substr(rowStart_[i] + from, textEnd_[base + k] - from);
 }
 
 std::vector<std::string> ValuesTable::messages(std::size_t i) const {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +19,34 @@
 #include "values.h"
 
 namespace velmora {
+
+// A column that grows in blocks: appending never moves what is there (a million rows are not copied again at
+// each doubling, nor once more to give back the room left over).
+template <class T>
+class Chunked {
+public:
+    static constexpr std::size_t kShift = 14;
+    static constexpr std::size_t kBlock = std::size_t{1} << kShift;
+
+    void push_back(const T& v) {
+        if (size_ % kBlock == 0) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(kBlock);
+        }
+        blocks_.back().push_back(v);
+        ++size_;
+    }
+    const T& operator[](std::size_t i) const { return blocks_[i >> kShift][i & (kBlock - 1)]; }
+    std::size_t size() const { return size_; }
+    void shrink() {
+        if (!blocks_.empty()) blocks_.back().shrink_to_fit();
+        blocks_.shrink_to_fit();
+    }
+
+private:
+    std::vector<std::vector<T>> blocks_;
+    std::size_t size_ = 0;
+};
 
 class ValuesTable {
 public:
@@ -60,24 +89,31 @@ private:
     std::string_view slice(std::size_t i, std::size_t k) const;
 
     std::vector<std::string> userNames_;
-    std::vector<long> rows_;
-    std::vector<std::uint8_t> outcome_;
-    std::vector<std::uint8_t> setting_;      // 0 none, 1 plutonic, 2 volcanic
-    std::vector<std::uint32_t> fieldMask_;   // the input fields present
-    std::vector<std::uint32_t> messageCount_;
-    // Every row's texts in one block: per row 2 + users + 17 texts, each found by its end within the row.
-    std::string texts_;
-    std::vector<std::uint64_t> rowStart_;
-    std::vector<std::uint32_t> textEnd_;
+    Chunked<long> rows_;
+    Chunked<std::uint8_t> outcome_;
+    Chunked<std::uint8_t> setting_;      // 0 none, 1 plutonic, 2 volcanic
+    Chunked<std::uint32_t> fieldMask_;   // the input fields present
+    Chunked<std::uint32_t> messageCount_;
+    // Every row's texts in blocks of text: per row 2 + users + 17 texts, one after another in one block, each
+    // found by its end within the row.
+    std::vector<std::string> textBlocks_;
+    Chunked<std::uint32_t> rowBlock_;
+    Chunked<std::uint32_t> rowStart_;
+    Chunked<std::uint32_t> textEnd_;
     std::size_t textsPerRow_ = 0;
     // The numbers by column, in the width the calculation keeps them; an index into them per values column.
-    std::vector<std::vector<double>> doubles_;
-    std::vector<std::vector<float>> singles_;
+    std::vector<Chunked<double>> doubles_;
+    std::vector<Chunked<float>> singles_;
     // A text column: per row a code, 0 for no value, else 1 + the index of its text.
     struct TextColumn {
-        std::vector<std::uint32_t> code;
+        Chunked<std::uint32_t> code;
         std::vector<std::string> texts;
-        std::unordered_map<std::string, std::uint32_t> index;
+        // Looked up by the view the record holds: no string is made for a text seen before.
+        struct Hash {
+            using is_transparent = void;
+            std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        };
+        std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> index;
     };
     std::vector<TextColumn> textColumns_;
     std::array<std::size_t, kValueCount> slot_{};
