@@ -3,6 +3,7 @@
 // the values CSV byte for byte what velmora-cli writes for the same rows, and a workbook read back.
 #include "dataset_table.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -341,6 +342,12 @@ private slots:
         QVERIFY(w);
         QTRY_VERIFY(!w->dataSetLoading());
         QVERIFY(p.plot->dataSet() && p.plot->dataSet()->table);
+        // Data Set > Show Table and the Table button both show it.
+        auto* action = w->findChild<QAction*>(QStringLiteral("actShowTable"));
+        QVERIFY(action && action->isEnabled());
+        action->trigger();
+        QVERIFY(p.table->isVisible());
+        p.table->hide();
         auto* button = w->findChild<QPushButton*>(QStringLiteral("cmdTable"));
         QVERIFY(button && button->isVisibleTo(w));
         button->click();
