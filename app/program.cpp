@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "about_box.h"
+#include "dataset_table.h"
 #include "main_window.h"
 #include "preferences_dialog.h"
 #include "print_dialog.h"
@@ -11,6 +12,7 @@
 #include "software_notice.h"
 #include "tas_dataset.h"
 #include "tas_plot.h"
+#include "utf8_text.h"
 #include "window_procs.h"
 
 namespace velmora {
@@ -30,6 +32,38 @@ bool isDataSetFile(const QString& path) {
     const bool found = isDataSet(in);
     std::fclose(in);
     return found;
+}
+
+// A data-set row in the main window: its analysis and conditions as the reader gave them to the calculation
+// (the iron as the reader split it), the row's setting, the options the data set was calculated with, and
+// the window's own Calculate, so that every label shows what the row's values record holds.
+void openRowInWindow(MainWindow& window, const ValuesTable& table, std::size_t row) {
+    window.syncToModel();
+    Calculator& c = window.calc();
+    c.ClearAll();
+    const WindowModel startUp;
+    const auto fields = table.fields(row);
+    for (std::size_t k = 0; k < kFieldCount; ++k) {
+        if (!fields[k]) {
+            c.model[ctlAt(k)] = startUp[ctlAt(k)];
+            continue;
+        }
+        std::string t = utf8OrLatin1(*fields[k]);
+        // The reader's texts are plain numbers with a point; the window reads its own decimal mark.
+        if (c.locale.decimal != '.' && t.find_first_not_of("0123456789.-+eE ") == std::string::npos)
+            for (char& ch : t)
+                if (ch == '.') ch = c.locale.decimal;
+        c.model[ctlAt(k)] = std::move(t);
+    }
+    c.model.chkAdd = false;
+    c.model.chkSat = false;
+    c.model.chkFE = false;
+    c.selectSetting(table.setting(row).value_or(Setting::Plutonic));
+    window.syncFromModel();
+    window.cmdCalculateClick();
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 }  // namespace
@@ -55,6 +89,30 @@ Program::Program(MainWindow& window) : window_(window) {
     };
     plotHooks.readPlace = [&window] { return window.settings().read(key::TasPlotPlace); };
     plotHooks.writePlace = [&window](const QString& place) { window.settings().write(key::TasPlotPlace, place); };
+    plotHooks.showTable = [this, &window] {
+        if (!table_) {
+            DataSetTableHooks hooks;
+            hooks.openInMainWindow = [&window](const ValuesTable& t, std::size_t row) {
+                openRowInWindow(window, t, row);
+            };
+            hooks.readSetting = [&window](const QString& key) { return window.settings().read(key); };
+            hooks.writeSetting = [&window](const QString& key, const QString& value) {
+                window.settings().write(key, value);
+            };
+            table_ = std::make_unique<DataSetTableWindow>(*plot_, std::move(hooks));
+        }
+        table_->refresh();
+        table_->show();
+        table_->raise();
+        table_->activateWindow();
+    };
+    plotHooks.dataSetChanged = [this] {
+        if (table_) table_->refresh();
+    };
+    plotHooks.pointClicked = [this](TasPicture& picture, const QPointF& at) {
+        if (!table_ || !table_->isVisible()) return;
+        if (const std::optional<std::size_t> row = table_->rowAtPicturePoint(picture, at)) table_->selectTableRow(*row);
+    };
     plot_ = std::make_unique<TasPlot>(calc.tas, window.tasCoxLayout(), window.interaction(), &window,
                                       std::move(plotHooks), calc.locale);
 

@@ -6,6 +6,7 @@
 
 namespace velmora {
 
+class DataSetTableWindow;
 class MainWindow;
 class PrintDialog;
 class TasPlot;
@@ -20,11 +21,14 @@ public:
 
     TasPlot& tasPlot() { return *plot_; }
     PrintDialog& printDialog() { return *print_; }
+    // The data-set table, once shown (null before).
+    DataSetTableWindow* dataSetTable() { return table_.get(); }
 
 private:
     MainWindow& window_;
     std::unique_ptr<PrintDialog> print_;
     std::unique_ptr<TasPlot> plot_;
+    std::unique_ptr<DataSetTableWindow> table_;
 };
 
 }  // namespace velmora

@@ -539,6 +539,15 @@ const std::array<std::string, kValueCount>& valueKeys() {
 
 }  // namespace
 
+std::string joinMessages(const std::vector<std::string>& messages) {
+    std::string joined;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        if (i) joined += " | ";
+        appendOneLine(joined, messages[i]);
+    }
+    return joined;
+}
+
 void appendValuesCsvHeader(std::string& out, std::span<const std::string_view> user) {
     out += "row,name,status,messages";
     for (std::string_view u : user) {

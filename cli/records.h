@@ -23,6 +23,10 @@ void appendCsvHeader(std::string& out);
 void appendCsvRecord(std::string& out, std::string_view name, const Calculator& c,
                      const std::vector<std::string>& messages);
 
+// The messages of a row as the values formats write them: joined with " | ", each on one line (a line break
+// inside one shown as " / ").
+std::string joinMessages(const std::vector<std::string>& messages);
+
 // The values format: a header row, then per analysis its row number, name, status, messages (joined with " | "),
 // the user's own columns as the input gives them and every column of the values record, numbers in full (a
 // whole number as "1200.0"; CR LF line ends, RFC 4180 quoting; a control character but tab in a text shown as

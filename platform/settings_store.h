@@ -23,6 +23,9 @@ inline const QString PrintPreviewSize = QStringLiteral("PrintPreviewSize");
 inline const QString FastPrint = QStringLiteral("FastPrint");
 inline const QString Update = QStringLiteral("Update");
 inline const QString UpdateDate = QStringLiteral("UpdateDate");
+// The data-set table: the columns shown (their keys, tab-separated, in the order shown) and its size ("w,h").
+inline const QString TableColumns = QStringLiteral("DataSetTableColumns");
+inline const QString TableSize = QStringLiteral("DataSetTableSize");
 }  // namespace key
 
 class SettingsStore {

@@ -227,6 +227,14 @@ TasDataSet readRows(std::FILE* in, const TasDataSetOptions& options, const TasPo
             ++set.leftOutMore;
     };
     if (group < 0) set.groups.emplace_back();
+    std::shared_ptr<ValuesTable> table;
+    std::vector<std::string_view> userCells;
+    if (options.keepTable) {
+        std::vector<std::string> userNames;
+        for (std::size_t i : header.user) userNames.push_back(header.columns[i].header);
+        table = std::make_shared<ValuesTable>(std::move(userNames));
+        set.table = table;
+    }
     cli::CsvRecord cells;
     while (file.next(cells)) {
         ++set.rows;
@@ -237,13 +245,19 @@ TasDataSet readRows(std::FILE* in, const TasDataSetOptions& options, const TasPo
         cli::readDatasetRow(header, datasetCells, options.dataset, run.setting, scheme, row);
         Outcome outcome = Outcome::None;
         const std::vector<std::string>& said = cli::calculateDatasetRow(calc, row, outcome, messages, values);
+        if (table) {
+            userCells.clear();
+            for (std::size_t i : header.user) userCells.push_back(cells[i]);
+            table->append(file.rowNumber(), row.name, outcome, said, values, userCells, row.input);
+        }
         const Classification& k = calc.calculator().state.classes;
         const std::optional<TasPoint> point = tasPointOf(calc.calculator().state, run.tasBasis);
         if (outcome != Outcome::Ok || !k.tasPoint || !point) {
             const bool failed = outcome == Outcome::Error;
             ++(failed ? set.failed : set.stopped);
             std::string reason = said.empty() ? std::string("no TAS point") : leftOutReason(said);
-            if (set.firstProblem.empty()) set.firstProblem = "row " + std::to_string(file.rowNumber()) + ": " + reason;
+            if (set.firstProblem.empty())
+                set.firstProblem = "row " + std::to_string(file.rowNumber()) + ": " + reason;
             leftOut({file.rowNumber(), file.recordLine(), utf8OrLatin1(row.name), std::move(reason),
                      failed ? TasLeftOutRow::Failed : TasLeftOutRow::Stopped});
             continue;
@@ -252,7 +266,8 @@ TasDataSet readRows(std::FILE* in, const TasDataSetOptions& options, const TasPo
         const bool outLeBas = !insideTasFrame(TasLayout::LeBas, xy);
         const bool outCox = !insideTasFrame(TasLayout::Cox, xy);
         if (outLeBas || outCox) {
-            TasLeftOutRow r{file.rowNumber(), file.recordLine(), utf8OrLatin1(row.name), {}, TasLeftOutRow::Beyond};
+            TasLeftOutRow r{file.rowNumber(), file.recordLine(), utf8OrLatin1(row.name), {},
+                            TasLeftOutRow::Beyond};
             char text[96];
             std::snprintf(text, sizeof text, "beyond the frame: SiO2 %.4g, Na2O + K2O %.4g wt%%", xy.x, xy.y);
             r.reason = text;
@@ -284,6 +299,7 @@ TasDataSet readRows(std::FILE* in, const TasDataSetOptions& options, const TasPo
     }
     if (progress) progress(set.rows);
     for (const std::string& note : file.notes()) set.notes.push_back(utf8OrLatin1(note));
+    if (table) table->shrink();
     if (group < 0 && points == 0) set.groups.clear();
     set.otherGroups = others.size();
     set.basis = run.tasBasis;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "csv_reader.h"
 #include "dataset.h"
 #include "tas_layout_data.h"
+#include "values_table.h"
 
 namespace velmora {
 
@@ -72,6 +74,8 @@ struct TasDataSet {
     static constexpr std::size_t kLeftOutKept = 10000;
     std::vector<TasLeftOutRow> leftOut;
     long leftOutMore = 0;
+    // Every row as velmora-cli's values format gives it, when the options keep it (keepTable); else null.
+    std::shared_ptr<const ValuesTable> table;
 
     std::size_t pointCount() const;
     bool grouped() const { return !groupColumn.empty(); }
@@ -94,6 +98,7 @@ struct TasDataSetOptions {
     // keeps its points picks so; the set says which column it took (groupPicked).
     bool groupByRepeats = false;
     bool keepLabels = false;  // keep each row's name for a label beside its point
+    bool keepTable = false;   // keep every row's values record, messages and input (TasDataSet::table)
 };
 
 // A header without a single oxide column: not a file of analyses at all (its first column is not taken as

@@ -59,6 +59,7 @@
 #include "csv_reader.h"
 #include "svg_text.h"
 #include "tas_layer.h"
+#include "table_texts.h"
 #include "tas_texts.h"
 
 namespace velmora {
@@ -310,6 +311,23 @@ void TasPicture::paintEvent(QPaintEvent*) {
         drawLayerLegend(painter, QRectF(0, 0, width(), height()), view_, layout_, *dataSet_, dots,
                         zoomed() ? QMarginsF(34, 22, 0, 30) : QMarginsF());
     }
+    if (!highlight_.empty()) {
+        // A ring around each selected point, in a colour none of the groups takes.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0xff, 0x00, 0xc8), 2));
+        painter.setBrush(Qt::NoBrush);
+        const double ring = std::max(5.0, 7.0 * k);
+        for (const TasXY& p : highlight_) {
+            if (!insideTasFrame(layout_, p)) continue;
+            const QPointF at = toWidget(tasToPixel(layout_, p.x, p.y, kTasPictureWidth, kTasPictureHeight));
+            painter.drawEllipse(at, ring, ring);
+        }
+    }
+}
+
+void TasPicture::setHighlight(std::vector<TasXY> points) {
+    highlight_ = std::move(points);
+    update();
 }
 
 void TasPicture::drawViewScales(QPainter& painter) const {
@@ -387,7 +405,10 @@ void TasPicture::mouseReleaseEvent(QMouseEvent* event) {
     band_->hide();
     const QRect r = QRect(bandFrom_, event->position().toPoint()).normalized();
     // A click, or a drag of a few pixels, is no rectangle.
-    if (r.width() < 6 || r.height() < 6) return;
+    if (r.width() < 6 || r.height() < 6) {
+        if (pointClicked) pointClicked(event->position());
+        return;
+    }
     setView(QRectF(toPicture(r.topLeft()), toPicture(r.bottomRight())));
 }
 
@@ -673,6 +694,19 @@ void TasPlotWindow::addDataSetControls(QHBoxLayout* row) {
     wholeAction_ = menu->addAction(tas_text::kWholeDiagram);
     wholeAction_->setObjectName(QStringLiteral("actWholeDiagram"));
     wholeAction_->setShortcut(QKeySequence(Qt::Key_Escape));
+    if (plot_.hooks().showTable) {
+        tableAction_ = menu->addAction(text_table::kShowTable);
+        tableAction_->setObjectName(QStringLiteral("actShowTable"));
+        cmdTable_ = new QPushButton(text_table::kTable, this);
+        cmdTable_->setObjectName(QStringLiteral("cmdTable"));
+        cmdTable_->setAutoDefault(false);
+        row->insertWidget(row->indexOf(cmdDataSet_) + 1, cmdTable_);
+        QObject::connect(tableAction_, &QAction::triggered, this, [this] { plot_.hooks().showTable(); });
+        QObject::connect(cmdTable_, &QPushButton::clicked, this, [this] { plot_.hooks().showTable(); });
+        picture_->pointClicked = [this](const QPointF& at) {
+            if (plot_.hooks().pointClicked) plot_.hooks().pointClicked(*picture_, at);
+        };
+    }
     wholeAction_->setShortcutContext(Qt::WindowShortcut);
     addAction(wholeAction_);
     QObject::connect(load, &QAction::triggered, this, [this] { loadDataSetClick(); });
@@ -687,6 +721,8 @@ void TasPlotWindow::showDataSet() {
     picture_->setDataSet(plot_.dataSet());
     const bool any = plot_.dataSet() != nullptr;
     if (clearDataSetAction_) clearDataSetAction_->setEnabled(any);
+    if (tableAction_) tableAction_->setEnabled(any);
+    if (cmdTable_) cmdTable_->setVisible(any);
     picture_->setToolTip(any ? tas_text::kZoomTip : QString());
     if (wholeAction_) wholeAction_->setEnabled(picture_->zoomed());
     fillGroupMenu();
@@ -835,6 +871,7 @@ bool TasPlotWindow::loadDataSet(const QString& fileName) {
     }
     TasDataSetOptions options;
     options.run.locale = plot_.locale();
+    options.keepTable = static_cast<bool>(plot_.hooks().showTable);
     // The column the user chose for this file, else one whose texts repeat (a rock type, a suite).
     if (const std::optional<std::string> chosen = plot_.groupChoice(fileName))
         options.groupColumn = *chosen;
@@ -1086,6 +1123,7 @@ void TasPlot::setDataSet(std::shared_ptr<const TasDataSet> set, const QString& f
     dataSetFile_ = dataSet_ ? QFileInfo(fileName).absoluteFilePath() : QString();
     for (auto& w : windows_)
         if (w) w->showDataSet();
+    if (hooks_.dataSetChanged) hooks_.dataSetChanged();
     // The set replaced was freed in pieces of a worker thread's arena: a smaller set loaded after a large
     // one gives the memory back.
     giveMemoryBack();

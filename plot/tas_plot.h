@@ -86,6 +86,11 @@ public:
     // A data set drawn under the dots (null: none); the picture keeps it until it is replaced.
     void setDataSet(std::shared_ptr<const TasDataSet> set);
     const TasDataSet* dataSet() const { return dataSet_.get(); }
+    // Points of the data set marked with a ring (the rows selected in its table).
+    void setHighlight(std::vector<TasXY> points);
+    const std::vector<TasXY>& highlight() const { return highlight_; }
+    // Told of a click (no drag) on a picture with a data set, at the widget's point.
+    std::function<void(const QPointF& widgetPoint)> pointClicked;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -107,6 +112,7 @@ private:
     QRectF view_ = wholePicture();
     QRubberBand* band_ = nullptr;
     QPoint bandFrom_;
+    std::vector<TasXY> highlight_;
 };
 
 // What the diagram windows need from the main window and the print dialog.
@@ -120,6 +126,11 @@ struct TasPlotHooks {
     std::function<QString(QWidget* parent, const QString& suggestedName)> chooseImageFile;
     // The main window's data folder, where "Save Image..." starts (optional).
     std::function<QString()> dataFolder;
+    // Optional: Data Set > Show Table (and the window's "Table" button once a layer is loaded); with it, a
+    // layer keeps every row's values for the table. Told when the layer changes, and of a click on a point.
+    std::function<void()> showTable;
+    std::function<void()> dataSetChanged;
+    std::function<void(TasPicture& picture, const QPointF& widgetPoint)> pointClicked;
     // Optional: the data-set chooser returns the CSV file's name or "" when cancelled; the default is
     // QFileDialog.
     std::function<QString(QWidget* parent)> chooseDataSetFile;
@@ -218,6 +229,8 @@ private:
     QMenu* groupMenu_ = nullptr;
     QAction* leftOutAction_ = nullptr;
     QAction* wholeAction_ = nullptr;
+    QAction* tableAction_ = nullptr;
+    QPushButton* cmdTable_ = nullptr;
     std::shared_ptr<DataSetJob> job_;
     QString jobFile_;
     QProgressDialog* progress_ = nullptr;

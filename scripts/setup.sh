@@ -27,7 +27,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev qt6-qpa-plugins
   libasound2-dev libcanberra-dev sound-theme-freedesktop
   fonts-dejavu-core fonts-liberation2
-  libfmt-dev
+  libfmt-dev libxlsxwriter-dev
   python3 python3-dev pybind11-dev python3-numpy python3-pandas
   python3-venv python3-pip python3-setuptools python3-wheel
 )
@@ -41,7 +41,7 @@ test_packages=(
   poppler-utils time
   clang libclang-rt-dev
   xvfb openbox x11-utils x11-xserver-utils xdotool wmctrl desktop-file-utils appstream man-db
-  python3-dask python3-distributed python3-pytest
+  python3-dask python3-distributed python3-pytest python3-openpyxl
 )
 case "$mode" in
   package) packages+=("${package_tools[@]}") ;;

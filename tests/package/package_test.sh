@@ -63,7 +63,7 @@ bad=$(grep -E '^[EW]: |hardening' "$work/lintian.log" || true)
 
 # What the programs load at run time is among the dependencies, beside what dpkg-shlibdeps found.
 depends=$(dpkg-deb -f "$programs" Depends)
-for d in fonts-dejavu-core fonts-liberation2 qt6-qpa-plugins libqt6svg6 libqt6widgets6; do
+for d in fonts-dejavu-core fonts-liberation2 qt6-qpa-plugins libqt6svg6 libqt6widgets6 libxlsxwriter4; do
   [[ $depends == *"$d"* ]] && ok "velmora depends on $d" || fail "velmora does not depend on $d: $depends"
 done
 if [ -f "$python" ]; then

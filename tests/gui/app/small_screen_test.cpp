@@ -10,6 +10,7 @@
 #include <QTextBrowser>
 #include <QtTest>
 
+#include "dataset_table.h"
 #include "main_window.h"
 #include "program.h"
 #include "tas_plot.h"
@@ -121,6 +122,30 @@ private slots:
             QVERIFY2(onScreen(*plot), "a maximised diagram window crosses the screen's edge");
             plot->showNormal();
             plot->closeClick();
+        }
+        program.tasPlot().unloadAll();
+    }
+
+    // The data-set table opens within the screen, with its toolbar whole.
+    void theTableStaysOnTheScreen() {
+        auto w = std::make_unique<MainWindow>(false, &ui_,
+                                              std::make_unique<SettingsStore>(tmp_.filePath("Table.ini")));
+        Program program(*w);
+        w->startUp();
+        program.tasPlot().loadDataSetFile(QStringLiteral(VELMORA_TEST_DATA "/realdata/compilation-rows.csv"));
+        TasPlotWindow* plot = program.tasPlot().window(TasLayout::LeBas);
+        QVERIFY(plot);
+        QTRY_VERIFY(!plot->dataSetLoading());
+        plot->findChild<QPushButton*>(QStringLiteral("cmdTable"))->click();
+        DataSetTableWindow* table = program.dataSetTable();
+        QVERIFY(table && QTest::qWaitForWindowExposed(table));
+        const QRect area = table->screen()->availableGeometry();
+        QTRY_VERIFY2(area.contains(table->frameGeometry()), "the table window crosses the screen's edge");
+        for (const char* name : {"cmdColumns", "cmdExport", "cmdOpenRow", "txtFilter"}) {
+            auto* c = table->findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY(c);
+            QVERIFY2(table->rect().contains(QRect(c->mapTo(table, QPoint(0, 0)), c->size())), name);
+            QVERIFY2(c->width() >= c->minimumSizeHint().width(), name);
         }
         program.tasPlot().unloadAll();
     }
