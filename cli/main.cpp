@@ -39,6 +39,8 @@
 #include "velmora_cli_help.h"
 
 namespace velmora::cli {
+
+using namespace velmora::dataset;
 namespace {
 
 enum class Format { Jsonl, Results, Csv, Values, ValuesJsonl };

@@ -6,7 +6,7 @@
 
 #include "quote.h"
 
-namespace velmora::cli {
+namespace velmora::dataset {
 
 bool ArgumentReader::next() {
     if (inlineValue_) throw OptionError(std::string(argument_) + " takes no value");
@@ -73,4 +73,4 @@ NumberLocale environmentLocale() {
     return loc;
 }
 
-}  // namespace velmora::cli
+}  // namespace velmora::dataset

@@ -9,7 +9,7 @@
 
 #include "batch.h"
 
-namespace velmora::cli {
+namespace velmora::dataset {
 
 struct OptionError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -44,4 +44,4 @@ bool takeCalculationOption(std::string_view option, const std::function<std::str
 // the C library's own LC_NUMERIC is left at "C" afterwards.
 NumberLocale environmentLocale();
 
-}  // namespace velmora::cli
+}  // namespace velmora::dataset

@@ -4,7 +4,7 @@
 
 #include "quote.h"
 
-namespace velmora::cli {
+namespace velmora::dataset {
 
 std::vector<Column> parseHeader(const std::vector<std::string>& header, long line,
                                 const std::vector<std::string>& extras) {
@@ -75,4 +75,4 @@ void toRowInput(const std::vector<Column>& columns, const CsvRecord& cells, RowI
     }
 }
 
-}  // namespace velmora::cli
+}  // namespace velmora::dataset

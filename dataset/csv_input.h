@@ -9,7 +9,7 @@
 #include "batch.h"
 #include "csv_reader.h"
 
-namespace velmora::cli {
+namespace velmora::dataset {
 
 // A column of the input: a field of the window, the row's name or setting, or an extra column the caller asked
 // for (`extra` is its index in that list).
@@ -31,4 +31,4 @@ void checkRow(const std::vector<Column>& columns, const CsvRecord& cells, long l
 void toRowInput(const std::vector<Column>& columns, const CsvRecord& cells, RowInput& row,
                 std::string_view& name, std::vector<std::string_view>* extra = nullptr);
 
-}  // namespace velmora::cli
+}  // namespace velmora::dataset

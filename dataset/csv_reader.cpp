@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace velmora::cli {
+namespace velmora::dataset {
 
 namespace {
 
@@ -430,4 +430,4 @@ void CsvRecord::shrink(std::size_t keepBytes) {
     if (cells_.capacity() * sizeof(Span) > keepBytes) std::vector<Span>().swap(cells_);
 }
 
-}  // namespace velmora::cli
+}  // namespace velmora::dataset

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmora::cli {
+namespace velmora::dataset {
 
 class CsvError : public std::runtime_error {
 public:
@@ -127,4 +127,4 @@ private:
     unsigned highSurrogate_ = 0;  // a high surrogate waiting for its low half
 };
 
-}  // namespace velmora::cli
+}  // namespace velmora::dataset

@@ -11,7 +11,7 @@
 #include "shortest_text.h"
 #include "tas_fields.h"
 
-namespace velmora::cli {
+namespace velmora::dataset {
 
 namespace {
 
@@ -1024,4 +1024,4 @@ const std::vector<std::string>& calculateDatasetRow(RowCalculator& calc, const D
     return messages;
 }
 
-}  // namespace velmora::cli
+}  // namespace velmora::dataset

@@ -25,7 +25,7 @@
 #include "csv_reader.h"
 #include "values.h"
 
-namespace velmora::cli {
+namespace velmora::dataset {
 
 enum class ColumnRole {
     Field,       // an input field of the window (an oxide of the calculation, or a condition)
@@ -172,4 +172,4 @@ const std::vector<std::string>& calculateDatasetRow(RowCalculator& calc, const D
                                                     Outcome& outcome, std::vector<std::string>& scratch,
                                                     ValuesRecord& values);
 
-}  // namespace velmora::cli
+}  // namespace velmora::dataset

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace velmora::cli {
+namespace velmora::dataset {
 
 namespace {
 
@@ -163,4 +163,4 @@ std::vector<std::string> DatasetFile::notes() const {
     return out;
 }
 
-}  // namespace velmora::cli
+}  // namespace velmora::dataset

@@ -11,7 +11,7 @@
 #include "csv_reader.h"
 #include "dataset.h"
 
-namespace velmora::cli {
+namespace velmora::dataset {
 
 // The refusal of an input in which no line names an analysis column.
 struct NoAnalysisColumns : CsvError {
@@ -63,4 +63,4 @@ private:
     bool hasPending_ = false;
 };
 
-}  // namespace velmora::cli
+}  // namespace velmora::dataset

@@ -4,7 +4,7 @@
 
 #include "utf8_text.h"
 
-namespace velmora::cli {
+namespace velmora::dataset {
 
 std::string quoteCell(std::string_view cell, std::size_t maxChars) {
     std::string out = "'";
@@ -61,4 +61,4 @@ std::string quoteCell(std::string_view cell, std::size_t maxChars) {
     return out;
 }
 
-}  // namespace velmora::cli
+}  // namespace velmora::dataset

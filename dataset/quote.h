@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-namespace velmora::cli {
+namespace velmora::dataset {
 
 // The cell in single quotes: at most its first `maxChars` characters (then "…"), control characters and bytes
 // that are not UTF-8 shown as escapes (\n, \r, \t, \xNN, \uNNNN), a backslash doubled. The result is valid
 // UTF-8 with no control character in it.
 std::string quoteCell(std::string_view cell, std::size_t maxChars = 40);
 
-}  // namespace velmora::cli
+}  // namespace velmora::dataset

@@ -12,14 +12,14 @@
 
 namespace {
 
-void readAll(const std::uint8_t* data, std::size_t size, const velmora::cli::CsvLimits& limits) {
+void readAll(const std::uint8_t* data, std::size_t size, const velmora::dataset::CsvLimits& limits) {
     // fmemopen cannot open an empty buffer; an empty input is the end at once.
     static const char empty = 0;
     std::FILE* in =
         fmemopen(size ? const_cast<std::uint8_t*>(data) : (std::uint8_t*)&empty, size ? size : 1, "rb");
     if (!in) std::abort();
     if (size == 0) std::fgetc(in);
-    velmora::cli::CsvReader reader(in, limits);
+    velmora::dataset::CsvReader reader(in, limits);
     std::vector<std::string> cells;
     try {
         long last = 0;
@@ -30,7 +30,7 @@ void readAll(const std::uint8_t* data, std::size_t size, const velmora::cli::Csv
             if (reader.recordLine() <= last) std::abort();  // lines only go forward
             last = reader.recordLine();
         }
-    } catch (const velmora::cli::CsvError& e) {
+    } catch (const velmora::dataset::CsvError& e) {
         if (e.line < 1) std::abort();
     }
     std::fclose(in);

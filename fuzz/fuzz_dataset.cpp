@@ -30,7 +30,7 @@ void check(bool ok) {
 
 struct Run {
     RunOptions run;
-    cli::DatasetOptions dataset;
+    dataset::DatasetOptions dataset;
     FeScheme scheme;
 };
 
@@ -62,10 +62,10 @@ Run optionsFrom(const std::uint8_t* o) {
 }
 
 void readAndCalculate(std::FILE* in, const Run& r) {
-    cli::CsvReader reader(in, {}, r.dataset.delimiter);
+    dataset::CsvReader reader(in, {}, r.dataset.delimiter);
     std::vector<std::string> cells;
     if (!reader.next(cells)) return;
-    const cli::DatasetHeader header = cli::parseDatasetHeader(cells, reader.recordLine());
+    const dataset::DatasetHeader header = dataset::parseDatasetHeader(cells, reader.recordLine());
     std::vector<std::string> userNames;
     std::vector<std::string_view> names, jsonNames;
     std::vector<std::size_t> jsonUser;
@@ -87,8 +87,8 @@ void readAndCalculate(std::FILE* in, const Run& r) {
           (*headRecords)[0].size() == 4 + names.size() + kValueCount);
 
     RowCalculator calc(r.run);
-    std::vector<cli::DatasetCell> datasetCells;
-    cli::DatasetRow row;
+    std::vector<dataset::DatasetCell> datasetCells;
+    dataset::DatasetRow row;
     std::vector<std::string> scratch;
     ValuesRecord values;
     std::vector<std::string_view> user;
@@ -98,10 +98,10 @@ void readAndCalculate(std::FILE* in, const Run& r) {
         ++rowNumber;
         datasetCells.assign(cells.size(), {});
         for (std::size_t i = 0; i < cells.size(); ++i) datasetCells[i].text = cells[i];
-        cli::readDatasetRow(header, datasetCells, r.dataset, r.run.setting, r.scheme, row);
+        dataset::readDatasetRow(header, datasetCells, r.dataset, r.run.setting, r.scheme, row);
         Outcome outcome = Outcome::None;
         const std::vector<std::string>& messages =
-            cli::calculateDatasetRow(calc, row, outcome, scratch, values);
+            dataset::calculateDatasetRow(calc, row, outcome, scratch, values);
         check(outcome == Outcome::Ok || outcome == Outcome::Stopped || outcome == Outcome::Error);
         check(!row.refused || outcome == Outcome::Error);
         // A row that was not calculated says why.
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) std::fgetc(in);
     try {
         readAndCalculate(in, r);
-    } catch (const cli::CsvError& e) {
+    } catch (const dataset::CsvError& e) {
         // A refusal names its line and says what is wrong.
         check(e.line >= 1 && std::strlen(e.what()) > 0 && fuzz::strictUtf8(e.what()));
     }

@@ -15,12 +15,12 @@
 namespace velmora {
 
 TasNoOxideColumns::TasNoOxideColumns(long line)
-    : cli::CsvError(cli::noAnalysisColumnMessage(), line) {}
+    : dataset::CsvError(dataset::noAnalysisColumnMessage(), line) {}
 
 bool hasOxideColumn(const std::vector<std::string>& header) {
     try {
-        return cli::parseDatasetHeader(header, 0).anyOxide;
-    } catch (const cli::CsvError&) {
+        return dataset::parseDatasetHeader(header, 0).anyOxide;
+    } catch (const dataset::CsvError&) {
         return true;  // refused for a column like an oxide's name: meant as a data set
     }
 }
@@ -67,13 +67,13 @@ private:
 
 bool isDataSet(std::FILE* in) {
     try {
-        cli::DatasetFile file(in, {});
+        dataset::DatasetFile file(in, {});
         return file.open();
-    } catch (const cli::NoAnalysisColumns&) {
+    } catch (const dataset::NoAnalysisColumns&) {
         return false;
-    } catch (const cli::NotTextError&) {
+    } catch (const dataset::NotTextError&) {
         return false;
-    } catch (const cli::CsvError&) {
+    } catch (const dataset::CsvError&) {
         return true;  // refused for a column like an oxide's name, or a malformed line: meant as a data set
     }
 }
@@ -138,7 +138,7 @@ struct RepeatWatch {
     std::vector<Column> columns;
     std::size_t points = 0;
 
-    void add(const cli::CsvRecord& cells) {
+    void add(const dataset::CsvRecord& cells) {
         for (Column& c : columns) {
             if (c.dropped) continue;
             const std::string key = utf8OrLatin1(cells[c.index]);
@@ -172,20 +172,20 @@ TasDataSet readRows(std::FILE* in, const TasDataSetOptions& options, const TasPo
                     const std::function<void(long rows)>& progress, const std::atomic<bool>* cancel,
                     RepeatWatch* watch) {
     TasDataSet set;
-    cli::DatasetFile file(in, options.dataset);
+    dataset::DatasetFile file(in, options.dataset);
     try {
         if (!file.open()) return set;  // an empty input: an empty set
-    } catch (const cli::NoAnalysisColumns& e) {
+    } catch (const dataset::NoAnalysisColumns& e) {
         // Not a file of analyses at all: no column is taken as the group then.
         throw TasNoOxideColumns(e.line);
     }
     const long headerLine = file.headerLine();
-    const cli::DatasetHeader& header = file.header();
+    const dataset::DatasetHeader& header = file.header();
 
     for (std::size_t i = 0; i < header.columns.size(); ++i) {
-        const cli::DatasetColumn& c = header.columns[i];
-        const bool own = c.role == cli::ColumnRole::User || c.role == cli::ColumnRole::Name ||
-                         c.role == cli::ColumnRole::SettingColumn;
+        const dataset::DatasetColumn& c = header.columns[i];
+        const bool own = c.role == dataset::ColumnRole::User || c.role == dataset::ColumnRole::Name ||
+                         c.role == dataset::ColumnRole::SettingColumn;
         if (!own || c.header.empty()) continue;
         set.columns.push_back(utf8OrLatin1(c.header));
         if (watch) watch->columns.push_back({i, {}, {}, false, false});
@@ -196,7 +196,7 @@ TasDataSet readRows(std::FILE* in, const TasDataSetOptions& options, const TasPo
     long group = -1;
     if (!options.groupColumn.empty()) {
         group = header.find(options.groupColumn);
-        if (group < 0) throw cli::CsvError("no column " + cli::quoteCell(options.groupColumn) + " to group by", headerLine);
+        if (group < 0) throw dataset::CsvError("no column " + dataset::quoteCell(options.groupColumn) + " to group by", headerLine);
     } else if (options.groupByFirstOtherColumn && !options.groupByRepeats) {
         for (std::size_t i : header.user)
             if (!header.columns[i].header.empty()) {
@@ -212,8 +212,8 @@ TasDataSet readRows(std::FILE* in, const TasDataSetOptions& options, const TasPo
     run.feScheme = FeScheme{};  // the reader splits the iron
     run.locale = NumberLocale{};
     RowCalculator calc(run);
-    std::vector<cli::DatasetCell> datasetCells;
-    cli::DatasetRow row;
+    std::vector<dataset::DatasetCell> datasetCells;
+    dataset::DatasetRow row;
     std::vector<std::string> messages;
     ValuesRecord values;
     std::unordered_map<std::string, std::size_t> groupOf;
@@ -235,16 +235,16 @@ TasDataSet readRows(std::FILE* in, const TasDataSetOptions& options, const TasPo
         table = std::make_shared<ValuesTable>(std::move(userNames));
         set.table = table;
     }
-    cli::CsvRecord cells;
+    dataset::CsvRecord cells;
     while (file.next(cells)) {
         ++set.rows;
         if (cancel && cancel->load(std::memory_order_relaxed)) throw TasReadCancelled();
         if (progress && set.rows % 4096 == 0) progress(set.rows);
         datasetCells.resize(cells.size());
         for (std::size_t i = 0; i < cells.size(); ++i) datasetCells[i].text = cells[i];
-        cli::readDatasetRow(header, datasetCells, options.dataset, run.setting, scheme, row);
+        dataset::readDatasetRow(header, datasetCells, options.dataset, run.setting, scheme, row);
         Outcome outcome = Outcome::None;
-        const std::vector<std::string>& said = cli::calculateDatasetRow(calc, row, outcome, messages, values);
+        const std::vector<std::string>& said = dataset::calculateDatasetRow(calc, row, outcome, messages, values);
         if (table) {
             userCells.clear();
             for (std::size_t i : header.user) userCells.push_back(cells[i]);

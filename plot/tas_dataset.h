@@ -87,7 +87,7 @@ struct TasDataSet {
 
 struct TasDataSetOptions {
     RunOptions run;
-    cli::DatasetOptions dataset;  // how the cells are read
+    dataset::DatasetOptions dataset;  // how the cells are read
     // The column whose texts group the points (any of the user's columns, "name" and "setting" too); empty:
     // no grouping.
     std::string groupColumn;
@@ -103,7 +103,7 @@ struct TasDataSetOptions {
 
 // A header without a single oxide column: not a file of analyses at all (its first column is not taken as
 // the group then).
-struct TasNoOxideColumns : cli::CsvError {
+struct TasNoOxideColumns : dataset::CsvError {
     explicit TasNoOxideColumns(long line);
 };
 // Reading stopped by the caller's cancel flag.
@@ -135,7 +135,7 @@ bool isDataSet(std::FILE* in);
 // Reads a data set (a header row naming the oxide, condition, name and setting columns, in the forms
 // compilations write them, and the user's own columns, found below a title or a line of commas) with the
 // data-set reader and calculates every row with an analysis.
-// Throws cli::CsvError for malformed input, or when the grouping column is missing from the header
+// Throws dataset::CsvError for malformed input, or when the grouping column is missing from the header
 // (TasNoOxideColumns when no column is an oxide); no partial data set is returned. Texts from the file are
 // kept as UTF-8, bytes that are not taken as Latin-1, as velmora-cli reads them. `progress` (optional) is told
 // the rows read every few thousand rows; a set `cancel` flag ends the reading with TasReadCancelled. The

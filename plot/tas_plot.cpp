@@ -116,12 +116,12 @@ private:
 bool binaryFile(std::FILE* in) {
     bool notText = false;
     try {
-        cli::CsvReader reader(in, {}, ',');
+        dataset::CsvReader reader(in, {}, ',');
         std::vector<std::string> cells;
         reader.next(cells);
-    } catch (const cli::NotTextError&) {
+    } catch (const dataset::NotTextError&) {
         notText = true;
-    } catch (const cli::CsvError&) {
+    } catch (const dataset::CsvError&) {
     }
     std::rewind(in);
     return notText;
@@ -865,7 +865,7 @@ bool TasPlotWindow::loadDataSet(const QString& fileName) {
     }
     if (QFileInfo(fileName).isFile() && binaryFile(in)) {
         std::fclose(in);
-        std::string text = cli::notTextMessage();
+        std::string text = dataset::notTextMessage();
         text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
         return fail(text + ".\r\n\r\n" + fileName.toStdString());
     }
@@ -896,7 +896,7 @@ bool TasPlotWindow::loadDataSet(const QString& fileName) {
         } catch (const TasNoOxideColumns& e) {
             j.noOxides = true;
             j.error = e.what();
-        } catch (const cli::CsvError& e) {
+        } catch (const dataset::CsvError& e) {
             j.error = "line " + std::to_string(e.line) + ": " + e.what();
         } catch (const std::exception& e) {
             j.error = e.what();

@@ -106,7 +106,7 @@ double numberIn(const std::string& option, const std::string& v, double lo, doub
     if (v.empty() || *end != '\0' || errno != 0 || !(x >= lo && x <= hi)) {
         char range[96];
         std::snprintf(range, sizeof range, " must be a number from %g to %g, not ", lo, hi);
-        throw UsageError{option + range + cli::quoteCell(v)};
+        throw UsageError{option + range + dataset::quoteCell(v)};
     }
     return x;
 }
@@ -118,13 +118,13 @@ std::string lowerSuffix(const std::string& file) {
 Options parseArgs(int argc, char** argv) {
     Options o;
     bool inputSeen = false;
-    cli::ArgumentReader args(argc, argv);
+    dataset::ArgumentReader args(argc, argv);
     try {
         while (args.next()) {
             const std::string_view a = args.argument();
             const auto value = [&] { return args.value(); };
-            const bool taken = cli::takeCalculationOption(a, value, o.data.run) ||
-                               cli::takeDatasetOption(a, value, o.data.dataset);
+            const bool taken = dataset::takeCalculationOption(a, value, o.data.run) ||
+                               dataset::takeDatasetOption(a, value, o.data.dataset);
             if (taken) {
             } else if (a == "-o" || a == "--output") {
                 o.output = value();
@@ -135,7 +135,7 @@ Options parseArgs(int argc, char** argv) {
                 else if (v == "cox")
                     o.layout = TasLayout::Cox;
                 else
-                    throw UsageError{"--diagram must be le-bas or cox, not " + cli::quoteCell(v)};
+                    throw UsageError{"--diagram must be le-bas or cox, not " + dataset::quoteCell(v)};
             } else if (a == "--group") {
                 o.data.groupColumn = value();
                 if (o.data.groupColumn.empty()) throw UsageError{"--group needs a column name"};
@@ -155,7 +155,7 @@ Options parseArgs(int argc, char** argv) {
                 o.rangeOmit = omit;
                 if (o.range != "any" && !findModelRange(o.range))
                     throw UsageError{std::string(a) + " must be one of " + rangeChoices() + ", not " +
-                                     cli::quoteCell(o.range)};
+                                     dataset::quoteCell(o.range)};
             } else if (a == "--verbose") {
                 o.verbose = true;
             } else if (a == "--examples") {
@@ -165,14 +165,14 @@ Options parseArgs(int argc, char** argv) {
             } else if (a == "--version") {
                 std::exit(help::printVersion("velmora-plot"));
             } else if (a.size() > 1 && a[0] == '-') {
-                throw UsageError{"unknown option " + cli::quoteCell(a)};
+                throw UsageError{"unknown option " + dataset::quoteCell(a)};
             } else {
                 if (inputSeen) throw UsageError{"more than one input file"};
                 o.input = a;
                 inputSeen = true;
             }
         }
-    } catch (const cli::OptionError& e) {
+    } catch (const dataset::OptionError& e) {
         throw UsageError{e.what()};
     }
     if (o.examples && inputSeen) throw UsageError{"--examples takes no input file"};
@@ -186,7 +186,7 @@ Options parseArgs(int argc, char** argv) {
     else if (suffix == "png")
         o.format = Format::Png;
     else
-        throw UsageError{"the output file must end in .svg, .pdf or .png, not " + cli::quoteCell(o.output)};
+        throw UsageError{"the output file must end in .svg, .pdf or .png, not " + dataset::quoteCell(o.output)};
     if (o.format == Format::Png) {
         // A page of A0 at 600 dpi is about 20 000 pixels wide; beyond that a figure is a mistake.
         const double px = o.widthMm / 25.4 * o.dpi;
@@ -363,7 +363,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(qtArgc, qtArgv);
     // Qt takes the environment's locale for the C library; numbers are read with its separators only through
     // NumberLocale.
-    o.data.run.locale = cli::environmentLocale();
+    o.data.run.locale = dataset::environmentLocale();
 
     std::string examples;
     std::FILE* in = stdin;
@@ -407,7 +407,7 @@ int main(int argc, char** argv) {
             ++points;
             drawing += std::chrono::steady_clock::now() - drawStart;
         });
-    } catch (const cli::CsvError& e) {
+    } catch (const dataset::CsvError& e) {
         std::fprintf(stderr, "velmora-plot: %s: line %ld: %s\n", inputName.c_str(), e.line, e.what());
         return 2;
     }
@@ -443,7 +443,7 @@ int main(int argc, char** argv) {
             stderr,
             "velmora-plot: --group %s: %zu different values in %zu points%s; the figure draws the groups "
             "beyond the first %zu alike, and the legend shows the largest\n",
-            cli::quoteCell(set.groupColumn).c_str(), groups, points,
+            dataset::quoteCell(set.groupColumn).c_str(), groups, points,
             groups * 10 >= points * 9 ? ", nearly one a point" : "", kTasMaxGroups);
     }
     const std::size_t inside = figure.inside();

@@ -63,8 +63,8 @@ struct InputColumn {
     }
 
     // The cell for the data-set reader: numbers as they are, texts (and booleans) as their text.
-    cli::DatasetCell datasetCell(std::size_t r) const {
-        cli::DatasetCell c;
+    dataset::DatasetCell datasetCell(std::size_t r) const {
+        dataset::DatasetCell c;
         switch (kind) {
             case F64:
                 c.numeric = true, c.number = at<double>(r);
@@ -74,12 +74,12 @@ struct InputColumn {
                 break;
             case I64:
                 c.numeric = true, c.number = static_cast<double>(at<std::int64_t>(r));
-                c.whole = cli::DatasetCell::Whole::Signed;
+                c.whole = dataset::DatasetCell::Whole::Signed;
                 c.wholeBits = static_cast<std::uint64_t>(at<std::int64_t>(r));
                 break;
             case U64:
                 c.numeric = true, c.number = static_cast<double>(at<std::uint64_t>(r));
-                c.whole = cli::DatasetCell::Whole::Unsigned, c.wholeBits = at<std::uint64_t>(r);
+                c.whole = dataset::DatasetCell::Whole::Unsigned, c.wholeBits = at<std::uint64_t>(r);
                 break;
             case Bool:
                 c.text = at<bool>(r) ? "True" : "False";
@@ -363,8 +363,8 @@ constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 struct Job {
     const std::vector<InputColumn>* columns;
     const RunOptions* options;
-    const cli::DatasetHeader* header;
-    cli::DatasetOptions dataset;
+    const dataset::DatasetHeader* header;
+    dataset::DatasetOptions dataset;
     FeScheme scheme;                   // the run's, for the reader (the calculation gets none)
     std::atomic<std::size_t> done{0};  // rows calculated, for the progress bar
     std::size_t n = 0;
@@ -412,8 +412,8 @@ void work(Job& job, Worker& w, std::uint16_t id) {
     w.tables.resize(lay.texts());
     RowCalculator calc(*job.options);
     ValuesRecord rec;
-    std::vector<cli::DatasetCell> cells(job.header->columns.size());
-    cli::DatasetRow row;
+    std::vector<dataset::DatasetCell> cells(job.header->columns.size());
+    dataset::DatasetRow row;
     std::vector<std::string> scratch;
     std::string joined;
     std::vector<std::string> lastMessages;
@@ -430,12 +430,12 @@ void work(Job& job, Worker& w, std::uint16_t id) {
             std::size_t staged = chunk * kChunkRows;  // the first row in the stage
             for (std::size_t r = chunk * kChunkRows; r < end; ++r) {
                 for (const InputColumn& c : *job.columns) cells[c.field] = c.datasetCell(r);
-                cli::readDatasetRow(*job.header, cells, job.dataset, job.options->setting, job.scheme, row);
+                dataset::readDatasetRow(*job.header, cells, job.dataset, job.options->setting, job.scheme, row);
                 std::int32_t* codes = job.codes + r;
                 Outcome outcome = Outcome::Error;
                 const std::vector<std::string>* said = &scratch;
                 try {
-                    said = &cli::calculateDatasetRow(calc, row, outcome, scratch, rec);
+                    said = &dataset::calculateDatasetRow(calc, row, outcome, scratch, rec);
                 } catch (const std::bad_alloc&) {
                     throw;
                 } catch (const std::exception& e) {
@@ -559,11 +559,11 @@ RunOptions runOptions(const std::string& setting, bool addWater, bool autoPressu
     return o;
 }
 
-cli::DatasetOptions datasetOptions(const std::string& loi, const std::string& belowDetection,
+dataset::DatasetOptions datasetOptions(const std::string& loi, const std::string& belowDetection,
                                    bool decimalComma, bool feResplit, bool fe2o3IsTotal = false,
                                    bool fe2o3AsMeasured = false, bool allowIronFree = false,
                                    const std::string& h2oMinus = "moisture") {
-    cli::DatasetOptions d;
+    dataset::DatasetOptions d;
     if (loi != "volatile" && loi != "as-h2o")
         throw py::value_error("loi must be 'volatile' or 'as-h2o', not '" + loi + "'");
     if (belowDetection != "zero" && belowDetection != "half")
@@ -588,18 +588,18 @@ cli::DatasetOptions datasetOptions(const std::string& loi, const std::string& be
 py::tuple recognise(const std::vector<std::string>& names, bool fe2o3IsTotal, bool fe2o3AsMeasured,
                     const std::string& h2oMinus) {
     std::vector<std::string> unused;
-    cli::DatasetHeader h;
-    const cli::DatasetOptions o = datasetOptions("volatile", "zero", false, false, fe2o3IsTotal, fe2o3AsMeasured,
+    dataset::DatasetHeader h;
+    const dataset::DatasetOptions o = datasetOptions("volatile", "zero", false, false, fe2o3IsTotal, fe2o3AsMeasured,
                                                  false, h2oMinus);
     try {
-        h = cli::parseDatasetHeader(names, 1, &unused, o);
-    } catch (const cli::CsvError& e) {
+        h = dataset::parseDatasetHeader(names, 1, &unused, o);
+    } catch (const dataset::CsvError& e) {
         throw py::value_error(e.what());
     }
-    if (!h.anyOxide) throw py::value_error(cli::noAnalysisColumnMessage());
+    if (!h.anyOxide) throw py::value_error(dataset::noAnalysisColumnMessage());
     py::list used, user;
-    for (const cli::DatasetColumn& c : h.columns) {
-        if (c.role == cli::ColumnRole::User)
+    for (const dataset::DatasetColumn& c : h.columns) {
+        if (c.role == dataset::ColumnRole::User)
             user.append(c.header);
         else
             used.append(py::make_tuple(c.header, std::string(c.canonical)));
@@ -626,16 +626,16 @@ py::tuple readFile(const std::string& path, bool decimalComma, bool fe2o3IsTotal
         std::FILE* f;
         ~Closer() { std::fclose(f); }
     } closer{in};
-    cli::DatasetOptions o =
+    dataset::DatasetOptions o =
         datasetOptions("volatile", "zero", decimalComma, false, fe2o3IsTotal, fe2o3AsMeasured, false, h2oMinus);
-    cli::DatasetFile file(in, o);
+    dataset::DatasetFile file(in, o);
     std::vector<std::vector<std::string>> columns;
     std::vector<long> rows;
     std::vector<std::string> names;
     try {
         if (file.open()) {
             columns.resize(file.header().columns.size());
-            cli::CsvRecord cells;
+            dataset::CsvRecord cells;
             while (file.next(cells)) {
                 for (std::size_t i = 0; i < cells.size(); ++i) columns[i].emplace_back(cells[i]);
                 rows.push_back(file.rowNumber());
@@ -649,7 +649,7 @@ py::tuple readFile(const std::string& path, bool decimalComma, bool fe2o3IsTotal
                 names.push_back(std::move(name));
             }
         }
-    } catch (const cli::CsvError& e) {
+    } catch (const dataset::CsvError& e) {
         throw py::value_error(path + ": line " + std::to_string(e.line) + ": " + e.what());
     }
     py::list cols;
@@ -688,12 +688,12 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
     std::vector<InputColumn> columns;
     std::vector<std::string> names;
     for (const auto& [key, value] : data) names.push_back(py::str(key).cast<std::string>());
-    const cli::DatasetOptions dataset = datasetOptions(loi, belowDetection, decimalComma, feResplit, fe2o3IsTotal,
+    const dataset::DatasetOptions dataset = datasetOptions(loi, belowDetection, decimalComma, feResplit, fe2o3IsTotal,
                                                        fe2o3AsMeasured, allowIronFree, h2oMinus);
-    cli::DatasetHeader header;
+    dataset::DatasetHeader header;
     try {
-        header = cli::parseDatasetHeader(names, 1, nullptr, dataset);
-    } catch (const cli::CsvError& e) {
+        header = dataset::parseDatasetHeader(names, 1, nullptr, dataset);
+    } catch (const dataset::CsvError& e) {
         throw py::value_error(e.what());
     }
     std::size_t at = 0;
@@ -701,7 +701,7 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
         const std::string& name = names[at];
         const py::array a = py::array::ensure(value);
         if (!a) throw py::value_error("column '" + name + "' is not an array");
-        if (header.columns[at].role != cli::ColumnRole::User || static_cast<long>(at) == header.total)
+        if (header.columns[at].role != dataset::ColumnRole::User || static_cast<long>(at) == header.total)
             columns.push_back(readColumn(name, at, a, n, reader));
         ++at;
     }
@@ -802,12 +802,12 @@ PYBIND11_MODULE(_velmora, m) {
     m.def("read_file", &readFile, py::arg("path"), py::arg("decimal_comma") = false,
           py::arg("fe2o3_is_total") = false, py::arg("fe2o3_as_measured") = false,
           py::arg("h2o_minus") = "moisture");
-    m.def("accepted_columns", [] { return velmora::cli::acceptedColumnNames(); });
+    m.def("accepted_columns", [] { return velmora::dataset::acceptedColumnNames(); });
     m.def("value_columns", &valueColumns);
     m.def("field_columns", [] {
         py::list out;
-        for (const velmora::cli::ColumnSpelling& c : velmora::cli::columnSpellings())
-            if (c.role == velmora::cli::ColumnRole::Field) out.append(std::string(c.spelling));
+        for (const velmora::dataset::ColumnSpelling& c : velmora::dataset::columnSpellings())
+            if (c.role == velmora::dataset::ColumnRole::Field) out.append(std::string(c.spelling));
         return out;
     });
     m.def("default_jobs", [] {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::cli {
+namespace velmora::dataset {
 namespace {
 
 using Records = std::vector<std::vector<std::string>>;
@@ -172,4 +172,4 @@ TEST(CsvReader, RecordsAcrossTheBuffer) {
 }
 
 }  // namespace
-}  // namespace velmora::cli
+}  // namespace velmora::dataset

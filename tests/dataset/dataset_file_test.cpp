@@ -10,7 +10,7 @@
 
 #include "dataset.h"
 
-namespace velmora::cli {
+namespace velmora::dataset {
 namespace {
 
 struct FileRead {
@@ -222,4 +222,4 @@ TEST(DatasetRows, FilesFromTheWild) {
 }
 
 }  // namespace
-}  // namespace velmora::cli
+}  // namespace velmora::dataset

@@ -15,7 +15,7 @@
 #include "number_text.h"
 #include "tas_fields.h"
 
-namespace velmora::cli {
+namespace velmora::dataset {
 namespace {
 
 TEST(DatasetColumns, NoTwoSpellingsShareAKey) {
@@ -511,4 +511,4 @@ TEST(DatasetRows, WaterLoiMinorsAndTotal) {
 }
 
 }  // namespace
-}  // namespace velmora::cli
+}  // namespace velmora::dataset

@@ -16,7 +16,7 @@
 #include "dataset.h"
 #include "values.h"
 
-namespace velmora::cli {
+namespace velmora::dataset {
 namespace {
 
 const std::string kRealData = std::string(VELMORA_TEST_DATA) + "/realdata/";
@@ -81,4 +81,4 @@ TEST(RealDataRanges, RowsOutsideTheirModelsRangesAsTheGoldenFileSays) {
 }
 
 }  // namespace
-}  // namespace velmora::cli
+}  // namespace velmora::dataset

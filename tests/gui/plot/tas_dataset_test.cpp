@@ -266,7 +266,7 @@ void TasDataSetTest::malformedInput() {
     try {
         readText(csv.toStdString(), options);
         QFAIL("no error");
-    } catch (const cli::CsvError& e) {
+    } catch (const dataset::CsvError& e) {
         QVERIFY2(QString::fromStdString(e.what()).contains(message), e.what());
     }
 }
