@@ -15,6 +15,7 @@ ValuesTable::ValuesTable(std::vector<std::string> userNames)
                 doubles_.emplace_back();
                 break;
             case ValueType::Single:
+            case ValueType::Flag:  // 1, 0 or NaN, exactly as a float
                 slot_[c] = singles_.size();
                 singles_.emplace_back();
                 break;
@@ -68,7 +69,8 @@ void ValuesTable::append(long row, std::string_view name, Outcome outcome, const
     for (std::size_t c = 0; c < kValueCount; ++c) {
         switch (kValueColumns[c].type) {
             case ValueType::Double: doubles_[slot_[c]].push_back(values.number[c]); break;
-            case ValueType::Single: singles_[slot_[c]].push_back(static_cast<float>(values.number[c])); break;
+            case ValueType::Single:
+            case ValueType::Flag: singles_[slot_[c]].push_back(static_cast<float>(values.number[c])); break;
             case ValueType::Text: {
                 TextColumn& t = textColumns_[slot_[c]];
                 const std::string_view v = values.text[c];
@@ -129,7 +131,8 @@ std::vector<std::string> ValuesTable::messages(std::size_t i) const {
 double ValuesTable::number(std::size_t i, std::size_t column) const {
     switch (kValueColumns[column].type) {
         case ValueType::Double: return doubles_[slot_[column]][i];
-        case ValueType::Single: return static_cast<double>(singles_[slot_[column]][i]);
+        case ValueType::Single:
+        case ValueType::Flag: return static_cast<double>(singles_[slot_[column]][i]);
         case ValueType::Text: break;
     }
     return std::numeric_limits<double>::quiet_NaN();

@@ -45,6 +45,7 @@ const char* const kFixedKey[] = {"row", "name", "status", "reason", "messages"};
 // A number as the table shows it: six significant digits in the C locale, as the values' files write numbers.
 QString numberText(double v, ValueType type) {
     if (!std::isfinite(v)) return {};
+    if (type == ValueType::Flag) return v != 0 ? QStringLiteral("true") : QStringLiteral("false");
     if (type == ValueType::Single && std::fabs(v) < 1e6) {
         char buf[40];
         char* end = writeShortest(buf, static_cast<float>(v));

@@ -180,7 +180,9 @@ std::string writeValuesXlsx(const std::string& fileName, const ValuesTable& tabl
                     text(table.text(i, v));
                 } else {
                     const double x = table.number(i, v);
-                    if (std::isfinite(x))
+                    if (kValueColumns[v].type == ValueType::Flag) {
+                        if (std::isfinite(x)) worksheet_write_boolean(sheet, r, col, x != 0, nullptr);
+                    } else if (std::isfinite(x))
                         worksheet_write_number(sheet, r, col, exportedNumber(x, kValueColumns[v].type), nullptr);
                 }
             }

@@ -479,6 +479,8 @@ for got, exp in zip(rows[1:], want[1:]):
     for g, e in zip(got, exp):
         if e == "":
             assert g is None, (g, e)
+        elif isinstance(g, bool):
+            assert e == ("true" if g else "false"), (g, e)
         elif isinstance(g, (int, float)):
             # libxlsxwriter writes 16 significant digits: a double's 17th is lost.
             assert math.isclose(float(e), float(g), rel_tol=1e-15, abs_tol=0), (g, e)
