@@ -1243,7 +1243,9 @@ void TasDataSetTest::placeAndSizeKept() {
     QVERIFY2(stored.endsWith(QString(",%1,%2").arg(left.width()).arg(left.height())), qPrintable(stored));
     TasPlot plot(points, cox, ui, nullptr, hooks);
     plot.cmdPlotClick();
-    QCOMPARE(plot.window(TasLayout::LeBas)->size(), left);
+    // Within the screen's free area: with larger fonts a grown window may pass it on a small screen.
+    const QSize free = plot.window(TasLayout::LeBas)->screen()->availableGeometry().size();
+    QCOMPARE(plot.window(TasLayout::LeBas)->size(), left.boundedTo(free));
     // A stored text that is no place is passed over.
     stored = "12,x,3,4";
     TasPlot other(points, cox, ui, nullptr, hooks);
