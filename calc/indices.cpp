@@ -46,48 +46,10 @@ struct Dec {
     bool ok = false;
 };
 
-Dec parseDec(const char* p, const char* end) {
-    Dec d;
-    bool negative = false;
-    if (p != end && *p == '-') {
-        negative = true;
-        ++p;
-    }
-    int digits = 0;
-    bool point = false;
-    for (; p != end && ((*p >= '0' && *p <= '9') || *p == '.'); ++p) {
-        if (*p == '.') {
-            point = true;
-            continue;
-        }
-        if (d.m == 0 && *p == '0') {
-            if (point) --d.e;
-            continue;
-        }
-        if (++digits > 30) return d;
-        d.m = d.m * 10 + (*p - '0');
-        if (point) --d.e;
-    }
-    if (p != end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        const int sign = (p != end && *p == '-') ? -1 : 1;
-        if (p != end && (*p == '-' || *p == '+')) ++p;
-        int x = 0;
-        for (; p != end && *p >= '0' && *p <= '9' && x < 10000; ++p) x = x * 10 + (*p - '0');
-        d.e += sign * x;
-    }
-    if (p != end) return d;
-    if (negative) d.m = -d.m;
-    d.ok = true;
-    return d;
-}
-
 template <typename T>
 Dec decOf(T value) {
-    if (!std::isfinite(value)) return {};
-    char buf[40];
-    char* end = writeShortest(buf, value);
-    return parseDec(buf, end);
+    const ShortestDecimal d = shortestDecimal(value);
+    return {d.m, d.e, d.ok};
 }
 
 Dec neg(Dec a) {

@@ -202,4 +202,57 @@ std::optional<float> floatOfShortestText(double value) {
     return f;
 }
 
+namespace {
+
+// A shortest text has at most 17 digits and an exponent of three: m fits 64 bits.
+ShortestDecimal parseShortest(const char* p, const char* end) {
+    ShortestDecimal d;
+    bool negative = false;
+    if (p != end && *p == '-') {
+        negative = true;
+        ++p;
+    }
+    int digits = 0;
+    bool point = false;
+    for (; p != end && ((*p >= '0' && *p <= '9') || *p == '.'); ++p) {
+        if (*p == '.') {
+            point = true;
+            continue;
+        }
+        if (d.m == 0 && *p == '0') {  // leading zeros carry no digit
+            if (point) --d.e;
+            continue;
+        }
+        if (++digits > 18) return d;
+        d.m = d.m * 10 + (*p - '0');
+        if (point) --d.e;
+    }
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const int sign = (p != end && *p == '-') ? -1 : 1;
+        if (p != end && (*p == '-' || *p == '+')) ++p;
+        int x = 0;
+        for (; p != end && *p >= '0' && *p <= '9'; ++p) x = x * 10 + (*p - '0');
+        d.e += sign * x;
+    }
+    if (p != end) return d;
+    if (negative) d.m = -d.m;
+    d.ok = true;
+    return d;
+}
+
+}  // namespace
+
+ShortestDecimal shortestDecimal(float value) {
+    if (!std::isfinite(value)) return {};
+    char buf[40];
+    return parseShortest(buf, writeShortest(buf, value));
+}
+
+ShortestDecimal shortestDecimal(double value) {
+    if (!std::isfinite(value)) return {};
+    char buf[40];
+    return parseShortest(buf, writeShortest(buf, value));
+}
+
 }  // namespace velmora

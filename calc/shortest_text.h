@@ -2,6 +2,7 @@
 // format (C locale), in a third of its time.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 namespace velmora {
@@ -18,5 +19,15 @@ double decimalDouble(float value);
 // the text must be read: a double exactly halfway between two floats (its text, a decimal next to it, may lie
 // on either side), below the normal floats or beyond the largest.
 std::optional<float> floatOfShortestText(double value);
+
+// The decimal value m x 10^e of a value's shortest text, exactly (a float's 69.2 is sixty-nine point two), for
+// comparisons on the decimal a value is written with; ok is false for a value that is not finite.
+struct ShortestDecimal {
+    std::int64_t m = 0;
+    int e = 0;
+    bool ok = false;
+};
+ShortestDecimal shortestDecimal(float value);
+ShortestDecimal shortestDecimal(double value);
 
 }  // namespace velmora

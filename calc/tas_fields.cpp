@@ -37,57 +37,7 @@ Int pow10(int n) {
     return p;
 }
 
-// A decimal number m x 10^e, as its text gives it.
-struct Decimal {
-    std::int64_t m = 0;
-    int e = 0;
-    bool ok = false;
-};
-
-// The decimal value of a number text ("69.2", "1e-05", "-3.25e+02"); ok is false for anything else.
-Decimal parseDecimal(const char* p, const char* end) {
-    Decimal d;
-    bool negative = false;
-    if (p != end && *p == '-') {
-        negative = true;
-        ++p;
-    }
-    int digits = 0;
-    bool point = false;
-    for (; p != end && ((*p >= '0' && *p <= '9') || *p == '.'); ++p) {
-        if (*p == '.') {
-            point = true;
-            continue;
-        }
-        if (d.m == 0 && *p == '0') {  // leading zeros carry no digit
-            if (point) --d.e;
-            continue;
-        }
-        if (++digits > 18) return d;
-        d.m = d.m * 10 + (*p - '0');
-        if (point) --d.e;
-    }
-    if (p != end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        const int sign = (p != end && *p == '-') ? -1 : 1;
-        if (p != end && (*p == '-' || *p == '+')) ++p;
-        int x = 0;
-        for (; p != end && *p >= '0' && *p <= '9'; ++p) x = x * 10 + (*p - '0');
-        d.e += sign * x;
-    }
-    if (p != end) return d;
-    if (negative) d.m = -d.m;
-    d.ok = true;
-    return d;
-}
-
-template <typename T>
-Decimal decimalOf(T value) {
-    if (!std::isfinite(value)) return {};
-    char buf[40];
-    char* end = writeShortest(buf, value);
-    return parseDecimal(buf, end);
-}
+using Decimal = ShortestDecimal;
 
 struct Term {
     Int m;
@@ -188,9 +138,9 @@ public:
         ey_ = std::fabs(y_) * rel + tiny;
         finite_ = std::isfinite(x) && std::isfinite(y);
         if constexpr (sizeof(T) == sizeof(float)) {
-            read_ = [](double v) { return decimalOf(static_cast<float>(v)); };
+            read_ = [](double v) { return shortestDecimal(static_cast<float>(v)); };
         } else {
-            read_ = [](double v) { return decimalOf(v); };
+            read_ = [](double v) { return shortestDecimal(v); };
         }
     }
     bool finite() const { return finite_; }
