@@ -888,6 +888,14 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
             out.messages.push_back(totalText + " split by " + schemeName() + ": Fe2O3 " + numberText(fe2o3) +
                                    ", FeO " + numberText(feo));
         }
+    } else if (given(fe2o3) && !given(feo) && !o.fe2o3AsMeasured && !o.feResplit) {
+        // A row whose FeO is empty or 0 gives its iron as Fe2O3 alone: as XRF tables write it, that is the
+        // total iron, not ferric iron with no ferrous beside it (a norm of hematite and no magnetite).
+        const double given2O3 = fe2o3;
+        split(kFe2O3AsFeO * fe2o3);
+        out.messages.push_back("Fe2O3 " + numberText(given2O3) + " with no FeO read as total iron, split by " +
+                               schemeName() + ": Fe2O3 " + numberText(fe2o3) + ", FeO " + numberText(feo) +
+                               " (--fe2o3-as-measured keeps it as ferric iron)");
     }
     if (!o.allowIronFree && !given(fe2o3) && !given(feo) && !given(feot) && !given(fe2o3t)) {
         // A basalt without iron has neither magnetite nor olivine: an empty iron cell is a gap in the table,
