@@ -515,7 +515,7 @@ void PlotCommandTest::exitStatuses_data() {
     QTest::newRow("unknown format") << QStringList{kSuites, "-o", "x.gif"} << 2
                                     << "must end in .svg, .pdf or .png";
     QTest::newRow("unknown diagram") << QStringList{kSuites, "--diagram", "irvine", "-o", "x.svg"} << 2
-                                     << "--diagram must be le-bas or cox";
+                                     << "--diagram must be one of le-bas, cox, afm, k2o-sio2";
     QTest::newRow("missing group column") << QStringList{kSuites, "--group", "locality", "-o", "x.svg"} << 2
                                           << "line 1: no column 'locality' to group by";
     QTest::newRow("missing input") << QStringList{"does-not-exist.csv", "-o", "x.svg"} << 2 << "cannot open";
