@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,7 @@ struct DiagramLine {
 struct DiagramField {
     const char* id = "";    // stable identifier, lower case ("tholeiitic", "low-k")
     const char* name = "";  // as published
+    const char* classValue = "";  // the text of the diagram's class column for a point in this field
     DiagramPath region;     // closed; empty where the figure names the area without closing it
     DiagramXY label;        // centre of the name, in diagram coordinates
     double angle = 0;       // degrees, counter-clockwise as seen on the picture
@@ -70,6 +72,20 @@ struct DiagramApex {
     DiagramQuantity value = nullptr;  // the apex's quantity, before the three are brought to 100
 };
 
+// The box a diagram's field regions are drawn in. An open side is not an end of the fields: they run on beyond
+// it without limit, each boundary that reaches it continued (straight, or along its polynomial), and an edge
+// lying on it counts as infinitely far; so every point beyond the box still has its field, as the class
+// columns give one. A closed side ends the fields, its own border included: regions reach past it (to a vertex
+// where a continued boundary is exact in decimals), and a point beyond it has no field. The default box is
+// unlimited (nothing lies on it): regions are then plain polygons. A painter clips regions to the extent and
+// its frame.
+struct DiagramExtent {
+    DiagramXY min{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    DiagramXY max{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    bool openX = true;  // the left and right sides
+    bool openY = true;  // the bottom and top
+};
+
 struct Diagram {
     const char* name = "";      // the command's --diagram value ("afm", "k2o-sio2")
     const char* title = "";     // the figure's title
@@ -80,8 +96,14 @@ struct Diagram {
     std::vector<DiagramLine> lines;
     std::vector<DiagramField> fields;
     // The values-record column whose class the fields stand for (V::Count: none); the field of a point is then
-    // that column's text, and the fields' `name`s are its values.
+    // that column's text, and the fields' `classValue`s are its values.
     V classColumn = V::Count;
+    DiagramExtent extent;
+    // The boundary rule: a point on a boundary belongs to the field below it (tieBelow; else above), and on a
+    // boundary of constant x to the field on its right, the higher x (tieRight; else left).
+    bool tieBelow = true;
+    bool tieRight = true;
+    const char* boundaryRule = "";  // that rule in words, for the documentation and the figure's notes
 };
 
 // Every diagram for data sets, in menu order.
@@ -93,8 +115,19 @@ const Diagram* diagramNamed(std::string_view name);
 // ternary diagram, the three do not make a positive sum or one is negative).
 bool diagramPoint(const Diagram& d, const ValuesRecord& row, DiagramXY& out);
 
-// The field holding the point, or nullptr. A point on a boundary belongs to one field only, by the rule each
-// diagram states; the fields of a diagram do not overlap.
+// Where three apex quantities (top, left, right) fall on a ternary diagram; false where they do not make a
+// positive finite sum or one is negative. diagramPoint places ternary rows through it.
+bool ternaryPoint(double top, double left, double right, DiagramXY& out);
+
+// The field holding the point, or nullptr (a coordinate that is not finite, or beyond a closed side). A point
+// on a boundary belongs to one field only, by the diagram's rule: the region of each field is cast through
+// from the point along y (upward with tieBelow, downward without) with half-open x intervals (closed on the
+// left with tieRight), so straight and polynomial edges count alike. Within the extent the fields do not
+// overlap; where boundaries continued beyond it cross, the field listed first holds the point. Comparisons are
+// exact on the decimal value of each coordinate's shortest text (exact_side.h).
 const DiagramField* diagramFieldAt(const Diagram& d, DiagramXY p);
+
+// The class text of the field holding the point (its classValue), or nullptr.
+const char* diagramClassAt(const Diagram& d, DiagramXY p);
 
 }  // namespace velmora
