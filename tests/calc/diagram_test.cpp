@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 #include "batch.h"
 #include "diagram_set.h"
 #include "indices.h"
+#include "shortest_text.h"
 
 namespace velmora {
 namespace {
@@ -213,6 +215,51 @@ TEST(Diagrams, PointsOnBoundariesBelongToOneFieldByTheRule) {
     for (const Diagram* d : {&afmDiagram(), &k2oSilicaDiagram(), &shandDiagram()}) {
         EXPECT_EQ(diagramFieldAt(*d, {NAN, 1}), nullptr);
         EXPECT_EQ(diagramFieldAt(*d, {1, std::numeric_limits<double>::infinity()}), nullptr);
+    }
+}
+
+long double decimal(double v) {
+    char text[40];
+    *writeShortest(text, v) = '\0';
+    return std::strtold(text, nullptr);
+}
+
+// Across each drawn boundary, at its vertices and between them, in steps of one double: the field changes
+// once, so the quick reading in doubles and the exact one in decimals never disagree on a side.
+TEST(Diagrams, OneChangeAcrossEachBoundaryInTheSmallestSteps) {
+    for (const Diagram* d : {&afmDiagram(), &k2oSilicaDiagram(), &shandDiagram(), &frostFeDiagram(),
+                             &frostMaliDiagram()}) {
+        for (const DiagramLine& line : d->lines) {
+            const auto& pts = line.path.points;
+            for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+                const DiagramXY a = pts[i], b = pts[i + 1];
+                if (a.x == b.x) continue;  // the vertical boundary of Shand's diagram: across x, below
+                for (double t : {0.0, 0.37, 0.5}) {
+                    const double x = a.x + (b.x - a.x) * t;
+                    // The boundary at the decimals of x and of the published numbers, in long double.
+                    const long double X = decimal(x);
+                    long double y;
+                    if (!line.path.curves.empty() && !line.path.curves[i].straight()) {
+                        const auto& c = line.path.curves[i].c;
+                        y = decimal(c[0]) + X * (decimal(c[1]) + X * (decimal(c[2]) + X * decimal(c[3])));
+                    } else {
+                        y = decimal(a.y) + (decimal(b.y) - decimal(a.y)) * (X - decimal(a.x)) /
+                                               (decimal(b.x) - decimal(a.x));
+                    }
+                    double step = static_cast<double>(y);
+                    for (int k = 0; k < 20; ++k) step = std::nextafter(step, -1e300);
+                    std::string last = idAt(*d, {x, step});
+                    int changes = 0;
+                    for (int k = 0; k < 40; ++k) {
+                        step = std::nextafter(step, 1e300);
+                        const std::string now = idAt(*d, {x, step});
+                        changes += now != last;
+                        last = now;
+                    }
+                    EXPECT_EQ(changes, 1) << d->name << " " << x << " " << y;
+                }
+            }
+        }
     }
 }
 
