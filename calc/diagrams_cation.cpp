@@ -308,6 +308,9 @@ Diagram makeR1R2() {
     d.x = {"R1 = 4Si - 11(Na + K) - 2(Fe + Ti) (millications)", -1000, 3000,
            {-1000, -500, 0, 500, 1000, 1500, 2000, 2500, 3000}, r1};
     d.y = {"R2 = 6Ca + 2Mg + Al (millications)", 0, 3000, {0, 500, 1000, 1500, 2000, 2500, 3000}, r2};
+    d.boundaryRule =
+        "A point on a boundary belongs to the field below it (lower R2), on a boundary of constant R1 to the field "
+        "on its right (higher R1).";
     const std::vector<R1R2Outline> outlines = r1r2Outlines();
     d.lines = edgesOnce(outlines);
     for (const R1R2Outline& o : outlines) {
@@ -357,6 +360,11 @@ Diagram makeJensen() {
     d.citation = "Jensen (1976)";
     d.frame = DiagramFrame::Ternary;
     d.apex = {DiagramApex{"Fe + Ti", jensenFeTi}, DiagramApex{"Al", jensenAl}, DiagramApex{"Mg", jensenMg}};
+    // The triangle's Al-Mg side is open, so that a rock without iron or titanium (on it) has the field above.
+    d.extent = {{0, 0}, {100, 100}, false, true};
+    d.boundaryRule =
+        "A point on a boundary belongs to the field below it (less Fe + Ti), on the line of Mg 60 % to the "
+        "peridotitic komatiites.";
 
     auto line = [&d](std::vector<DiagramXY> points, bool dashed, const char* name = "") {
         DiagramLine l;

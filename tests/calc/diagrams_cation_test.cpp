@@ -217,12 +217,13 @@ TEST(CationDiagrams, QuantitiesWorkedByHand) {
         double r1, r2;         // millications
         double feTi, al, mg;   // cation per cent of the three
         const char* r1r2Field;
+        const char* jensenField;
     } cases[] = {
         {"basalt", analysis({50, 2, 15, 3, 8, 0.2, 7, 10, 2.5, 1, 0.3}, 1), 1880.63, 1728.70, 27.1024, 45.8495,
-         27.0480, "gabbro"},
+         27.0480, "gabbro", "high-fe-tholeiite-basalt"},
         // Sum 98.45; Si 1.198993, Na + K 0.208473, Fe + Ti 0.030198; Ca 0.026748, Mg 0.012401, Al 0.274671.
         {"granite", analysis({72, 0.3, 14, 1, 1, 0.05, 0.5, 1.5, 3.5, 4.5, 0.1}, 0.5), 2480.86, 467.20, 9.5181,
-         86.5733, 3.9086, "granite"},
+         86.5733, 3.9086, "granite", "calc-alkalic-rhyolite"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rock);
@@ -237,6 +238,17 @@ TEST(CationDiagrams, QuantitiesWorkedByHand) {
         EXPECT_NEAR(100 * top / sum, c.feTi, 1e-3);
         EXPECT_NEAR(100 * left / sum, c.al, 1e-3);
         EXPECT_NEAR(100 * right / sum, c.mg, 1e-3);
+        // Placed and looked up as the painter and the window place them.
+        DiagramXY p;
+        ASSERT_TRUE(diagramPoint(r, c.row, p));
+        EXPECT_EQ(p.x, x);
+        const DiagramField* f = diagramFieldAt(r, p);
+        EXPECT_STREQ(f ? f->id : "(none)", c.r1r2Field);
+        ASSERT_TRUE(diagramPoint(j, c.row, p));
+        EXPECT_NEAR(p.x, c.mg, 1e-3);
+        EXPECT_NEAR(p.y, c.feTi, 1e-3);
+        f = diagramFieldAt(j, p);
+        EXPECT_STREQ(f ? f->id : "(none)", c.jensenField);
     }
     // Water does not move the R1-R2 point; a missing oxide leaves no point.
     ValuesRecord wet = cases[0].row, dry = cases[0].row;
@@ -289,8 +301,58 @@ TEST(CationDiagrams, FieldsTileWithoutOverlap) {
 
 TEST(CationDiagrams, EachNameInsideItsField) {
     for (const Diagram* d : {&r1r2Diagram(), &jensenDiagram()})
-        for (const DiagramField& f : d->fields)
+        for (const DiagramField& f : d->fields) {
             EXPECT_EQ(joined(fieldsHolding(*d, f.label)), f.id) << d->name;
+            EXPECT_EQ(diagramFieldAt(*d, f.label), &f) << d->name << " " << f.id;
+        }
+}
+
+// The lookup every front end uses gives the fields above away from boundaries, and a point on a boundary one
+// field by the diagram's rule: one of the fields that meet there.
+TEST(CationDiagrams, LookupOnAndOffTheBoundaries) {
+    std::mt19937 rng(1980);
+    for (const Diagram* d : {&r1r2Diagram(), &jensenDiagram()}) {
+        SCOPED_TRACE(d->name);
+        const bool ternary = d->frame == DiagramFrame::Ternary;
+        std::uniform_real_distribution<double> ux(ternary ? 0 : -1000, ternary ? 100 : 3100),
+            uy(0, ternary ? 100 : 3000);
+        for (int i = 0; i < 5000; ++i) {
+            const DiagramXY p{ux(rng), uy(rng)};
+            if (ternary && p.x + p.y > 100) continue;
+            const DiagramField* f = diagramFieldAt(*d, p);
+            EXPECT_EQ(f ? std::string(f->id) : "(none)", joined(fieldsHolding(*d, p))) << p.x << ", " << p.y;
+        }
+        for (const DiagramField& g : d->fields)
+            for (const DiagramXY& v : g.region.points) {
+                const DiagramField* f = diagramFieldAt(*d, v);
+                if (!f) continue;  // on the outer edge, the field beyond it
+                const bool meets = std::any_of(f->region.points.begin(), f->region.points.end(),
+                                               [&v](const DiagramXY& q) { return q.x == v.x && q.y == v.y; });
+                EXPECT_TRUE(meets) << v.x << ", " << v.y << " given to " << f->id;
+            }
+    }
+    // Jensen's rule: the field of less Fe + Ti, on Mg 60 % the peridotitic komatiites; on the open Al-Mg side
+    // the field above.
+    struct Case {
+        double mg, feTi;
+        const char* field;
+    } cases[] = {
+        {25, 25, "high-mg-tholeiite-basalt"},       // on Mg = Fe + Ti
+        {30, 10, "calc-alkalic-andesite"},          // on Mg + (Fe + Ti) = 40
+        {10, 20, "calc-alkalic-dacite"},            // on Mg + (Fe + Ti) = 30, below the calc-alkalic line
+        {0, 10, "calc-alkalic-rhyolite"},           // the calc-alkalic line's end on the Al side
+        {18, 28.5, "calc-alkalic-basalt"},          // its vertex
+        {60, 20, "peridotitic-komatiite"},          // on Mg 60 %
+        {45, 0, "high-mg-tholeiite-basalt"},        // no Fe or Ti
+        {0, 0, "calc-alkalic-rhyolite"},            // Al alone
+        {10, 45, "high-fe-tholeiite-basalt"},       // on the tholeiitic andesite line, Fe + Ti 50 - Mg
+        {10, 52.2222, "high-fe-tholeiite-basalt"},  // just under the fields' top
+        {10, 52.2223, "(none)"},
+    };
+    for (const Case& c : cases) {
+        const DiagramField* f = diagramFieldAt(jensenDiagram(), {c.mg, c.feTi});
+        EXPECT_STREQ(f ? f->id : "(none)", c.field) << c.mg << ", " << c.feTi;
+    }
 }
 
 // The R1-R2 lines draw every edge of every field exactly once, dashed where it is a chord of the grid's outer
