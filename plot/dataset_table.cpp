@@ -485,10 +485,12 @@ void DataSetTableWindow::selectionChanged() {
     // Rings mark a few rows among the rest; a selection of most of a large set (Ctrl+A) would only cover the
     // diagram, so the rings stop at a number a screen can show.
     constexpr std::size_t kMaxRings = 20000;
+    // The points on the diagram the layer shows.
+    const Diagram* diagram = plot_.dataSet() ? plot_.dataSet()->diagram : nullptr;
     if (const ValuesTable* t = model_->table())
         for (std::size_t r : selectedRows()) {
             if (points.size() == kMaxRings) break;
-            if (const auto p = t->tasPoint(r)) points.push_back({(*p)[0], (*p)[1]});
+            if (const auto p = tablePoint(*t, r, diagram)) points.push_back(*p);
         }
     for (TasLayout l : {TasLayout::LeBas, TasLayout::Cox})
         if (TasPlotWindow* w = plot_.window(l)) w->picture()->setHighlight(points);
@@ -512,11 +514,12 @@ std::optional<std::size_t> DataSetTableWindow::rowAtPicturePoint(const TasPictur
     constexpr double kReach = 6;  // pixels on screen
     double best = kReach * kReach;
     std::optional<std::size_t> found;
+    const LayerFrame frame = picture.layerFrame();
+    const Diagram* diagram = picture.diagram();
     for (std::size_t r = 0; r < t->size(); ++r) {
-        const auto p = t->tasPoint(r);
-        if (!p || !insideTasFrame(picture.layout(), {(*p)[0], (*p)[1]})) continue;
-        const QPointF at = picture.toWidget(
-            tasToPixel(picture.layout(), (*p)[0], (*p)[1], kTasPictureWidth, kTasPictureHeight));
+        const auto p = tablePoint(*t, r, diagram);
+        if (!p || !frame.inside(*p)) continue;
+        const QPointF at = picture.toWidget(frame.toPicture(*p));
         const double dx = at.x() - widgetPoint.x(), dy = at.y() - widgetPoint.y();
         if (dx * dx + dy * dy < best) {
             best = dx * dx + dy * dy;

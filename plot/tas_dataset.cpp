@@ -1,6 +1,7 @@
 #include "tas_dataset.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <tuple>
@@ -9,6 +10,7 @@
 #include "csv_reader.h"
 #include "dataset.h"
 #include "dataset_file.h"
+#include "diagram_painter.h"
 #include "quote.h"
 #include "utf8_text.h"
 
@@ -252,7 +254,17 @@ TasDataSet readRows(std::FILE* in, const TasDataSetOptions& options, const TasPo
         }
         const Classification& k = calc.calculator().state.classes;
         const std::optional<TasPoint> point = tasPointOf(calc.calculator().state, run.tasBasis);
-        if (outcome != Outcome::Ok || !k.tasPoint || !point) {
+        DiagramXY onDiagram;
+        if (options.diagram && outcome == Outcome::Ok && !diagramPoint(*options.diagram, values, onDiagram)) {
+            ++set.noPoint;
+            std::string reason = "no point on the diagram: " + noPointReason(*options.diagram, values);
+            if (set.firstProblem.empty())
+                set.firstProblem = "row " + std::to_string(file.rowNumber()) + ": " + reason;
+            leftOut({file.rowNumber(), file.recordLine(), utf8OrLatin1(row.name), std::move(reason),
+                     TasLeftOutRow::NoPoint});
+            continue;
+        }
+        if (outcome != Outcome::Ok || (!options.diagram && (!k.tasPoint || !point))) {
             const bool failed = outcome == Outcome::Error;
             ++(failed ? set.failed : set.stopped);
             std::string reason = said.empty() ? std::string("no TAS point") : leftOutReason(said);
@@ -262,14 +274,18 @@ TasDataSet readRows(std::FILE* in, const TasDataSetOptions& options, const TasPo
                      failed ? TasLeftOutRow::Failed : TasLeftOutRow::Stopped});
             continue;
         }
-        const TasXY xy{point->silica, point->alkali};
-        const bool outLeBas = !insideTasFrame(TasLayout::LeBas, xy);
-        const bool outCox = !insideTasFrame(TasLayout::Cox, xy);
+        const TasXY xy = options.diagram ? TasXY{onDiagram.x, onDiagram.y} : TasXY{point->silica, point->alkali};
+        const bool outLeBas = options.diagram ? !insideDiagramFrame(*options.diagram, xy)
+                                              : !insideTasFrame(TasLayout::LeBas, xy);
+        const bool outCox = options.diagram ? outLeBas : !insideTasFrame(TasLayout::Cox, xy);
         if (outLeBas || outCox) {
             TasLeftOutRow r{file.rowNumber(), file.recordLine(), utf8OrLatin1(row.name), {},
                             TasLeftOutRow::Beyond};
-            char text[96];
-            std::snprintf(text, sizeof text, "beyond the frame: SiO2 %.4g, Na2O + K2O %.4g wt%%", xy.x, xy.y);
+            char text[160];
+            if (options.diagram)
+                std::snprintf(text, sizeof text, "beyond the frame: %s", diagramPointText(*options.diagram, xy).c_str());
+            else
+                std::snprintf(text, sizeof text, "beyond the frame: SiO2 %.4g, Na2O + K2O %.4g wt%%", xy.x, xy.y);
             r.reason = text;
             r.point = xy;
             r.beyondLeBas = outLeBas;
@@ -303,6 +319,7 @@ TasDataSet readRows(std::FILE* in, const TasDataSetOptions& options, const TasPo
     if (group < 0 && points == 0) set.groups.clear();
     set.otherGroups = others.size();
     set.basis = run.tasBasis;
+    set.diagram = options.diagram;
     return set;
 }
 
@@ -397,6 +414,35 @@ TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options,
 TasDataSet readTasDataSet(std::FILE* in, const TasDataSetOptions& options, const TasPointSink& sink,
                           const std::function<void(long rows)>& progress, const std::atomic<bool>* cancel) {
     return readRows(in, options, sink, progress, cancel, nullptr);
+}
+
+std::string noPointReason(const Diagram& d, const ValuesRecord& row) {
+    auto missing = [](const char* what) { return "no value for " + std::string(what); };
+    if (d.frame == DiagramFrame::Cartesian) {
+        for (const DiagramAxis* a : {&d.x, &d.y})
+            if (!a->value || !std::isfinite(a->value(row))) return missing(a->title);
+    } else {
+        for (const DiagramApex& a : d.apex)
+            if (!a.value || !std::isfinite(a.value(row))) return missing(a.label);
+    }
+    DiagramXY p;
+    if (diagramPoint(d, row, p)) return {};
+    std::string apices;
+    for (const DiagramApex& a : d.apex) apices += (apices.empty() ? "" : ", ") + std::string(a.label);
+    return apices + " do not make a share each";
+}
+
+std::optional<TasXY> tablePoint(const ValuesTable& table, std::size_t row, const Diagram* diagram) {
+    if (!diagram) {
+        if (const auto p = table.tasPoint(row)) return TasXY{(*p)[0], (*p)[1]};
+        return std::nullopt;
+    }
+    if (table.outcome(row) != Outcome::Ok) return std::nullopt;
+    ValuesRecord values;
+    table.record(row, values);
+    DiagramXY p;
+    if (!diagramPoint(*diagram, values, p)) return std::nullopt;
+    return TasXY{p.x, p.y};
 }
 
 bool insideTasFrame(TasLayout layout, const TasXY& p) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "batch.h"
 #include "csv_reader.h"
 #include "dataset.h"
+#include "diagram.h"
 #include "tas_layout_data.h"
 #include "values_table.h"
 
@@ -33,13 +35,16 @@ inline constexpr std::size_t kTasMaxGroups = 256;
 
 // A row that gave no point on a diagram, and why.
 struct TasLeftOutRow {
-    enum Kind { Stopped, Failed, Beyond };
+    // NoPoint: calculated, but without a point on the set's described diagram (a quantity it plots has no
+    // value).
+    enum Kind { Stopped, Failed, Beyond, NoPoint };
     long row = 0;         // the data row's number (1: the first row under the header)
     long line = 0;        // the file's line where the row starts
     std::string name;     // the row's name (UTF-8)
     std::string reason;   // one line: the message that ended the row, or where its point lies
     Kind kind = Failed;
-    // Beyond: the point, and on which diagrams it falls beyond the frame.
+    // Beyond: the point, and on which diagrams it falls beyond the frame (for a set on a described diagram,
+    // both say whether it is beyond that diagram's frame).
     TasXY point{0, 0};
     bool beyondLeBas = false;
     bool beyondCox = false;
@@ -57,6 +62,9 @@ struct TasDataSet {
     long rows = 0;                            // rows read
     long stopped = 0;                         // rows whose calculation stopped with a message (no point)
     long failed = 0;                          // rows refused by the reader or whose calculation took its error exit
+    long noPoint = 0;                         // rows calculated without a point on the described diagram
+    // The diagram whose coordinates the points are in (TasDataSetOptions::diagram); null: the TAS point.
+    const Diagram* diagram = nullptr;
     std::string firstProblem;                 // "row N: " and the reason of the first row left out
     // What the reader chose for the whole file (the header's line, a units row, the name column, conditions,
     // iron, rows without an analysis left out), each said once.
@@ -99,7 +107,16 @@ struct TasDataSetOptions {
     bool groupByRepeats = false;
     bool keepLabels = false;  // keep each row's name for a label beside its point
     bool keepTable = false;   // keep every row's values record, messages and input (TasDataSet::table)
+    // The points on this described diagram (diagramPoint of each row's values record) instead of TAS; a row
+    // without one is left out (TasLeftOutRow::NoPoint) and counted in noPoint.
+    const Diagram* diagram = nullptr;
 };
+
+// Why a calculated row has no point on the diagram: the first quantity it plots that has no value, or the
+// apices that do not make a share each; empty when it has one.
+std::string noPointReason(const Diagram& d, const ValuesRecord& row);
+// The point of the table's row on the diagram (null: the TAS point), when it has one.
+std::optional<TasXY> tablePoint(const ValuesTable& table, std::size_t row, const Diagram* diagram);
 
 // A header without a single oxide column: not a file of analyses at all (its first column is not taken as
 // the group then).

@@ -130,6 +130,11 @@ void pictureTransform(QPainter& painter, const QRectF& rect) {
 
 QFont tasPictureFont(const QPainter& painter, qreal pixels, bool bold) { return pictureFont(painter, pixels, bold); }
 
+void drawPictureText(QPainter& painter, const QPointF& centre, double angle, const QStringList& lines,
+                     const QFont& font, bool chemical) {
+    drawCentredText(painter, centre, angle, lines, font, chemical);
+}
+
 QPointF tasToPixel(TasLayout layout, double silica, double totalAlkali, double W, double H) {
     if (layout == TasLayout::Cox)
         return {W * ((silica - 34) * 0.019639 + 0.115), H * (0.891 - totalAlkali * 0.050635)};

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QRgb>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -55,6 +56,11 @@ QColor tasFieldColor(TasLayout layout, const char* fieldId);
 
 // The font of the picture's texts, sized in pixels of the 560 x 432 picture whatever the device's resolution.
 QFont tasPictureFont(const QPainter& painter, qreal pixels, bool bold);
+
+// Lines of text centred on `centre`, each line centred, turned counter-clockwise by angle degrees as seen on
+// the picture; `chemical`: a digit after a letter is set as a subscript (SiO2, Na2O).
+void drawPictureText(QPainter& painter, const QPointF& centre, double angle, const QStringList& lines,
+                     const QFont& font, bool chemical = false);
 
 // Where the diagram writes its field names: one turned rectangle per name, in pixels of the 560 x 432
 // picture, for the painter's device (its resolution sets the font's metrics).

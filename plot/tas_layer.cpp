@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "diagram_painter.h"
 #include "svg_text.h"
 #include "utf8_text.h"
 
@@ -45,6 +46,12 @@ QRectF pictureFrame(TasLayout layout) {
     const TasLayoutData& d = tasLayoutData(layout);
     return QRectF(tasToPixel(layout, d.sio2.min, d.alkali.max, kTasPictureWidth, kTasPictureHeight),
                   tasToPixel(layout, d.sio2.max, d.alkali.min, kTasPictureWidth, kTasPictureHeight));
+}
+
+std::size_t insideFrame(const LayerFrame& frame, const TasDataGroup& group) {
+    std::size_t n = 0;
+    for (const TasXY& p : group.points) n += frame.inside(p) ? 1 : 0;
+    return n;
 }
 
 // One marker of diameter size centred on c, added to path; the shapes are balanced to about the same area,
@@ -283,13 +290,31 @@ QRectF legendBox(const QRectF& frame, const QSizeF& size, const Density& density
     return places[best];
 }
 
-std::vector<QRectF> fieldNameBoxes(const QPainter& painter, TasLayout layout) {
-    std::vector<QRectF> boxes;
-    for (const QPolygonF& area : tasFieldNameAreas(painter, layout)) boxes.push_back(area.boundingRect());
-    return boxes;
+}  // namespace
+
+LayerFrame tasLayerFrame(TasLayout layout) {
+    LayerFrame f;
+    f.toPicture = [layout](const TasXY& p) {
+        return tasToPixel(layout, p.x, p.y, kTasPictureWidth, kTasPictureHeight);
+    };
+    f.inside = [layout](const TasXY& p) { return insideTasFrame(layout, p); };
+    f.frame = pictureFrame(layout);
+    f.nameBoxes = [layout](const QPainter& painter) {
+        std::vector<QRectF> boxes;
+        for (const QPolygonF& area : tasFieldNameAreas(painter, layout)) boxes.push_back(area.boundingRect());
+        return boxes;
+    };
+    f.drawDiagram = [layout](QPainter& painter, const QRectF& rect, double detail) {
+        drawDiagram(painter, rect, layout, detail);
+    };
+    f.citation = tasCitation(layout);
+    f.note = [](const TasDataSet& set, std::size_t beyond) { return tasBasisNote(set, beyond); };
+    return f;
 }
 
-}  // namespace
+LayerFrame layerFrame(TasLayout layout, const TasDataSet& set) {
+    return set.diagram ? diagramLayerFrame(*set.diagram) : tasLayerFrame(layout);
+}
 
 QString figureText(std::string_view text) {
     QString s = QString::fromUtf8(utf8OrLatin1(text));
@@ -313,8 +338,9 @@ double defaultMarkerSize(std::size_t points) {
 }
 
 std::vector<TasLegendEntry> legendEntries(TasLayout layout, const TasDataSet& set, std::size_t maxGroups) {
+    const LayerFrame frame = layerFrame(layout, set);
     std::vector<std::size_t> inside;
-    for (const TasDataGroup& g : set.groups) inside.push_back(pointsInsideFrame(layout, g));
+    for (const TasDataGroup& g : set.groups) inside.push_back(insideFrame(frame, g));
     return legendEntries(set, inside, maxGroups);
 }
 
@@ -394,10 +420,10 @@ struct TasPointLayer::Impl {
     static constexpr std::size_t kVectorPerPath = 1000;
     static constexpr std::size_t kPreviewPerPath = 256;
 
-    Impl(QPainter& p, TasLayout l, const TasLayerOptions& o) : painter(p), layout(l), options(o) {}
+    Impl(QPainter& p, LayerFrame f, const TasLayerOptions& o) : painter(p), frame(std::move(f)), options(o) {}
 
     QPainter& painter;
-    TasLayout layout;
+    LayerFrame frame;
     TasLayerOptions options;
     bool open = true;  // the painter's state saved, until finish()
     Mode mode = Mode::Paths;
@@ -508,7 +534,11 @@ struct TasPointLayer::Impl {
 
 TasPointLayer::TasPointLayer(QPainter& painter, const QRectF& rect, TasLayout layout,
                              const TasLayerOptions& options)
-    : d_(std::make_unique<Impl>(painter, layout, options)) {
+    : TasPointLayer(painter, rect, tasLayerFrame(layout), options) {}
+
+TasPointLayer::TasPointLayer(QPainter& painter, const QRectF& rect, LayerFrame frame,
+                             const TasLayerOptions& options)
+    : d_(std::make_unique<Impl>(painter, std::move(frame), options)) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -547,11 +577,11 @@ std::size_t TasPointLayer::beyond() const { return d_->beyond; }
 
 void TasPointLayer::add(std::size_t group, const TasXY& point, std::string_view label) {
     Impl& d = *d_;
-    if (!insideTasFrame(d.layout, point)) {
+    if (!d.frame.inside(point)) {
         ++d.beyond;
         return;
     }
-    const QPointF p = tasToPixel(d.layout, point.x, point.y, kTasPictureWidth, kTasPictureHeight);
+    const QPointF p = d.frame.toPicture(point);
     if (group >= d.insideOf.size()) d.insideOf.resize(group + 1);
     ++d.insideOf[group];
     ++d.inside;
@@ -593,12 +623,12 @@ void TasPointLayer::finish(const TasDataSet& set) {
                           figureText(l.text));
     }
 
-    if (d.options.legend && (set.grouped() || d.options.basisNote)) {
-        const QRectF frame = pictureFrame(d.layout);
-        const Legend legend = layOutLegend(painter, set, d.insideOf, frame.height(),
-                                           d.options.basisNote ? tasBasisNote(set, d.beyond) : QString());
+    const QString note = d.options.basisNote ? d.frame.note(set, d.beyond) : QString();
+    if (d.options.legend && (set.grouped() || !note.isEmpty())) {
+        const QRectF frame = d.frame.frame;
+        const Legend legend = layOutLegend(painter, set, d.insideOf, frame.height(), note);
         drawLegend(painter, legend,
-                   legendBox(frame, legend.size, d.density, fieldNameBoxes(painter, d.layout), d.inside));
+                   legendBox(frame, legend.size, d.density, d.frame.nameBoxes(painter), d.inside));
     }
     painter.restore();
     d.open = false;
@@ -606,14 +636,19 @@ void TasPointLayer::finish(const TasDataSet& set) {
 
 void drawDataSet(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet& set,
                  const TasLayerOptions& options) {
+    drawDataSet(painter, rect, layerFrame(layout, set), set, options);
+}
+
+void drawDataSet(QPainter& painter, const QRectF& rect, const LayerFrame& frame, const TasDataSet& set,
+                 const TasLayerOptions& options) {
     if (set.groups.empty()) return;
     TasLayerOptions o = options;
     if (o.markerSize <= 0) {
         std::size_t inside = 0;
-        for (const TasDataGroup& g : set.groups) inside += pointsInsideFrame(layout, g);
+        for (const TasDataGroup& g : set.groups) inside += insideFrame(frame, g);
         o.markerSize = defaultMarkerSize(inside);
     }
-    TasPointLayer layer(painter, rect, layout, o);
+    TasPointLayer layer(painter, rect, frame, o);
     for (std::size_t g = 0; g < set.groups.size(); ++g) {
         const TasDataGroup& group = set.groups[g];
         const bool labelled = options.labels && group.labels.size() == group.points.size();
@@ -636,20 +671,29 @@ QString tasBasisNote(const TasDataSet& set, std::size_t beyond) {
 
 void draw(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet* set,
           const std::vector<TasMark>& marks) {
-    drawDiagram(painter, rect, layout);
+    // A set on another diagram than TAS shows that diagram; the numbered analyses belong to TAS alone.
+    const bool tas = !set || !set->diagram;
+    const LayerFrame frame = set ? layerFrame(layout, *set) : tasLayerFrame(layout);
+    frame.drawDiagram(painter, rect, 1.0);
     TasLayerOptions points = kWindowLayer;
     points.legend = false;
-    if (set) drawDataSet(painter, rect, layout, *set, points);
-    drawMarks(painter, rect, marks);
+    if (set) drawDataSet(painter, rect, frame, *set, points);
+    if (tas) drawMarks(painter, rect, marks);
     // Last: nothing covers the legend.
     if (set) {
         std::vector<QPointF> dots;
-        for (const TasMark& m : marks) dots.push_back(m.pos);
-        drawLayerLegend(painter, rect, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), layout, *set, dots);
+        if (tas)
+            for (const TasMark& m : marks) dots.push_back(m.pos);
+        drawLayerLegend(painter, rect, QRectF(0, 0, kTasPictureWidth, kTasPictureHeight), frame, *set, dots);
     }
 }
 
 void drawLayerLegend(QPainter& painter, const QRectF& rect, const QRectF& view, TasLayout layout,
+                     const TasDataSet& set, const std::vector<QPointF>& dots, const QMarginsF& margins) {
+    drawLayerLegend(painter, rect, view, layerFrame(layout, set), set, dots, margins);
+}
+
+void drawLayerLegend(QPainter& painter, const QRectF& rect, const QRectF& view, const LayerFrame& layer,
                      const TasDataSet& set, const std::vector<QPointF>& dots, const QMarginsF& margins) {
     if (set.groups.empty() || view.isEmpty()) return;
     // The legend is laid out on a 560 x 432 picture over rect, whatever part of the diagram the view shows:
@@ -657,7 +701,7 @@ void drawLayerLegend(QPainter& painter, const QRectF& rect, const QRectF& view, 
     const double s = kTasPictureWidth / view.width();
     auto onScreen = [&](const QPointF& p) { return (p - view.topLeft()) * s; };
     const QRectF screen = QRectF(0, 0, kTasPictureWidth, kTasPictureHeight) - margins;
-    const QRectF wholeFrame = pictureFrame(layout);
+    const QRectF wholeFrame = layer.frame;
     const QRectF frame = QRectF(onScreen(wholeFrame.topLeft()), onScreen(wholeFrame.bottomRight())) & screen;
     if (frame.width() < 40 || frame.height() < 30) return;
     Density density;
@@ -665,12 +709,12 @@ void drawLayerLegend(QPainter& painter, const QRectF& rect, const QRectF& view, 
     std::size_t beyond = 0, shown = 0;
     for (std::size_t g = 0; g < set.groups.size(); ++g)
         for (const TasXY& p : set.groups[g].points) {
-            if (!insideTasFrame(layout, p)) {
+            if (!layer.inside(p)) {
                 ++beyond;
                 continue;
             }
             ++inside[g];
-            const QPointF at = onScreen(tasToPixel(layout, p.x, p.y, kTasPictureWidth, kTasPictureHeight));
+            const QPointF at = onScreen(layer.toPicture(p));
             if (screen.contains(at)) {
                 density.add(at);
                 ++shown;
@@ -681,11 +725,16 @@ void drawLayerLegend(QPainter& painter, const QRectF& rect, const QRectF& view, 
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     pictureTransform(painter, rect);
     std::vector<QRectF> avoid;
-    for (const QRectF& b : fieldNameBoxes(painter, layout))
+    for (const QRectF& b : layer.nameBoxes(painter))
         avoid.emplace_back(onScreen(b.topLeft()), onScreen(b.bottomRight()));
     // A numbered dot is 16 pixels wide, its number a little beyond it.
     for (const QPointF& d : dots) avoid.push_back(QRectF(onScreen(d) - QPointF(10, 10), QSizeF(20, 20)));
-    const Legend legend = layOutLegend(painter, set, inside, frame.height(), tasBasisNote(set, beyond));
+    const QString note = layer.note(set, beyond);
+    if (!set.grouped() && note.isEmpty()) {
+        painter.restore();
+        return;
+    }
+    const Legend legend = layOutLegend(painter, set, inside, frame.height(), note);
     drawLegend(painter, legend, legendBox(frame, legend.size, density, avoid, shown));
     painter.restore();
 }
@@ -701,13 +750,17 @@ QString tasCitation(TasLayout layout) {
 
 TasFigurePainter::TasFigurePainter(QPainter& painter, const QRectF& rect, TasLayout layout,
                                    const TasLayerOptions& options)
-    : painter_(painter), rect_(rect), layout_(layout) {
+    : TasFigurePainter(painter, rect, tasLayerFrame(layout), options) {}
+
+TasFigurePainter::TasFigurePainter(QPainter& painter, const QRectF& rect, LayerFrame frame,
+                                   const TasLayerOptions& options)
+    : painter_(painter), rect_(rect), frame_(std::move(frame)) {
     painter.save();
     painter.fillRect(rect, Qt::white);
     const QRectF picture(rect.topLeft(),
                          QSizeF(rect.width(), kTasPictureHeight * rect.height() / kTasFigureHeight));
-    drawDiagram(painter, picture, layout);
-    layer_ = std::make_unique<TasPointLayer>(painter, picture, layout, options);
+    frame_.drawDiagram(painter, picture, 1.0);
+    layer_ = std::make_unique<TasPointLayer>(painter, picture, frame_, options);
 }
 
 TasFigurePainter::~TasFigurePainter() {
@@ -724,8 +777,10 @@ void TasFigurePainter::finish(const TasDataSet& set) {
     painter.translate(rect_.topLeft());
     painter.scale(rect_.width() / kTasFigureWidth, rect_.height() / kTasFigureHeight);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    const QString caption = tasCitation(layout_) + QStringLiteral(". ") + tasBasisNote(set, beyond) +
-                            QStringLiteral(". n = %1").arg(inside);
+    const QString note = frame_.note(set, beyond);
+    const QString caption = frame_.citation + QStringLiteral(". ") +
+                            (note.isEmpty() ? QString() : note + QStringLiteral(". ")) +
+                            QStringLiteral("n = %1").arg(inside);
     // A long caption (points beyond the frame) is set a little smaller rather than cut at the figure's edges.
     QFont font = tasPictureFont(painter, kCaptionFontPx, false);
     for (double px = kCaptionFontPx; px > 5; px -= 0.5) {
@@ -744,7 +799,7 @@ void TasFigurePainter::finish(const TasDataSet& set) {
 
 void drawFigure(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet& set,
                 const TasLayerOptions& options) {
-    TasFigurePainter figure(painter, rect, layout, options);
+    TasFigurePainter figure(painter, rect, layerFrame(layout, set), options);
     for (std::size_t g = 0; g < set.groups.size(); ++g) {
         const TasDataGroup& group = set.groups[g];
         const bool labelled = options.labels && group.labels.size() == group.points.size();

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "layer_frame.h"
 #include "tas_dataset.h"
 #include "tas_diagram.h"
 #include "tas_layout_data.h"
@@ -57,6 +58,12 @@ double defaultMarkerSize(std::size_t points);
 // text.
 QString figureText(std::string_view text);
 
+// The TAS diagram of that layout as a layer's frame: the figure and the window's layer on it.
+LayerFrame tasLayerFrame(TasLayout layout);
+// The frame a set's points lie on: its described diagram when it was read for one (TasDataSet::diagram), else
+// the TAS diagram of that layout.
+LayerFrame layerFrame(TasLayout layout, const TasDataSet& set);
+
 // One line of the legend: a group's name and the number of its points inside the frame.
 struct TasLegendEntry {
     QString text;
@@ -81,6 +88,8 @@ std::vector<TasLegendEntry> legendEntries(const TasDataSet& set, const std::vect
 class TasPointLayer {
 public:
     TasPointLayer(QPainter& painter, const QRectF& rect, TasLayout layout, const TasLayerOptions& options);
+    // The same over any diagram: points in its coordinates, mapped by the frame.
+    TasPointLayer(QPainter& painter, const QRectF& rect, LayerFrame frame, const TasLayerOptions& options);
     ~TasPointLayer();
     TasPointLayer(const TasPointLayer&) = delete;
     TasPointLayer& operator=(const TasPointLayer&) = delete;
@@ -101,9 +110,11 @@ private:
 // over whatever the painter shows; then the legend, in the corner of the frame that covers fewest points.
 void drawDataSet(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet& set,
                  const TasLayerOptions& options);
+void drawDataSet(QPainter& painter, const QRectF& rect, const LayerFrame& frame, const TasDataSet& set,
+                 const TasLayerOptions& options);
 
 // The window's picture: the diagram, the data set (none when null) under the numbered dots, the dots, and the
-// layer's legend over them.
+// layer's legend over them. A set read for a described diagram shows that diagram, without the dots.
 void draw(QPainter& painter, const QRectF& rect, TasLayout layout, const TasDataSet* set,
           const std::vector<TasMark>& marks);
 
@@ -114,6 +125,8 @@ void draw(QPainter& painter, const QRectF& rect, TasLayout layout, const TasData
 // `margins` (in pixels of the 560 x 432 picture over rect) are kept free along rect's edges: a zoomed view's
 // own scales stand there.
 void drawLayerLegend(QPainter& painter, const QRectF& rect, const QRectF& view, TasLayout layout,
+                     const TasDataSet& set, const std::vector<QPointF>& dots, const QMarginsF& margins = {});
+void drawLayerLegend(QPainter& painter, const QRectF& rect, const QRectF& view, const LayerFrame& frame,
                      const TasDataSet& set, const std::vector<QPointF>& dots, const QMarginsF& margins = {});
 
 // A figure: the diagram, the data set, and a caption with the diagram's citation and the number of points.
@@ -133,6 +146,8 @@ void drawFigure(QPainter& painter, const QRectF& rect, TasLayout layout, const T
 class TasFigurePainter {
 public:
     TasFigurePainter(QPainter& painter, const QRectF& rect, TasLayout layout, const TasLayerOptions& options);
+    // Any diagram: its frame draws it and gives the caption its citation and note.
+    TasFigurePainter(QPainter& painter, const QRectF& rect, LayerFrame frame, const TasLayerOptions& options);
     ~TasFigurePainter();
     TasFigurePainter(const TasFigurePainter&) = delete;
     TasFigurePainter& operator=(const TasFigurePainter&) = delete;
@@ -146,7 +161,7 @@ public:
 private:
     QPainter& painter_;
     QRectF rect_;
-    TasLayout layout_;
+    LayerFrame frame_;
     std::unique_ptr<TasPointLayer> layer_;
 };
 

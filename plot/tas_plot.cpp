@@ -57,6 +57,7 @@
 
 #include "atomic_file.h"
 #include "csv_reader.h"
+#include "diagram_painter.h"
 #include "svg_text.h"
 #include "tas_layer.h"
 #include "table_texts.h"
@@ -240,6 +241,14 @@ QImage TasPicture::toImage(qreal scale) const {
     return image;
 }
 
+LayerFrame TasPicture::layerFrame() const {
+    return dataSet_ ? velmora::layerFrame(layout_, *dataSet_) : tasLayerFrame(layout_);
+}
+
+const Diagram* TasPicture::diagram() const {
+    return dataSet_ ? dataSet_->diagram : nullptr;
+}
+
 QRectF TasPicture::pictureRect() const {
     const double s = width() / view_.width();
     return QRectF(-view_.topLeft() * s, QSizeF(kTasPictureWidth * s, kTasPictureHeight * s));
@@ -277,6 +286,7 @@ void TasPicture::setView(const QRectF& area) {
 void TasPicture::paintEvent(QPaintEvent*) {
     const qreal dpr = devicePixelRatioF();
     const QRectF rect = pictureRect();
+    const LayerFrame frame = layerFrame();
     // Markers and dots keep their size on screen when zoomed: they grow with the window, not the view.
     const double zoom = kTasPictureWidth / view_.width();
     if (diagram_.isNull() || !qFuzzyCompare(diagram_.devicePixelRatio(), dpr) ||
@@ -286,29 +296,35 @@ void TasPicture::paintEvent(QPaintEvent*) {
         diagram_.fill(Qt::white);
         QPainter p(&diagram_);
         p.setClipRect(QRectF(0, 0, width(), height()));
-        drawDiagram(p, rect, layout_, 1.0 / zoom);
+        frame.drawDiagram(p, rect, 1.0 / zoom);
         if (dataSet_) {
             TasLayerOptions points = kWindowLayer;
             points.legend = false;
             std::size_t inside = 0;
-            for (const TasDataGroup& g : dataSet_->groups) inside += pointsInsideFrame(layout_, g);
+            for (const TasDataGroup& g : dataSet_->groups)
+                for (const TasXY& xy : g.points) inside += frame.inside(xy) ? 1 : 0;
             points.markerSize = defaultMarkerSize(inside) / zoom;
             points.detail = 1.0 / zoom;
-            drawDataSet(p, rect, layout_, *dataSet_, points);
+            drawDataSet(p, rect, frame, *dataSet_, points);
         }
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, diagram_);
     const double k = width() / double(kTasPictureWidth);  // the window's own scale
-    std::vector<TasMark> marks = marks_;
-    for (TasMark& m : marks) m.pos = toWidget(m.pos) / k;
-    drawMarks(painter, QRectF(0, 0, width(), height()), marks);
+    // The numbered analyses are TAS points: a data set on another diagram shows without them.
+    const bool tas = diagram() == nullptr;
+    if (tas) {
+        std::vector<TasMark> marks = marks_;
+        for (TasMark& m : marks) m.pos = toWidget(m.pos) / k;
+        drawMarks(painter, QRectF(0, 0, width(), height()), marks);
+    }
     if (zoomed()) drawViewScales(painter);
     if (dataSet_) {
         std::vector<QPointF> dots;
-        for (const TasMark& m : marks_) dots.push_back(m.pos);
+        if (tas)
+            for (const TasMark& m : marks_) dots.push_back(m.pos);
         // Clear of the view's own scales when zoomed.
-        drawLayerLegend(painter, QRectF(0, 0, width(), height()), view_, layout_, *dataSet_, dots,
+        drawLayerLegend(painter, QRectF(0, 0, width(), height()), view_, frame, *dataSet_, dots,
                         zoomed() ? QMarginsF(34, 22, 0, 30) : QMarginsF());
     }
     if (!highlight_.empty()) {
@@ -318,8 +334,8 @@ void TasPicture::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         const double ring = std::max(5.0, 7.0 * k);
         for (const TasXY& p : highlight_) {
-            if (!insideTasFrame(layout_, p)) continue;
-            const QPointF at = toWidget(tasToPixel(layout_, p.x, p.y, kTasPictureWidth, kTasPictureHeight));
+            if (!frame.inside(p)) continue;
+            const QPointF at = toWidget(frame.toPicture(p));
             painter.drawEllipse(at, ring, ring);
         }
     }
@@ -332,16 +348,20 @@ void TasPicture::setHighlight(std::vector<TasXY> points) {
 
 void TasPicture::drawViewScales(QPainter& painter) const {
     // A zoomed view has lost the diagram's axes: its own scales run along its lower and left edges, with
-    // round steps for the range shown.
-    const QPointF o = tasToPixel(layout_, 0, 0, kTasPictureWidth, kTasPictureHeight);
-    const QPointF u = tasToPixel(layout_, 1, 1, kTasPictureWidth, kTasPictureHeight) - o;
+    // round steps for the range shown. A triangle has no such scales: its grid stays in view.
+    const Diagram* d = diagram();
+    if (d && d->frame == DiagramFrame::Ternary) return;
+    const LayerFrame frame = layerFrame();
+    const QPointF o = frame.toPicture({0, 0});
+    const QPointF u = frame.toPicture({1, 1}) - o;
     const QPointF a = toPicture(QPointF(0, height())), b = toPicture(QPointF(width(), 0));
     const double si0 = (a.x() - o.x()) / u.x(), si1 = (b.x() - o.x()) / u.x();
     const double alk0 = (a.y() - o.y()) / u.y(), alk1 = (b.y() - o.y()) / u.y();
     auto step = [](double range) {
         for (double s : {0.05, 0.1, 0.2, 0.5, 1.0, 2.0, 4.0, 5.0, 10.0})
             if (range / s <= 8) return s;
-        return 20.0;
+        // The wide axes of the cation diagrams: a power of ten.
+        return std::max(20.0, std::pow(10.0, std::ceil(std::log10(range / 8))));
     };
     const double k = width() / double(kTasPictureWidth);
     painter.save();
@@ -371,9 +391,10 @@ void TasPicture::drawViewScales(QPainter& painter) const {
         painter.drawLine(QPointF(0, y), QPointF(6 * k, y));
         label(QPointF(8 * k, y + fm.ascent() / 2 - 1), QLocale().toString(v, 'g', 4), false);
     }
-    label(QPointF(width() - fm.horizontalAdvance(tas_text::kSilicaAxis) - 8 * k, height() - 8 * k - fm.height() - 2),
-          tas_text::kSilicaAxis, false);
-    label(QPointF(8 * k, fm.ascent() + 4 * k), tas_text::kAlkaliAxis, false);
+    const QString xTitle = d ? QString::fromUtf8(d->x.title) : tas_text::kSilicaAxis;
+    const QString yTitle = d ? QString::fromUtf8(d->y.title) : tas_text::kAlkaliAxis;
+    label(QPointF(width() - fm.horizontalAdvance(xTitle) - 8 * k, height() - 8 * k - fm.height() - 2), xTitle, false);
+    label(QPointF(8 * k, fm.ascent() + 4 * k), yTitle, false);
     painter.restore();
 }
 
@@ -594,8 +615,10 @@ void TasPlotWindow::printClick() {
 }
 
 void TasPlotWindow::saveImageClick() {
-    const QString suggested =
-        layout() == TasLayout::Cox ? QStringLiteral("tas-cox.png") : QStringLiteral("tas-lebas.png");
+    const Diagram* d = picture_->diagram();
+    const QString suggested = d ? QString::fromUtf8(d->name) + QStringLiteral(".png")
+                              : layout() == TasLayout::Cox ? QStringLiteral("tas-cox.png")
+                                                           : QStringLiteral("tas-lebas.png");
     QString fileName;
     if (plot_.hooks().chooseImageFile) {
         fileName = plot_.hooks().chooseImageFile(this, suggested);
@@ -687,6 +710,8 @@ void TasPlotWindow::addDataSetControls(QHBoxLayout* row) {
     // Beside "Save Image...", the other button that works on the whole picture.
     row->insertWidget(row->indexOf(cmdSaveImage_), cmdDataSet_);
     menu->addSeparator();
+    diagramMenu_ = menu->addMenu(tas_text::kDiagram);
+    diagramMenu_->setObjectName(QStringLiteral("mnuDiagram"));
     groupMenu_ = menu->addMenu(tas_text::kGroupBy);
     groupMenu_->setObjectName(QStringLiteral("mnuGroupBy"));
     leftOutAction_ = menu->addAction(tas_text::kRowsLeftOut);
@@ -726,6 +751,8 @@ void TasPlotWindow::showDataSet() {
     picture_->setToolTip(any ? tas_text::kZoomTip : QString());
     if (wholeAction_) wholeAction_->setEnabled(picture_->zoomed());
     fillGroupMenu();
+    fillDiagramMenu();
+    showTitle();
     if (leftOutAction_) {
         const TasDataSet* set = plot_.dataSet().get();
         leftOutAction_->setEnabled(set && std::any_of(set->leftOut.begin(), set->leftOut.end(),
@@ -772,6 +799,41 @@ void TasPlotWindow::fillGroupMenu() {
         groupMenu_->addSeparator();
         groupMenu_->addMenu(others);
     }
+}
+
+void TasPlotWindow::fillDiagramMenu() {
+    if (!diagramMenu_) return;
+    diagramMenu_->clear();
+    const TasDataSet* set = plot_.dataSet().get();
+    diagramMenu_->setEnabled(set != nullptr);
+    if (!set) return;
+    auto* choices = new QActionGroup(diagramMenu_);
+    auto add = [&](const QString& text, const Diagram* d, const char* name) {
+        QAction* a = diagramMenu_->addAction(text);
+        a->setObjectName(QStringLiteral("actDiagram-") + QString::fromLatin1(name));
+        a->setCheckable(true);
+        a->setChecked(set->diagram == d);
+        choices->addAction(a);
+        QObject::connect(a, &QAction::triggered, this, [this, d] { showOnDiagram(d); });
+    };
+    add(tas_text::kDiagramTas, nullptr, "tas");
+    diagramMenu_->addSeparator();
+    for (const Diagram* d : diagrams()) add(QString::fromUtf8(d->title).replace(QLatin1Char('&'), QStringLiteral("&&")), d, d->name);
+}
+
+void TasPlotWindow::showTitle() {
+    const Diagram* d = picture_->diagram();
+    if (d)
+        setWindowTitle(QString::fromUtf8(d->title));
+    else
+        setWindowTitle(layout() == TasLayout::Cox ? tas_text::kCaptionCox : tas_text::kCaptionLeBas);
+}
+
+void TasPlotWindow::showOnDiagram(const Diagram* diagram) {
+    const QString file = plot_.dataSetFile();
+    if (file.isEmpty() || job_) return;
+    plot_.setDiagramChoice(diagram);
+    loadDataSet(file);
 }
 
 void TasPlotWindow::groupBy(const std::string& column) {
@@ -872,6 +934,7 @@ bool TasPlotWindow::loadDataSet(const QString& fileName) {
     TasDataSetOptions options;
     options.run.locale = plot_.locale();
     options.keepTable = static_cast<bool>(plot_.hooks().showTable);
+    options.diagram = plot_.diagramChoice();
     // The column the user chose for this file, else one whose texts repeat (a rock type, a suite).
     if (const std::optional<std::string> chosen = plot_.groupChoice(fileName))
         options.groupColumn = *chosen;
@@ -956,6 +1019,8 @@ void TasPlotWindow::cancelDataSetLoad() {
     if (!job_) return;
     // The worker stops at its next row and its result is never looked at: the layer stays as it was.
     job_->cancel = true;
+    if (plot_.dataSet()) plot_.setDiagramChoice(plot_.dataSet()->diagram);
+    fillDiagramMenu();
     job_.reset();
     jobTimer_->deleteLater();
     jobTimer_ = nullptr;
@@ -976,8 +1041,14 @@ void TasPlotWindow::finishDataSetLoad() {
     progress_->hide();
     progress_->deleteLater();
     progress_ = nullptr;
-    if (job->cancelled) return;
+    // A reading that gives no layer leaves the diagram as the layer on screen has it.
+    auto keepDiagram = [this] {
+        if (plot_.dataSet()) plot_.setDiagramChoice(plot_.dataSet()->diagram);
+        fillDiagramMenu();
+    };
+    if (job->cancelled) return keepDiagram();
     auto fail = [&](const std::string& why) {
+        keepDiagram();
         tell(std::string(tas_text::kDataSetError) + "\r\n\r\n" + why, MsgIcon::Exclamation);
     };
     if (job->noOxides) return fail(job->error + "\r\n\r\n" + fileName.toStdString());
@@ -987,7 +1058,9 @@ void TasPlotWindow::finishDataSetLoad() {
         return fail(std::string(tas_text::kDataSetNoRows) + "\r\n\r\n" + fileName.toStdString());
     if (set.pointCount() == 0)
         return fail(tas_text::kDataSetNoPoint + std::to_string(set.stopped) + " stopped, " +
-                    std::to_string(set.failed) + " failed.\r\n\r\n" + fileName.toStdString());
+                    std::to_string(set.failed) + " failed" +
+                    (set.diagram ? ", " + std::to_string(set.noPoint) + " without a point on the diagram" : "") +
+                    ".\r\n\r\n" + fileName.toStdString());
     plot_.setDataSet(job->set, fileName);
     // The grouping stays with the file from now on, whether picked or chosen.
     plot_.setGroupChoice(fileName, set.groupColumn);
@@ -1010,19 +1083,24 @@ void TasPlotWindow::finishDataSetLoad() {
 }
 
 std::string leftOutSummary(const TasDataSet& set, TasLayout layout) {
+    const LayerFrame frame = layerFrame(layout, set);
     std::size_t inside = 0;
-    for (const TasDataGroup& g : set.groups) inside += pointsInsideFrame(layout, g);
+    for (const TasDataGroup& g : set.groups)
+        for (const TasXY& p : g.points) inside += frame.inside(p) ? 1 : 0;
     const long beyond = static_cast<long>(set.pointCount() - inside);
-    const long left = set.stopped + set.failed + beyond;
+    const long left = set.stopped + set.failed + set.noPoint + beyond;
     if (left <= 0) return {};
     std::string text = std::to_string(left) + " of " + std::to_string(set.rows) +
                        " rows left out: " + std::to_string(set.stopped) + " stopped, " +
-                       std::to_string(set.failed) + " failed, " + std::to_string(beyond) + " beyond the frame";
+                       std::to_string(set.failed) + " failed, " +
+                       (set.diagram ? std::to_string(set.noPoint) + " without a point on the diagram, " : "") +
+                       std::to_string(beyond) + " beyond the frame";
     // The first few by name and reason, failures before stops before points beyond the frame: what the user
     // can mend comes first.
     constexpr std::size_t kNamed = 3;
     std::size_t named = 0;
-    for (TasLeftOutRow::Kind kind : {TasLeftOutRow::Failed, TasLeftOutRow::Stopped, TasLeftOutRow::Beyond})
+    for (TasLeftOutRow::Kind kind :
+         {TasLeftOutRow::Failed, TasLeftOutRow::Stopped, TasLeftOutRow::NoPoint, TasLeftOutRow::Beyond})
         for (const TasLeftOutRow& r : set.leftOut) {
             if (named == kNamed) break;
             if (r.kind != kind || !r.leftOutOf(layout)) continue;

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "diagram.h"
 #include "interaction.h"
+#include "layer_frame.h"
 #include "number_text.h"
 #include "print_picture.h"
 #include "state.h"
@@ -73,6 +75,10 @@ public:
     // Told each time the view changes.
     std::function<void()> viewChanged;
     TasLayout layout() const { return layout_; }
+    // The diagram the picture shows its data set on (null: the TAS diagram of its layout), and that diagram as
+    // the layer's frame: where a point of the set falls on the picture.
+    const Diagram* diagram() const;
+    LayerFrame layerFrame() const;
     // Restores the picture from the wiping copy: every dot vanishes.
     void wipe();
     // Draws a dot over the picture; it replaces a dot of the same number at the same place, which it covers.
@@ -199,6 +205,9 @@ public:
     // Data Set > Group by: the points grouped by one of the file's own columns (empty: none); the file is read
     // again, and the choice is kept for the file while the program runs.
     void groupBy(const std::string& column);
+    // Data Set > Diagram: the data set on a described diagram (null: this window's TAS diagram, with the
+    // numbered analyses); the file is read again, and the choice is kept for every set while the program runs.
+    void showOnDiagram(const Diagram* diagram);
     // Data Set > Rows Left Out...: every row of the layer without a point on this diagram, and why.
     void showLeftOutClick();
     // The whole diagram again after a zoom.
@@ -214,6 +223,8 @@ private:
     void finishDataSetLoad();
     void tell(const std::string& text, MsgIcon icon);
     void fillGroupMenu();
+    void fillDiagramMenu();
+    void showTitle();
 
     TasPlot& plot_;
     TasPicture* picture_;
@@ -227,6 +238,7 @@ private:
     QPushButton* cmdDataSet_ = nullptr;
     QAction* clearDataSetAction_ = nullptr;
     QMenu* groupMenu_ = nullptr;
+    QMenu* diagramMenu_ = nullptr;
     QAction* leftOutAction_ = nullptr;
     QAction* wholeAction_ = nullptr;
     QAction* tableAction_ = nullptr;
@@ -278,6 +290,9 @@ public:
     const QString& dataSetFile() const { return dataSetFile_; }
     // The grouping chosen for a file while the program runs (by its absolute name); nullopt: not chosen yet.
     std::optional<std::string> groupChoice(const QString& fileName) const;
+    // The diagram data sets are read for (null: TAS), chosen in Data Set > Diagram.
+    const Diagram* diagramChoice() const { return diagramChoice_; }
+    void setDiagramChoice(const Diagram* diagram) { diagramChoice_ = diagram; }
     void setGroupChoice(const QString& fileName, const std::string& column);
 
 private:
@@ -295,6 +310,7 @@ private:
     std::shared_ptr<const TasDataSet> dataSet_;
     QString dataSetFile_;
     std::map<QString, std::string> groupChoices_;
+    const Diagram* diagramChoice_ = nullptr;
     std::optional<QPoint> lastPlace_;
     std::optional<QSize> lastSize_;
 };

@@ -22,6 +22,8 @@ inline const QString kOtherColumns = QStringLiteral("Other Columns");
 inline const QString kRowsLeftOut = QStringLiteral("Rows Left Out...");
 inline const QString kRowsLeftOutTitle = QStringLiteral("Rows Left Out");
 inline const QString kWholeDiagram = QStringLiteral("Whole Diagram");
+inline const QString kDiagram = QStringLiteral("Diagram");
+inline const QString kDiagramTas = QStringLiteral("Total Alkali-Silica");
 inline const QString kZoomTip =
     QStringLiteral("Wheel or drag a rectangle to zoom; double-click or Esc shows the whole diagram");
 inline const QString kSilicaAxis = QStringLiteral("SiO2 wt%");

@@ -1,4 +1,5 @@
-// velmora-plot: a data set on a TAS diagram as a figure file (SVG, PDF or PNG), without a display.
+// velmora-plot: a data set on a TAS diagram or a described classification diagram as a figure file (SVG, PDF or
+// PNG), without a display.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@
 #include "calc_options.h"
 #include "calibration.h"
 #include "csv_reader.h"
+#include "diagram.h"
+#include "diagram_painter.h"
 #include "examples.h"
 #include "help_text.h"
 #include "oxides.h"
@@ -44,6 +47,7 @@ enum class Format { Svg, Pdf, Png };
 struct Options {
     TasDataSetOptions data;
     TasLayout layout = TasLayout::LeBas;
+    const Diagram* diagram = nullptr;  // a described diagram instead of TAS
     std::string input;
     bool examples = false;
     std::string output;
@@ -95,6 +99,12 @@ TasDataSet markedGroups(const TasDataSet& set, const std::string& range) {
     return shown;
 }
 
+std::string diagramChoices() {
+    std::string out = "le-bas, cox";
+    for (const Diagram* d : diagrams()) (out += ", ") += d->name;
+    return out;
+}
+
 struct UsageError {
     std::string what;
 };
@@ -130,12 +140,16 @@ Options parseArgs(int argc, char** argv) {
                 o.output = value();
             } else if (a == "--diagram") {
                 const std::string v = value();
+                o.diagram = nullptr;
                 if (v == "le-bas")
                     o.layout = TasLayout::LeBas;
                 else if (v == "cox")
                     o.layout = TasLayout::Cox;
+                else if (const Diagram* d = diagramNamed(v))
+                    o.diagram = d;
                 else
-                    throw UsageError{"--diagram must be le-bas or cox, not " + dataset::quoteCell(v)};
+                    throw UsageError{"--diagram must be one of " + diagramChoices() + ", not " +
+                                     dataset::quoteCell(v)};
             } else if (a == "--group") {
                 o.data.groupColumn = value();
                 if (o.data.groupColumn.empty()) throw UsageError{"--group needs a column name"};
@@ -175,6 +189,7 @@ Options parseArgs(int argc, char** argv) {
     } catch (const dataset::OptionError& e) {
         throw UsageError{e.what()};
     }
+    o.data.diagram = o.diagram;
     if (o.examples && inputSeen) throw UsageError{"--examples takes no input file"};
     if (!o.examples && !inputSeen) throw UsageError{"no input file (use - for standard input)"};
     if (o.output.empty()) throw UsageError{"no output file (-o OUT.svg, OUT.pdf or OUT.png)"};
@@ -231,9 +246,11 @@ public:
         const QSizeF mm = figureSizeMm(o);
         // Picture pixels per point: the figure is kTasFigureWidth pixels across.
         if (o.markerPt > 0) layer_.markerSize = o.markerPt * 25.4 / 72.0 * kTasFigureWidth / mm.width();
-        const QString title = o.layout == TasLayout::Cox
+        const QString title = o.diagram ? QString::fromUtf8(o.diagram->title)
+                              : o.layout == TasLayout::Cox
                                   ? QStringLiteral("Total alkali-silica diagram (Cox et al. 1979)")
                                   : QStringLiteral("Total alkali-silica diagram (Le Bas et al. 1986)");
+        const LayerFrame frame = o.diagram ? diagramLayerFrame(*o.diagram) : tasLayerFrame(o.layout);
         QRectF rect;
         switch (o.format) {
             case Format::Svg: {
@@ -244,8 +261,7 @@ public:
                 svg_->setViewBox(QRectF(0, 0, kTasFigureWidth, kTasFigureHeight));
                 svg_->setTitle(title);
                 // Qt writes the description unescaped: no ampersand in it.
-                svg_->setDescription(
-                    tasCitation(o.layout).replace(QStringLiteral(" & "), QStringLiteral(" and ")));
+                svg_->setDescription(QString(frame.citation).replace(QStringLiteral(" & "), QStringLiteral(" and ")));
                 wholeTexts_.emplace(&*svg_);
                 if (!painter_.begin(&*svg_)) return;
                 rect = QRectF(0, 0, kTasFigureWidth, kTasFigureHeight);
@@ -279,7 +295,7 @@ public:
                 break;
             }
         }
-        figure_.emplace(painter_, rect, o.layout, layer_);
+        figure_.emplace(painter_, rect, frame, layer_);
     }
     ~Figure() {
         figure_.reset();
@@ -416,7 +432,13 @@ int main(int argc, char** argv) {
     // The reader's choices for the whole file, said once.
     for (const std::string& note : set.notes)
         std::fprintf(stderr, "velmora-plot: %s: %s\n", inputName.c_str(), note.c_str());
-    if (set.stopped + set.failed > 0)
+    if (o.diagram && set.stopped + set.failed + set.noPoint > 0)
+        std::fprintf(stderr,
+                     "velmora-plot: %ld of %ld rows left out: %ld stopped, %ld failed, %ld without a point on the "
+                     "diagram (%s)\n",
+                     set.stopped + set.failed + set.noPoint, set.rows, set.stopped, set.failed, set.noPoint,
+                     set.firstProblem.c_str());
+    else if (set.stopped + set.failed > 0)
         std::fprintf(stderr, "velmora-plot: %ld of %ld rows left out: %ld stopped, %ld failed (%s)\n",
                      set.stopped + set.failed, set.rows, set.stopped, set.failed, set.firstProblem.c_str());
     if (!o.range.empty()) {
@@ -428,8 +450,12 @@ int main(int argc, char** argv) {
     }
     if (set.rows > 0 && points == 0 && !(o.rangeOmit && outside > 0)) {
         // A figure of empty diagrams would pass for a result.
-        std::fprintf(stderr, "velmora-plot: none of the %ld rows could be calculated; no figure written\n",
-                     set.rows);
+        if (o.diagram && set.noPoint > 0)
+            std::fprintf(stderr, "velmora-plot: none of the %ld rows has a point on the diagram; no figure written\n",
+                         set.rows);
+        else
+            std::fprintf(stderr, "velmora-plot: none of the %ld rows could be calculated; no figure written\n",
+                         set.rows);
         return 4;
     }
     if (set.rows == 0) {

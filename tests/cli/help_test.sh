@@ -158,7 +158,7 @@ if [ "$name" = velmora-cli ]; then
   [[ $got == *rocks.csv* && $got != *notes.md* ]] || fail "completion of an input file: $got"
 else
   got=$(complete_words "$name" --diagram "")
-  [ "$got" = "cox le-bas " ] || fail "completion of --diagram: $got"
+  [ "$got" = "afm cox frost-fe frost-mali jensen k2o-sio2 le-bas r1-r2 shand " ] || fail "completion of --diagram: $got"
   touch "$work/figure.svg" "$work/notes.md"
   got=$(complete_words "$name" -o "$work/")
   [[ $got == *figure.svg* && $got != *notes.md* ]] || fail "completion of -o: $got"

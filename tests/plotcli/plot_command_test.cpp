@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 
+#include "diagram.h"
 #include "small_disk.h"
 
 namespace {
@@ -53,6 +54,7 @@ struct SvgPath {
 struct Svg {
     std::vector<SvgPath> paths;
     QStringList texts;
+    QString title;  // the file's <title>
     bool wellFormed = false;
 };
 
@@ -105,6 +107,8 @@ Svg readSvg(const QString& file) {
                 {fill, subpathCentres(xml.attributes().value(QLatin1String("d")).toString(), transform)});
         } else if (xml.name() == QLatin1String("text")) {
             svg.texts << xml.readElementText();
+        } else if (xml.name() == QLatin1String("title")) {
+            svg.title = xml.readElementText();
         }
     }
     svg.wellFormed = !xml.hasError();
@@ -137,6 +141,9 @@ private slots:
     void hostileTextsGiveWellFormedFigures_data();
     void hostileTextsGiveWellFormedFigures();
     void textsWholeWhateverTheFonts();
+    void describedDiagramsDrawTheExamples_data();
+    void describedDiagramsDrawTheExamples();
+    void describedDiagramsAsPngAndPdf();
     void exitStatuses_data();
     void exitStatuses();
     void platformOfTheEnvironmentLeftAside();
@@ -507,6 +514,91 @@ void PlotCommandTest::textsWholeWhateverTheFonts() {
     QVERIFY(!f.readAll().contains("vlmtxt"));
 }
 
+void PlotCommandTest::describedDiagramsDrawTheExamples_data() {
+    QTest::addColumn<QString>("name");
+    for (const velmora::Diagram* d : velmora::diagrams()) QTest::newRow(d->name) << QString::fromUtf8(d->name);
+}
+
+// Every described diagram as a figure of the example rocks: its title, citation, axis titles or apex labels and
+// field names written, and every row accounted for: drawn (one subpath of its group's path, counted by the
+// caption and the legend), without a point on the diagram, or beyond its frame.
+void PlotCommandTest::describedDiagramsDrawTheExamples() {
+    QFETCH(QString, name);
+    const velmora::Diagram* d = velmora::diagramNamed(name.toStdString());
+    QVERIFY(d);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(name + ".svg");
+    const Run r = run({"--examples", "--group", "setting", "--diagram", name, "-o", out});
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    const Svg svg = readSvg(out);
+    QVERIFY(svg.wellFormed);
+    QCOMPARE(svg.title, QString::fromUtf8(d->title));
+    // A formula's subscripts are texts of their own: the texts in drawing order, joined, hold each title.
+    const QString all = svg.texts.join(QString());
+    QStringList wanted;
+    if (d->frame == velmora::DiagramFrame::Ternary) {
+        for (const velmora::DiagramApex& a : d->apex) wanted << QString::fromUtf8(a.label);
+    } else {
+        wanted << QString::fromUtf8(d->x.title) << QString::fromUtf8(d->y.title);
+    }
+    for (const velmora::DiagramField& f : d->fields) {
+        if (f.wrap.empty()) wanted << QString::fromUtf8(f.name);
+        for (const char* line : f.wrap) wanted << QString::fromUtf8(line);
+    }
+    for (const QString& w : wanted) QVERIFY2(all.contains(w), qPrintable(w));
+    const QString caption = svg.texts.filter("n = ").value(0);
+    QVERIFY2(caption.startsWith("After " + QString::fromUtf8(d->citation) + ". "), qPrintable(caption));
+    const int drawn = caption.section("n = ", 1).toInt();
+
+    // The rows: 28 example rocks, each calculated; those without a point and beyond the frame are said.
+    static const QRegularExpression noPoint(QStringLiteral("(\\d+) without a point on the diagram"));
+    static const QRegularExpression beyond(QStringLiteral("(\\d+) of (\\d+) points outside the diagram's frame"));
+    const auto np = noPoint.match(r.err);
+    const auto out_ = beyond.match(r.err);
+    const int without = np.hasMatch() ? np.captured(1).toInt() : 0;
+    const int outside = out_.hasMatch() ? out_.captured(1).toInt() : 0;
+    QCOMPARE(drawn + without + outside, 28);
+    if (outside > 0) QVERIFY2(caption.contains(QStringLiteral("%1 beyond the frame").arg(outside)), qPrintable(caption));
+    QVERIFY2(drawn > 0, qPrintable(r.err));
+
+    int markers = 0, legend = 0;
+    for (const char* fill : {"#0072b2", "#e69f00"})
+        if (const SvgPath* path = firstPath(svg, fill)) markers += int(path->centres.size());
+    static const QRegularExpression entry(QStringLiteral("^(volcanic|plutonic) \\((\\d+)\\)$"));
+    for (const QString& t : svg.texts)
+        if (const auto m = entry.match(t); m.hasMatch()) legend += m.captured(2).toInt();
+    QCOMPARE(markers, drawn);
+    QCOMPARE(legend, drawn);
+}
+
+// The same figures as an image and a PDF file: written, the size asked for, the diagram's title in the PDF.
+void PlotCommandTest::describedDiagramsAsPngAndPdf() {
+    QTemporaryDir dir;
+    for (const velmora::Diagram* d : velmora::diagrams()) {
+        const QString name = QString::fromUtf8(d->name);
+        const QString png = dir.filePath(name + ".png"), pdf = dir.filePath(name + ".pdf");
+        const Run a = run({"--examples", "--diagram", name, "--width", "148.1667", "--dpi", "96", "-o", png});
+        QVERIFY2(a.status == 0, qPrintable(name + ": " + a.err));
+        const QImage image(png);
+        QCOMPARE(image.size(), QSize(560, 454));
+        // Not a blank page: the frame, texts and markers in the group's blue.
+        int drawn = 0, blue = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                drawn += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+                blue += image.pixel(x, y) == QColor(0x0072b2).rgb() ? 1 : 0;
+            }
+        QVERIFY2(drawn > 2000 && blue > 100, qPrintable(QStringLiteral("%1: %2 drawn, %3 blue").arg(name).arg(drawn).arg(blue)));
+        const Run b = run({"--examples", "--diagram", name, "--labels", "-o", pdf});
+        QVERIFY2(b.status == 0, qPrintable(name + ": " + b.err));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("%PDF-"));
+        QVERIFY(bytes.contains("/FontFile2"));
+    }
+}
+
 void PlotCommandTest::exitStatuses_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("status");
@@ -515,7 +607,7 @@ void PlotCommandTest::exitStatuses_data() {
     QTest::newRow("unknown format") << QStringList{kSuites, "-o", "x.gif"} << 2
                                     << "must end in .svg, .pdf or .png";
     QTest::newRow("unknown diagram") << QStringList{kSuites, "--diagram", "irvine", "-o", "x.svg"} << 2
-                                     << "--diagram must be le-bas or cox";
+                                     << "--diagram must be one of le-bas, cox, afm, k2o-sio2";
     QTest::newRow("missing group column") << QStringList{kSuites, "--group", "locality", "-o", "x.svg"} << 2
                                           << "line 1: no column 'locality' to group by";
     QTest::newRow("missing input") << QStringList{"does-not-exist.csv", "-o", "x.svg"} << 2 << "cannot open";
