@@ -393,13 +393,13 @@ Diagram makeJensen() {
         f.wrap = std::move(wrap);
         d.fields.push_back(std::move(f));
     };
-    field("calc-alkalic-rhyolite", "calc-alkalic rhyolite", {alApex, base20, p20, t0}, {6, 5}, 0,
+    field("calc-alkalic-rhyolite", "calc-alkalic rhyolite", {alApex, base20, p20, t0}, {8, 4}, 0,
           {"calc-alkalic", "rhyolite"});
     field("calc-alkalic-dacite", "calc-alkalic dacite", {base20, base30, p30, p20}, {16, 8}, -60,
           {"calc-alkalic", "dacite"});
     field("calc-alkalic-andesite", "calc-alkalic andesite", {base30, t8, p40, p30}, {22, 12}, -60,
           {"calc-alkalic", "andesite"});
-    field("calc-alkalic-basalt", "calc-alkalic basalt", {t8, t7, t6, pEq, t5, t4, t3, t2, t1, p40}, {30, 15},
+    field("calc-alkalic-basalt", "calc-alkalic basalt", {t8, t7, t6, pEq, t5, t4, t3, t2, t1, p40}, {24.5, 19},
           -60, {"calc-alkalic", "basalt"});
     field("tholeiitic-rhyolite", "tholeiitic rhyolite", {t0, p20, p30, left30}, {3.5, 19}, 0,
           {"tholeiitic", "rhyolite"});
@@ -411,7 +411,7 @@ Diagram makeJensen() {
           {pEq, mgFe25, centre, top225, left50, thA, thB, t3, t4, t5}, {12, 45}, 0,
           {"high-Fe", "tholeiite", "basalt"});
     field("high-mg-tholeiite-basalt", "high-Mg tholeiite basalt", {t8, base50, centre, mgFe25, pEq, t6, t7},
-          {36, 20}, 0, {"high-Mg", "tholeiite", "basalt"});
+          {37.5, 16}, 0, {"high-Mg", "tholeiite", "basalt"});
     field("basaltic-komatiite", "basaltic komatiite", {base50, base60, top60, top225, centre}, {54, 22}, -60,
           {"basaltic", "komatiite"});
     field("peridotitic-komatiite", "peridotitic komatiite", {base60, mgApex, top60}, {72, 12}, -60,
