@@ -96,10 +96,10 @@ bool same(DiagramXY a, DiagramXY b) {
 // ---- R1-R2
 // ---------------------------------------------------------------------------------------------------
 //
-// The classification grid of De la Roche et al. (1980), its plutonic names, as digitised from the published
-// figure by Janousek, Farrow & Erban (2006, GCDkit, J. Petrol. 47, 1255-1259); the volcanic names of the same
-// grid merge no fields but split two (nepheline syenite, essexite), so the plutonic grid is drawn. Each field
-// is its outline as the digitisation gives it. Where the figure leaves a field open at the grid's outer edge
+// The classification grid of De la Roche et al. (1980) with its plutonic names, as digitised from the
+// published figure by Janousek, Farrow & Erban (2006, GCDkit, J. Petrol. 47, 1255-1259). The volcanic names
+// of the same grid split two of its fields (nepheline syenite into trachyphonolite and phonolite, essexite
+// into phono-tephrite and tephrite) and are not drawn. Each field is its outline as the digitisation gives it. Where the figure leaves a field open at the grid's outer edge
 // (`envelope`), the field is closed by the straight chord between its boundaries' digitised ends, which lie on
 // that edge: the chords are drawn dashed.
 struct R1R2Outline {
