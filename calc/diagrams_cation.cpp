@@ -9,6 +9,7 @@
 // fields tile their part of the diagram without overlap or gap; a point on a shared edge belongs to one of the
 // two by diagramFieldAt's rule. Points beyond the published fields (outside the R1-R2 envelope, Fe + Ti above
 // the Jensen fields' tops) have no field.
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
@@ -18,6 +19,7 @@
 
 #include "diagram_set.h"
 #include "oxides.h"
+#include "tas_point.h"
 
 namespace velmora {
 
@@ -41,11 +43,22 @@ double ironCations(const ValuesRecord& r) {
     return cations(r, FeO, 1) + cations(r, Fe2O3, 2);
 }
 
-// The factor that brings the eleven oxides without H2O and CO2 to 100 %: R1 and R2 are amounts per 100 g, and
-// a rock's water or carbonate would otherwise pull its point toward the origin. NaN where any is missing.
-double volatileFree(const ValuesRecord& r) {
+// The factor that brought the analysis to its TAS point's basis, which the indices and the other diagrams'
+// wt% quantities are read on (the same rule as the series diagrams'): the eleven oxides without H2O and CO2 to
+// 100 % where that factor gives the record's point (the default), else the thirteen oxides to 100 %
+// (--tas-basis as-analysed). R1 and R2 are amounts per 100 g, so the basis scales them. NaN where an oxide is
+// missing.
+double basisFactor(const ValuesRecord& r) {
+    std::array<double, kOxideCount> wt{};
+    for (std::size_t i = 0; i < kOxideCount; ++i) wt[i] = oxide(r, static_cast<OxideId>(i));
+    const double k = volatileFreeFactor(wt);
+    const double silica = r[V::TasSilica], alkali = r[V::TasAlkali];
+    if (k > 0 && std::isfinite(silica) && std::isfinite(alkali) &&
+        static_cast<float>(wt[SiO2] * k) == static_cast<float>(silica) &&
+        static_cast<float>((wt[Na2O] + wt[K2O]) * k) == static_cast<float>(alkali))
+        return k;
     double sum = 0;
-    for (OxideId id : {SiO2, TiO2, Al2O3, Fe2O3, FeO, MnO, MgO, CaO, Na2O, K2O, P2O5}) sum += oxide(r, id);
+    for (double v : wt) sum += v;
     return sum > 0 && std::isfinite(sum) ? 100 / sum : kNaN;
 }
 
@@ -53,16 +66,16 @@ double finiteOrNaN(double v) {
     return std::isfinite(v) ? v : kNaN;
 }
 
-// Millications (gram-atoms x 1000 per 100 g, volatile-free) as De la Roche et al. define them.
+// Millications (gram-atoms x 1000 per 100 g) as De la Roche et al. define them.
 double r1(const ValuesRecord& r) {
     const double si = cations(r, SiO2, 1), na = cations(r, Na2O, 2), k = cations(r, K2O, 2),
                  ti = cations(r, TiO2, 1);
-    return finiteOrNaN(1000 * volatileFree(r) * (4 * si - 11 * (na + k) - 2 * (ironCations(r) + ti)));
+    return finiteOrNaN(1000 * basisFactor(r) * (4 * si - 11 * (na + k) - 2 * (ironCations(r) + ti)));
 }
 
 double r2(const ValuesRecord& r) {
     const double ca = cations(r, CaO, 1), mg = cations(r, MgO, 1), al = cations(r, Al2O3, 2);
-    return finiteOrNaN(1000 * volatileFree(r) * (6 * ca + 2 * mg + al));
+    return finiteOrNaN(1000 * basisFactor(r) * (6 * ca + 2 * mg + al));
 }
 
 // Jensen's apices, cation proportions before the three are brought to 100 (the basis cancels).
