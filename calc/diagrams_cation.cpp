@@ -330,6 +330,7 @@ Diagram makeR1R2() {
         DiagramField f;
         f.id = o.id;
         f.name = o.name;
+        f.classValue = o.name;  // no class column: a point's class is its field's name
         f.region = closed(o.boundary);
         f.label = o.label;
         f.angle = o.angle;
@@ -400,6 +401,7 @@ Diagram makeJensen() {
         DiagramField f;
         f.id = id;
         f.name = name;
+        f.classValue = name;
         f.region = closed(std::move(region));
         f.label = label;
         f.angle = angle;

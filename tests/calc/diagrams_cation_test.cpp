@@ -89,6 +89,7 @@ TEST(CationDiagrams, NamesFramesAndNoClassColumn) {
         for (const DiagramField& f : d->fields) {
             EXPECT_TRUE(ids.insert(f.id).second) << f.id;
             EXPECT_TRUE(names.insert(f.name).second) << f.name;
+            EXPECT_STREQ(f.classValue, f.name);  // no class column: the field's name is a point's class
             ASSERT_GE(f.region.points.size(), 4u) << f.id;
             EXPECT_TRUE(f.region.points.front().x == f.region.points.back().x &&
                         f.region.points.front().y == f.region.points.back().y)
