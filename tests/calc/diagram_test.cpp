@@ -45,7 +45,6 @@ TEST(Diagrams, DescriptionsAreComplete) {
         SCOPED_TRACE(d->name);
         EXPECT_STRNE(d->title, "");
         EXPECT_STRNE(d->citation, "");
-        EXPECT_STRNE(d->boundaryRule, "");
         if (d->frame == DiagramFrame::Cartesian) {
             for (const DiagramAxis* a : {&d->x, &d->y}) {
                 EXPECT_STRNE(a->title, "");
@@ -73,7 +72,7 @@ TEST(Diagrams, DescriptionsAreComplete) {
             EXPECT_EQ(pts.front().y, pts.back().y);
             EXPECT_TRUE(f.region.curves.empty() || f.region.curves.size() + 1 == pts.size());
             EXPECT_STRNE(f.name, "");
-            EXPECT_STRNE(f.classValue, "");
+            if (d->classColumn != V::Count) EXPECT_STRNE(f.classValue, "");
             EXPECT_EQ(diagramFieldAt(*d, f.label), &f) << f.label.x << " " << f.label.y;
             if (d->frame == DiagramFrame::Cartesian) {
                 EXPECT_TRUE(f.label.x > d->x.min && f.label.x < d->x.max);
@@ -87,6 +86,12 @@ TEST(Diagrams, DescriptionsAreComplete) {
 
 // The published boundaries, as their sources give them, against the descriptions' lines.
 TEST(Diagrams, VerticesAreThePublishedOnes) {
+    for (const Diagram* d : {&afmDiagram(), &k2oSilicaDiagram(), &shandDiagram(), &frostFeDiagram(),
+                             &frostMaliDiagram()}) {
+        EXPECT_STRNE(d->boundaryRule, "") << d->name;
+        for (const DiagramField& f : d->fields) EXPECT_STRNE(f.classValue, "") << d->name << " " << f.id;
+    }
+
     // Irvine & Baragar (1971, Fig. 2A) as tabulated by Rickwood (1989): (M, A) in per cent of A + F + M.
     const double afm[][2] = {{5, 58.8},    {10, 47.6}, {16.8, 29.6}, {20, 25.4}, {24, 21.4},
                              {27.8, 19.4}, {30, 18.9}, {40, 16.6},   {50, 15}};
