@@ -23,24 +23,12 @@
 namespace velmora {
 namespace {
 
-// Whether a closed region holds the point: crossings of a ray toward +x, each edge taken from its lower end so
-// that two fields sharing an edge compute the same crossing; a point on a shared edge belongs to one of them.
-bool holds(const DiagramPath& region, DiagramXY p) {
-    bool in = false;
-    for (std::size_t i = 0; i + 1 < region.points.size(); ++i) {
-        DiagramXY a = region.points[i], b = region.points[i + 1];
-        if (a.y > b.y) std::swap(a, b);
-        if (!(a.y <= p.y && p.y < b.y)) continue;
-        const double x = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
-        if (p.x < x) in = !in;
-    }
-    return in;
-}
-
+// Every field whose region holds the point by the diagram's boundary rule (not only the first, as
+// diagramFieldAt gives), to find overlaps.
 std::vector<std::string> fieldsHolding(const Diagram& d, DiagramXY p) {
     std::vector<std::string> ids;
-    for (const DiagramField& f : d.fields)
-        if (holds(f.region, p)) ids.push_back(f.id);
+    for (std::size_t i = 0; i < d.fields.size(); ++i)
+        if (diagramFieldHolds(d, i, p)) ids.push_back(d.fields[i].id);
     return ids;
 }
 
@@ -352,8 +340,8 @@ TEST(CationDiagrams, EachNameInsideItsField) {
         }
 }
 
-// The lookup every front end uses gives the fields above away from boundaries, and a point on a boundary one
-// field by the diagram's rule: one of the fields that meet there.
+// The lookup every front end uses gives the one field holding a point, and a point on a boundary one of the
+// fields that meet there.
 TEST(CationDiagrams, LookupOnAndOffTheBoundaries) {
     std::mt19937 rng(1980);
     for (const Diagram* d : {&r1r2Diagram(), &jensenDiagram()}) {
