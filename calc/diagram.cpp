@@ -1,10 +1,14 @@
 #include "diagram.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 #include "diagram_set.h"
 #include "exact_side.h"
+#include "oxides.h"
+#include "tas_point.h"
 
 namespace velmora {
 
@@ -77,6 +81,20 @@ bool regionHolds(const Diagram& d, const DiagramPath& region, DiagramXY p) {
 }
 
 }  // namespace
+
+double diagramBasisFactor(const ValuesRecord& r) {
+    std::array<double, kOxideCount> wt{};
+    for (std::size_t i = 0; i < kOxideCount; ++i) wt[i] = r.number[static_cast<std::size_t>(V::SiO2) + i];
+    const double k = volatileFreeFactor(wt);
+    const double silica = r[V::TasSilica], alkali = r[V::TasAlkali];
+    if (k > 0 && std::isfinite(silica) && std::isfinite(alkali) &&
+        static_cast<float>(wt[SiO2] * k) == static_cast<float>(silica) &&
+        static_cast<float>((wt[Na2O] + wt[K2O]) * k) == static_cast<float>(alkali))
+        return k;
+    double sum = 0;
+    for (double v : wt) sum += v;
+    return sum > 0 && std::isfinite(sum) ? 100 / sum : std::numeric_limits<double>::quiet_NaN();
+}
 
 bool diagramFieldHolds(const Diagram& d, std::size_t index, DiagramXY p) {
     if (index >= d.fields.size() || !std::isfinite(p.x) || !std::isfinite(p.y)) return false;

@@ -111,6 +111,12 @@ const std::vector<const Diagram*>& diagrams();
 // The diagram of that --diagram name, or nullptr.
 const Diagram* diagramNamed(std::string_view name);
 
+// The factor that brought a row's analysis to its TAS point's basis, on which the diagrams read wt% and amounts
+// per 100 g, as the indices do: the volatile-free factor where it gives the record's TAS point (the default),
+// else the thirteen oxides to 100 % (the analysis as calculated, water and CO2 included; --tas-basis
+// as-analysed). NaN where an oxide has no value.
+double diagramBasisFactor(const ValuesRecord& r);
+
 // Where a row falls on the diagram, in its coordinates; false where a quantity has no finite value (or, for a
 // ternary diagram, the three do not make a positive sum or one is negative).
 bool diagramPoint(const Diagram& d, const ValuesRecord& row, DiagramXY& out);

@@ -43,25 +43,6 @@ double ironCations(const ValuesRecord& r) {
     return cations(r, FeO, 1) + cations(r, Fe2O3, 2);
 }
 
-// The factor that brought the analysis to its TAS point's basis, which the indices and the other diagrams'
-// wt% quantities are read on (the same rule as the series diagrams'): the eleven oxides without H2O and CO2 to
-// 100 % where that factor gives the record's point (the default), else the thirteen oxides to 100 %
-// (--tas-basis as-analysed). R1 and R2 are amounts per 100 g, so the basis scales them. NaN where an oxide is
-// missing.
-double basisFactor(const ValuesRecord& r) {
-    std::array<double, kOxideCount> wt{};
-    for (std::size_t i = 0; i < kOxideCount; ++i) wt[i] = oxide(r, static_cast<OxideId>(i));
-    const double k = volatileFreeFactor(wt);
-    const double silica = r[V::TasSilica], alkali = r[V::TasAlkali];
-    if (k > 0 && std::isfinite(silica) && std::isfinite(alkali) &&
-        static_cast<float>(wt[SiO2] * k) == static_cast<float>(silica) &&
-        static_cast<float>((wt[Na2O] + wt[K2O]) * k) == static_cast<float>(alkali))
-        return k;
-    double sum = 0;
-    for (double v : wt) sum += v;
-    return sum > 0 && std::isfinite(sum) ? 100 / sum : kNaN;
-}
-
 double finiteOrNaN(double v) {
     return std::isfinite(v) ? v : kNaN;
 }
@@ -70,12 +51,12 @@ double finiteOrNaN(double v) {
 double r1(const ValuesRecord& r) {
     const double si = cations(r, SiO2, 1), na = cations(r, Na2O, 2), k = cations(r, K2O, 2),
                  ti = cations(r, TiO2, 1);
-    return finiteOrNaN(1000 * basisFactor(r) * (4 * si - 11 * (na + k) - 2 * (ironCations(r) + ti)));
+    return finiteOrNaN(1000 * diagramBasisFactor(r) * (4 * si - 11 * (na + k) - 2 * (ironCations(r) + ti)));
 }
 
 double r2(const ValuesRecord& r) {
     const double ca = cations(r, CaO, 1), mg = cations(r, MgO, 1), al = cations(r, Al2O3, 2);
-    return finiteOrNaN(1000 * basisFactor(r) * (6 * ca + 2 * mg + al));
+    return finiteOrNaN(1000 * diagramBasisFactor(r) * (6 * ca + 2 * mg + al));
 }
 
 // Jensen's apices, cation proportions before the three are brought to 100 (the basis cancels).

@@ -28,27 +28,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // ---- Quantities of a values record
 // -------------------------------------------------------------------------
 
-std::array<double, kOxideCount> oxidesOf(const ValuesRecord& r) {
-    std::array<double, kOxideCount> wt{};
-    for (std::size_t i = 0; i < kOxideCount; ++i) wt[i] = r.number[i];  // the record's first columns
-    return wt;
-}
-
-// The factor that brought the analysis to its TAS point's basis, as oxideIndices took it: the volatile-free
-// factor where that factor gives the record's point, else the thirteen oxides to 100 % (the analysis as
-// calculated, water and CO2 included).
-double basisFactor(const ValuesRecord& r) {
-    const std::array<double, kOxideCount> wt = oxidesOf(r);
-    const double k = volatileFreeFactor(wt);
-    const double silica = r[V::TasSilica], alkali = r[V::TasAlkali];
-    if (k > 0 && std::isfinite(silica) && std::isfinite(alkali) &&
-        static_cast<float>(wt[SiO2] * k) == static_cast<float>(silica) &&
-        static_cast<float>((wt[Na2O] + wt[K2O]) * k) == static_cast<float>(alkali))
-        return k;
-    double sum = 0;
-    for (double v : wt) sum += v;
-    return sum > 0 && std::isfinite(sum) ? 100 / sum : kNaN;
-}
 
 // The TAS point's SiO2 at the decimal the record writes it with (a 32-bit value).
 double tasSilica(const ValuesRecord& r) {
@@ -57,21 +36,21 @@ double tasSilica(const ValuesRecord& r) {
 }
 
 double potash(const ValuesRecord& r) {
-    return r[V::K2O] * basisFactor(r);
+    return r[V::K2O] * diagramBasisFactor(r);
 }
 
 double afmAlkali(const ValuesRecord& r) {
-    const double k = basisFactor(r);
+    const double k = diagramBasisFactor(r);
     return r[V::Na2O] * k + r[V::K2O] * k;
 }
 
 double afmIron(const ValuesRecord& r) {
-    const double k = basisFactor(r);
+    const double k = diagramBasisFactor(r);
     return r[V::FeO] * k + kFe2O3AsFeO * (r[V::Fe2O3] * k);
 }
 
 double afmMagnesia(const ValuesRecord& r) {
-    return r[V::MgO] * basisFactor(r);
+    return r[V::MgO] * diagramBasisFactor(r);
 }
 
 double aCnk(const ValuesRecord& r) {

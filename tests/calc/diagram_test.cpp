@@ -74,7 +74,9 @@ TEST(Diagrams, DescriptionsAreComplete) {
             EXPECT_EQ(pts.front().y, pts.back().y);
             EXPECT_TRUE(f.region.curves.empty() || f.region.curves.size() + 1 == pts.size());
             EXPECT_STRNE(f.name, "");
-            if (d->classColumn != V::Count) EXPECT_STRNE(f.classValue, "");
+            if (d->classColumn != V::Count) {
+                EXPECT_STRNE(f.classValue, "");
+            }
             EXPECT_EQ(diagramFieldAt(*d, f.label), &f) << f.label.x << " " << f.label.y;
             if (d->frame == DiagramFrame::Cartesian) {
                 EXPECT_TRUE(f.label.x > d->x.min && f.label.x < d->x.max);
