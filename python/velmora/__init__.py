@@ -231,12 +231,6 @@ def _array(values) -> np.ndarray:
     return arr.astype(object)
 
 
-def _empty_names(n: int) -> np.ndarray:
-    names = np.empty(n, dtype=object)
-    names.fill(None)
-    return names
-
-
 def calculate(data, **options) -> pd.DataFrame:
     """The values record of every analysis in `data`, one row per input row, index preserved.
 
@@ -290,8 +284,11 @@ def _calculate(data, opts: dict[str, Any], index=None, notes=True) -> pd.DataFra
     if index is None:
         index = pd.RangeIndex(n)
 
-    # The names as given, in an array of their own (the result shares no storage with the input).
-    names = np.array(arrays.pop(name_column), dtype=object) if name_column in arrays else _empty_names(n)
+    # The names as given: the module copies them into the result's text block (which shares no storage with the
+    # input) a batch at a time.
+    names = arrays.pop(name_column, None)
+    if names is not None and names.dtype != object:
+        names = np.array(names, dtype=object)
     progress = _ProgressBar() if opts["progress"] and n >= _PROGRESS_ROWS else None
     try:
         block, texts = _velmora.calculate(
@@ -317,6 +314,7 @@ def _calculate(data, opts: dict[str, Any], index=None, notes=True) -> pd.DataFra
             opts["fe2o3_as_measured"],
             opts["allow_iron_free"],
             opts["h2o_minus"],
+            names,
         )
     finally:
         if progress is not None:
@@ -326,7 +324,7 @@ def _calculate(data, opts: dict[str, Any], index=None, notes=True) -> pd.DataFra
         if c not in RESULT_COLUMNS and c not in user:
             values = get(c)
             user[c] = values.to_numpy(copy=True) if isinstance(values, pd.Series) else np.asarray(values)
-    return _frame(block, texts, names, index, user)
+    return _frame(block, texts, index, user)
 
 
 class _ProgressBar:
@@ -355,29 +353,30 @@ class _ProgressBar:
             self._open = False
 
 
-def _frame(block: np.ndarray, texts: np.ndarray, names: np.ndarray, index, user=None) -> pd.DataFrame:
+def _frame(block: np.ndarray, texts: np.ndarray, index, user=None) -> pd.DataFrame:
     """The result frame over the module's blocks as they are: the numbers (columns x rows, float64) and the
-    texts (columns x rows, objects) become the frame's own blocks, not copied; the names and the user's own
+    texts (columns x rows, objects, the names last) become the frame's own blocks, not copied; the user's own
     columns (after the messages) join them."""
     own = pd.DataFrame(user, index=index, copy=False) if user else None
     try:
-        return _frame_of_blocks(block, texts, names, index, own)
+        return _frame_of_blocks(block, texts, index, own)
     except (ImportError, AttributeError, TypeError, ValueError, AssertionError):
         # A pandas whose internals differ: the same frame, built with copies.
-        out = _frame_by_columns(block, texts, names, index, own)
+        out = _frame_by_columns(block, texts, index, own)
         for column in _FLAG_COLUMNS:
             out[column] = pd.array(out[column].to_numpy(), dtype="boolean")
         return out
 
 
 def _result_positions(users: int) -> tuple[list[int], list[int]]:
-    # Where the number block's and the text block's columns go among the result's columns.
+    # Where the number block's and the text block's columns go among the result's columns (the names are the
+    # text block's last row).
     numeric = [3 + users + j for j, c in enumerate(VALUE_COLUMNS) if c[1] != "text"]
-    text = [1, 2] + [3 + users + j for j, c in enumerate(VALUE_COLUMNS) if c[1] == "text"]
+    text = [1, 2] + [3 + users + j for j, c in enumerate(VALUE_COLUMNS) if c[1] == "text"] + [0]
     return numeric, text
 
 
-def _frame_of_blocks(block, texts, names, index, own) -> pd.DataFrame:
+def _frame_of_blocks(block, texts, index, own) -> pd.DataFrame:
     users = 0 if own is None else own.shape[1]
     numeric, text = _result_positions(users)
     # The range flags travel in the number block as 1, 0 or NaN (its last rows): the frame takes the numbers
@@ -385,7 +384,7 @@ def _frame_of_blocks(block, texts, names, index, own) -> pd.DataFrame:
     kinds = [c[1] for c in VALUE_COLUMNS if c[1] != "text"]
     plain = [j for j, kind in enumerate(kinds) if kind != "flag"]
     numbers = block[: len(plain)] if plain == list(range(len(plain))) else block[plain]
-    parts = [(numbers, [numeric[j] for j in plain]), (texts, text), (names.reshape(1, -1), [0])]
+    parts = [(numbers, [numeric[j] for j in plain]), (texts, text)]
     parts += [(pd.array(block[j], dtype="boolean"), [numeric[j]]) for j, kind in enumerate(kinds) if kind == "flag"]
     columns = list(RESULT_COLUMNS[:3])
     if own is not None:
@@ -405,12 +404,11 @@ def _frame_of_blocks(block, texts, names, index, own) -> pd.DataFrame:
     return create_dataframe_from_blocks([(v, np.asarray(p, dtype=np.intp)) for v, p in parts], index, columns)
 
 
-def _frame_by_columns(block, texts, names, index, own) -> pd.DataFrame:
+def _frame_by_columns(block, texts, index, own) -> pd.DataFrame:
     numeric = [c[0] for c in VALUE_COLUMNS if c[1] != "text"]
     out = pd.DataFrame(block.T, index=index, columns=numeric, copy=False)
     text_names = ["status", "messages"] + [c[0] for c in VALUE_COLUMNS if c[1] == "text"]
-    placed = dict(zip(text_names, texts))
-    placed["name"] = names
+    placed = dict(zip(text_names + ["name"], texts))
     for position, column in enumerate(RESULT_COLUMNS):
         if column in placed:
             out.insert(position, column, placed[column])
