@@ -291,16 +291,25 @@ void appendOneLine(std::string& out, std::string_view s) {
     }
 }
 
-// The text columns of the result: the status, the messages, then the record's text columns.
+// The columns of the result's blocks: the text block (the status, the messages, then the record's text columns),
+// the number block (the record's numbers) and the flag block (the range flags as pandas' nullable booleans: a
+// row of values then a row of masks for each).
 struct TextLayout {
     std::vector<std::size_t> valueIndex;    // record index of each text column after the first two
     std::vector<std::size_t> numericIndex;  // record index of each row of the number block
     std::vector<bool> numericSingle;        // whether that row holds a value kept as a 32-bit float
+    std::vector<std::size_t> flagIndex;     // record index of each flag
     TextLayout() {
         for (std::size_t i = 0; i < kValueCount; ++i) {
             const ValueType type = kValueColumns[i].type;
-            (type == ValueType::Text ? valueIndex : numericIndex).push_back(i);
-            if (type != ValueType::Text) numericSingle.push_back(type == ValueType::Single);
+            if (type == ValueType::Text) {
+                valueIndex.push_back(i);
+            } else if (type == ValueType::Flag) {
+                flagIndex.push_back(i);
+            } else {
+                numericIndex.push_back(i);
+                numericSingle.push_back(type == ValueType::Single);
+            }
         }
     }
     std::size_t texts() const { return 2 + valueIndex.size(); }
@@ -418,6 +427,7 @@ struct Job {
     std::size_t n = 0;
     std::size_t chunks = 0;
     double* numbers = nullptr;  // (numeric columns, n)
+    bool* flags = nullptr;      // (2 x flags, n): each flag's values, then each flag's masks
     std::array<Batch, kBatchSlots> batches;
     std::mutex m;
     std::condition_variable work;      // for the workers: chunks published, or the run stops
@@ -432,8 +442,9 @@ struct Worker {
     std::exception_ptr failure;
 };
 
-// The staged values of rows [first, first + rows) into the number block, column by column. Like the command,
-// which writes no value for a value that is not finite; values kept as 32-bit floats as their decimal text.
+// The staged values of rows [first, first + rows) into the number and flag blocks, column by column. Like the
+// command, which writes no value for a value that is not finite; values kept as 32-bit floats as their decimal
+// text; a flag (1, 0 or no value in the record) as a value and a mask.
 void flushStage(const Job& job, const std::vector<double>& stage, std::size_t first, std::size_t rows) {
     const TextLayout& lay = *job.layout;
     for (std::size_t k = 0; k < lay.numericIndex.size(); ++k) {
@@ -449,6 +460,17 @@ void flushStage(const Job& job, const std::vector<double>& stage, std::size_t fi
                 const double v = in[r * kValueCount];
                 out[r] = std::isfinite(v) ? v : kNoValue;
             }
+        }
+    }
+    const std::size_t flags = lay.flagIndex.size();
+    for (std::size_t k = 0; k < flags; ++k) {
+        const double* in = stage.data() + lay.flagIndex[k];
+        bool* value = job.flags + k * job.n + first;
+        bool* mask = job.flags + (flags + k) * job.n + first;
+        for (std::size_t r = 0; r < rows; ++r) {
+            const double v = in[r * kValueCount];
+            value[r] = std::isfinite(v) && v != 0;
+            mask[r] = !std::isfinite(v);
         }
     }
 }
@@ -777,8 +799,9 @@ py::tuple readFile(const std::string& path, bool decimalComma, bool fe2o3IsTotal
     return py::make_tuple(names, cols, rows, notes);
 }
 
-// Calculates every row; returns the number block (numeric columns x rows) and the text block (the status, the
-// messages, the record's text columns and last the names x rows, objects), each in the values record's order.
+// Calculates every row; returns the number block (numeric columns x rows), the text block (the status, the
+// messages, the record's text columns and last the names x rows, objects) and the flag block (each flag's
+// values, then each flag's masks x rows, booleans), each in the values record's order.
 // `names` is the name column as an object array, or None for no names. `progress`, when not None, is called
 // with (rows done, rows) from the calling thread while the workers calculate. The blocks are reserved for
 // every row and their pages taken as batches are written; object columns are read a batch at a time.
@@ -850,6 +873,8 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
     py::array_t<double> numbers(
         {static_cast<py::ssize_t>(lay.numericIndex.size()), static_cast<py::ssize_t>(n)});
     job.numbers = numbers.mutable_data();
+    py::array_t<bool> flags({static_cast<py::ssize_t>(2 * lay.flagIndex.size()), static_cast<py::ssize_t>(n)});
+    job.flags = flags.mutable_data();
     const std::size_t texts = lay.texts();  // the block's last row is the names
     auto block = std::make_unique<TextBlock>(texts + 1, n);
 
@@ -947,7 +972,7 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
     const auto column = static_cast<py::ssize_t>(sizeof(PyObject*));
     py::array cells(py::dtype("O"), {static_cast<py::ssize_t>(texts + 1), static_cast<py::ssize_t>(n)},
                     {column * static_cast<py::ssize_t>(n), column}, owned->cells, owner);
-    return py::make_tuple(numbers, cells);
+    return py::make_tuple(numbers, cells, flags);
 }
 
 // The values record's columns: (name, "double" | "single" | "flag" | "text", meaning), in output order.

@@ -291,7 +291,7 @@ def _calculate(data, opts: dict[str, Any], index=None, notes=True) -> pd.DataFra
         names = np.array(names, dtype=object)
     progress = _ProgressBar() if opts["progress"] and n >= _PROGRESS_ROWS else None
     try:
-        block, texts = _velmora.calculate(
+        block, texts, flags = _velmora.calculate(
             arrays,
             n,
             opts["setting"],
@@ -324,7 +324,7 @@ def _calculate(data, opts: dict[str, Any], index=None, notes=True) -> pd.DataFra
         if c not in RESULT_COLUMNS and c not in user:
             values = get(c)
             user[c] = values.to_numpy(copy=True) if isinstance(values, pd.Series) else np.asarray(values)
-    return _frame(block, texts, index, user)
+    return _frame(block, texts, flags, index, user)
 
 
 class _ProgressBar:
@@ -353,39 +353,34 @@ class _ProgressBar:
             self._open = False
 
 
-def _frame(block: np.ndarray, texts: np.ndarray, index, user=None) -> pd.DataFrame:
-    """The result frame over the module's blocks as they are: the numbers (columns x rows, float64) and the
-    texts (columns x rows, objects, the names last) become the frame's own blocks, not copied; the user's own
-    columns (after the messages) join them."""
+def _frame(block: np.ndarray, texts: np.ndarray, flags: np.ndarray, index, user=None) -> pd.DataFrame:
+    """The result frame over the module's blocks as they are: the numbers (columns x rows, float64), the texts
+    (columns x rows, objects, the names last) and the flags (each flag's values, then each flag's masks x rows,
+    booleans) become the frame's own blocks and nullable boolean columns, not copied; the user's own columns
+    (after the messages) join them."""
     own = pd.DataFrame(user, index=index, copy=False) if user else None
+    count = len(flags) // 2
+    flag_arrays = [pd.arrays.BooleanArray(flags[j], flags[count + j], copy=False) for j in range(count)]
     try:
-        return _frame_of_blocks(block, texts, index, own)
+        return _frame_of_blocks(block, texts, flag_arrays, index, own)
     except (ImportError, AttributeError, TypeError, ValueError, AssertionError):
         # A pandas whose internals differ: the same frame, built with copies.
-        out = _frame_by_columns(block, texts, index, own)
-        for column in _FLAG_COLUMNS:
-            out[column] = pd.array(out[column].to_numpy(), dtype="boolean")
-        return out
+        return _frame_by_columns(block, texts, flag_arrays, index, own)
 
 
-def _result_positions(users: int) -> tuple[list[int], list[int]]:
-    # Where the number block's and the text block's columns go among the result's columns (the names are the
-    # text block's last row).
-    numeric = [3 + users + j for j, c in enumerate(VALUE_COLUMNS) if c[1] != "text"]
+def _result_positions(users: int) -> tuple[list[int], list[int], list[int]]:
+    # Where the number block's, the text block's and the flags' columns go among the result's columns (the names
+    # are the text block's last row).
+    numeric = [3 + users + j for j, c in enumerate(VALUE_COLUMNS) if c[1] not in ("text", "flag")]
     text = [1, 2] + [3 + users + j for j, c in enumerate(VALUE_COLUMNS) if c[1] == "text"] + [0]
-    return numeric, text
+    flag = [3 + users + j for j, c in enumerate(VALUE_COLUMNS) if c[1] == "flag"]
+    return numeric, text, flag
 
 
-def _frame_of_blocks(block, texts, index, own) -> pd.DataFrame:
+def _frame_of_blocks(block, texts, flag_arrays, index, own) -> pd.DataFrame:
     users = 0 if own is None else own.shape[1]
-    numeric, text = _result_positions(users)
-    # The range flags travel in the number block as 1, 0 or NaN (its last rows): the frame takes the numbers
-    # before them as they are, and each flag as a nullable boolean column.
-    kinds = [c[1] for c in VALUE_COLUMNS if c[1] != "text"]
-    plain = [j for j, kind in enumerate(kinds) if kind != "flag"]
-    numbers = block[: len(plain)] if plain == list(range(len(plain))) else block[plain]
-    parts = [(numbers, [numeric[j] for j in plain]), (texts, text)]
-    parts += [(pd.array(block[j], dtype="boolean"), [numeric[j]]) for j, kind in enumerate(kinds) if kind == "flag"]
+    numeric, text, flag = _result_positions(users)
+    parts = [(block, numeric), (texts, text)] + [(a, [p]) for a, p in zip(flag_arrays, flag)]
     columns = list(RESULT_COLUMNS[:3])
     if own is not None:
         columns += list(own.columns)
@@ -404,11 +399,12 @@ def _frame_of_blocks(block, texts, index, own) -> pd.DataFrame:
     return create_dataframe_from_blocks([(v, np.asarray(p, dtype=np.intp)) for v, p in parts], index, columns)
 
 
-def _frame_by_columns(block, texts, index, own) -> pd.DataFrame:
-    numeric = [c[0] for c in VALUE_COLUMNS if c[1] != "text"]
+def _frame_by_columns(block, texts, flag_arrays, index, own) -> pd.DataFrame:
+    numeric = [c[0] for c in VALUE_COLUMNS if c[1] not in ("text", "flag")]
     out = pd.DataFrame(block.T, index=index, columns=numeric, copy=False)
     text_names = ["status", "messages"] + [c[0] for c in VALUE_COLUMNS if c[1] == "text"]
     placed = dict(zip(text_names + ["name"], texts))
+    placed.update(zip(_FLAG_COLUMNS, flag_arrays))
     for position, column in enumerate(RESULT_COLUMNS):
         if column in placed:
             out.insert(position, column, placed[column])

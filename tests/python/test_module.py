@@ -179,18 +179,22 @@ def test_result_does_not_alias_the_input():
 
 
 def test_result_holds_the_calculated_blocks_uncopied(monkeypatch):
-    # The frame keeps the module's number and text blocks as they are, and none of its columns is the input's
-    # storage (the input's own columns are copied).
+    # The frame keeps the module's number, text and flag blocks as they are (a flag's values and its mask), and
+    # none of its columns is the input's storage (the input's own columns and the names are copied).
     frame = pd.read_csv(DATA / "examples.csv")
     frame["other"] = np.arange(len(frame))
     returned = []
     native = velmora._velmora.calculate
     monkeypatch.setattr(velmora._velmora, "calculate", lambda *args: returned.append(native(*args)) or returned[0])
     result = velmora.calculate(frame)
-    numbers, texts = returned[0]
-    for name, kind, _ in velmora.VALUE_COLUMNS + (("status", "text", ""), ("messages", "text", "")):
+    numbers, texts, flags = returned[0]
+    for name, kind, _ in velmora.VALUE_COLUMNS + (("status", "text", ""), ("messages", "text", ""),
+                                                  ("name", "text", "")):
         if kind == "flag":
-            continue  # given as nullable booleans, made from the number block's 1, 0 and NaN
+            column = result[name].array
+            assert column.dtype == "boolean", name
+            assert np.shares_memory(column._data, flags) and np.shares_memory(column._mask, flags), name
+            continue
         assert np.shares_memory(result[name].to_numpy(), texts if kind == "text" else numbers), name
     for column in result.columns:
         assert not any(np.shares_memory(result[column].to_numpy(), frame[c].to_numpy()) for c in frame.columns)
