@@ -24,7 +24,8 @@ import time
 from pathlib import Path
 
 _CHILD = r"""
-import io, os, subprocess, sys, time
+import io, os, subprocess, sys, time, warnings
+warnings.simplefilter("ignore")
 import numpy as np, pandas as pd
 sys.path.insert(0, sys.argv[1])
 import velmora
