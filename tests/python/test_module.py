@@ -425,6 +425,67 @@ def test_ctrl_c_stops_a_calculation():
     assert err.endswith("\n"), err[-200:]  # the progress bar's line is ended
 
 
+def _threads() -> int:
+    return len(os.listdir("/proc/self/task"))
+
+
+def _resident() -> int:
+    with open("/proc/self/status") as f:
+        return next(int(line.split()[1]) * 1024 for line in f if line.startswith("VmRSS:"))
+
+
+# Where in a run of 200 000 rows (a dozen batches) the signal comes: at the first report of rows, halfway, and
+# at the report of the last row (the frame not yet made).
+@pytest.mark.parametrize("share", [0.0, 0.5, 1.0], ids=["first-report", "halfway", "last-report"])
+def test_ctrl_c_at_any_point_stops_and_gives_memory_back(monkeypatch, share):
+    frame = pd.read_csv(DATA / "examples.csv")
+    frame = frame.iloc[np.arange(200_000) % len(frame)].reset_index(drop=True)
+    signalled = []
+
+    class SignalAt:
+        # Stands for the progress bar: sends SIGINT to this process once `share` of the rows are reported.
+        def __call__(self, done, rows):
+            if not signalled and done >= max(1, share * rows):
+                signalled.append(done)
+                os.kill(os.getpid(), signal.SIGINT)
+
+        def close(self):
+            pass
+
+    monkeypatch.setattr(velmora, "_ProgressBar", SignalAt)
+    velmora.calculate(frame.head(20_000), jobs=2)  # the module's and pandas' code and caches in place
+    threads, resident = _threads(), _resident()
+    with pytest.raises(KeyboardInterrupt):
+        velmora.calculate(frame, jobs=2, progress=True)
+    assert signalled
+    assert _threads() == threads  # every worker has ended
+    # The blocks and texts of the rows calculated are given back (a whole result here is about 200 MB).
+    assert _resident() - resident < 48 * 2**20, (_resident() - resident) / 2**20
+    again = velmora.calculate(frame.head(5), jobs=2)
+    assert (again.status == "ok").all()
+
+
+def test_rows_of_many_batches_as_command(generated):
+    # Enough rows for the workers to pass over batches of one another and for each batch's slot to be used
+    # again; cells as texts, read a batch at a time; the last batch short.
+    path = generated(70_001, 17, "random")
+    frame = read_texts(path)
+    one = velmora.calculate(frame, jobs=1)
+    assert_same(one, cli_values(path))
+    for jobs in (2, 3):
+        pd.testing.assert_frame_equal(velmora.calculate(frame, jobs=jobs), one, check_exact=True)
+
+
+def test_cell_of_a_later_batch_raises_with_its_row():
+    rows = 50_000
+    column = pd.Series([50.0] * rows, dtype=object)
+    column[40_123] = datetime.date(2020, 1, 1)
+    threads = _threads()
+    with pytest.raises(TypeError, match=r"column 'SiO2', row 40123: a cell of type datetime.date"):
+        velmora.calculate({"SiO2": column, "MgO": [8.0] * rows}, jobs=2)
+    assert _threads() == threads
+
+
 def test_tas_point_volatile_free_by_default():
     wet = {"SiO2": [47.0], "TiO2": [1.5], "Al2O3": [14.0], "Fe2O3": [3.0], "FeO": [7.0], "MgO": [6.0],
            "CaO": [9.0], "Na2O": [3.0], "K2O": [1.0], "H2O": [6.0], "CO2": [2.5], "setting": ["volcanic"]}
