@@ -400,8 +400,16 @@ struct TextBlock {
     TextBlock(const TextBlock&) = delete;
     TextBlock& operator=(const TextBlock&) = delete;
     ~TextBlock() {
-        for (std::size_t k = 0; k < columns; ++k)
-            for (std::size_t r = 0; r < filled; ++r) Py_XDECREF(cells[k * n + r]);
+        // Most of the time goes to the texts that only this block holds (messages and notes that carry numbers
+        // are about one a row): their objects are fetched a few cells ahead.
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t k = 0; k < columns; ++k) {
+            PyObject** column = cells + k * n;
+            for (std::size_t r = 0; r < filled; ++r) {
+                if (r + kAhead < filled) __builtin_prefetch(column[r + kAhead], 1);
+                Py_XDECREF(column[r]);
+            }
+        }
         std::free(cells);
     }
 };
