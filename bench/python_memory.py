@@ -4,9 +4,10 @@
 velmora.calculate's memory and its stop on Ctrl-C over ROWS (default 1 000 000 and 4 000 000) generated typical
 analyses held in a pandas DataFrame, each measurement in a process of its own:
 
-- memory: the process's resident size with the input frame read (before), the peak during the call (the kernel's
-  high-water mark, reset just before the call), the result frame's size (numbers and text references, as
-  pandas counts it) and what the call held beyond input and result at its peak;
+- memory: the process's resident size with the input frame read (the input), what the result holds once the call
+  has returned (the resident size after it, less the input: its blocks and its texts' objects; pandas' own count,
+  without the objects, beside it), and the peak during the call (the kernel's high-water mark, reset just before
+  the call) beyond input and result;
 - Ctrl-C: SIGINT sent at each delay after the call starts; the time from the signal to KeyboardInterrupt caught
   by the caller (the run's memory given back and its workers joined by then), the threads left and the resident
   size after, against before the call.
@@ -98,10 +99,10 @@ def main() -> None:
     for rows in args.rows:
         if not args.no_memory:
             out = child(build, gen, rows, args.jobs)
-            _, _, before, peak, size, after = out[:6]
-            beyond = int(peak) - int(before) - int(size)
-            print(f"{rows} rows: input {mb(before)} (the process with its frame), peak {mb(peak)}, result frame "
-                  f"{mb(size)}, held beyond input and result at the peak {mb(beyond)}; after {mb(after)}")
+            before, peak, size, after = (int(x) for x in out[2:6])
+            print(f"{rows} rows: input {mb(before)} (the process with its frame); result {mb(after - before)} held "
+                  f"after the call ({mb(size)} as pandas counts the frame, without its texts' objects); peak "
+                  f"{mb(peak)}, {mb(peak - after)} beyond input and result")
         for delay in delays:
             out = child(build, gen, rows, args.jobs, delay)
             if out[0] != "interrupted":

@@ -12,7 +12,8 @@ total iron (``FeOT``, ``Fe2O3T``, ``FeO*`` ...), ``LOI``, ``H2O+``/``H2O-`` and 
 columns are read as numbers (NaN: no value); text cells must be numbers, empty, or a missing or below-detection
 code (``n.d.``, ``bdl``, ``<0.01`` ...), else the row is an ``error`` row that names the cell. A cell that is
 neither a number nor a text (a date, a list, a dict) raises TypeError naming its column and row (counted from
-0). Ctrl-C stops a calculation within moments with KeyboardInterrupt.
+0). Ctrl-C stops a calculation within moments with KeyboardInterrupt, its workers ended and its memory given
+back. The result is built batch by batch: beside the input and the result a call holds a few batches of rows.
 
 ``velmora.dask.calculate(ddf, **options)`` does the same over a dask DataFrame, partition by partition.
 """
