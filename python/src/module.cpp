@@ -290,25 +290,31 @@ void appendOneLine(std::string& out, std::string_view s) {
     }
 }
 
-// The text columns of the result: the status, the messages, then the record's text columns.
-struct TextLayout {
-    std::vector<std::size_t> valueIndex;    // record index of each text column after the first two
+// The columns of a result: the number block's rows (the record's number columns kept, in its order) and the
+// text block's rows (the status and the messages when kept, then the record's text columns kept). The whole
+// record by default; with columns= only those asked for, and the work only they need.
+struct Layout {
+    ValueSelection keep = allValues();
+    bool status = true, messages = true;
     std::vector<std::size_t> numericIndex;  // record index of each row of the number block
     std::vector<bool> numericSingle;        // whether that row holds a value kept as a 32-bit float
-    TextLayout() {
+    std::vector<std::size_t> valueIndex;    // record index of each text column after the status and messages
+
+    Layout() : Layout(allValues(), true, true) {}
+    Layout(const ValueSelection& kept, bool withStatus, bool withMessages)
+        : keep(kept), status(withStatus), messages(withMessages) {
         for (std::size_t i = 0; i < kValueCount; ++i) {
+            if (!keep.test(i)) continue;
             const ValueType type = kValueColumns[i].type;
             (type == ValueType::Text ? valueIndex : numericIndex).push_back(i);
             if (type != ValueType::Text) numericSingle.push_back(type == ValueType::Single);
         }
     }
-    std::size_t texts() const { return 2 + valueIndex.size(); }
+    std::size_t statusAt() const { return 0; }
+    std::size_t messagesAt() const { return status ? 1 : 0; }
+    std::size_t firstValueText() const { return std::size_t{status} + std::size_t{messages}; }
+    std::size_t texts() const { return firstValueText() + valueIndex.size(); }
 };
-
-const TextLayout& layout() {
-    static const TextLayout l;
-    return l;
-}
 
 // Texts of one worker, each kept once; rows refer to them by number.
 class TextTable {
@@ -361,6 +367,7 @@ constexpr std::size_t kStageRows = 32;
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
 struct Job {
+    const Layout* layout;
     const std::vector<InputColumn>* columns;
     const RunOptions* options;
     const dataset::DatasetHeader* header;
@@ -385,21 +392,23 @@ struct Worker {
     std::atomic<bool> ended{false};
 };
 
-// The staged values of rows [first, first + rows) into the number block, column by column. Like the command,
-// which writes no value for a value that is not finite; values kept as 32-bit floats as their decimal text.
+// The staged values of rows [first, first + rows) into the number block, column by column (the stage holds
+// a row's kept numbers side by side). Like the command, which writes no value for a value that is not finite;
+// values kept as 32-bit floats as their decimal text.
 void flushStage(const Job& job, const std::vector<double>& stage, std::size_t first, std::size_t rows) {
-    const TextLayout& lay = layout();
-    for (std::size_t k = 0; k < lay.numericIndex.size(); ++k) {
-        const double* in = stage.data() + lay.numericIndex[k];
+    const Layout& lay = *job.layout;
+    const std::size_t width = lay.numericIndex.size();
+    for (std::size_t k = 0; k < width; ++k) {
+        const double* in = stage.data() + k;
         double* out = job.numbers + k * job.n + first;
         if (lay.numericSingle[k]) {
             for (std::size_t r = 0; r < rows; ++r) {
-                const double v = in[r * kValueCount];
+                const double v = in[r * width];
                 out[r] = std::isfinite(v) ? singleAsDecimal(v) : kNoValue;
             }
         } else {
             for (std::size_t r = 0; r < rows; ++r) {
-                const double v = in[r * kValueCount];
+                const double v = in[r * width];
                 out[r] = std::isfinite(v) ? v : kNoValue;
             }
         }
@@ -407,8 +416,9 @@ void flushStage(const Job& job, const std::vector<double>& stage, std::size_t fi
 }
 
 void work(Job& job, Worker& w, std::uint16_t id) {
-    const TextLayout& lay = layout();
-    std::vector<double> stage(kStageRows * kValueCount);
+    const Layout& lay = *job.layout;
+    const std::size_t width = lay.numericIndex.size();
+    std::vector<double> stage(kStageRows * width);
     w.tables.resize(lay.texts());
     RowCalculator calc(*job.options);
     ValuesRecord rec;
@@ -445,24 +455,28 @@ void work(Job& job, Worker& w, std::uint16_t id) {
                     rec.number.fill(kNoValue);
                     rec.text.fill(std::string_view());
                 }
-                const std::vector<std::string>& messages = *said;
-                // Most rows repeat the messages of the row before (a total off 100 %, say).
-                if (lastMessagesCode < 0 || messages != lastMessages) {
-                    joined.clear();
-                    for (std::size_t i = 0; i < messages.size(); ++i) {
-                        if (i) joined += " | ";
-                        appendOneLine(joined, messages[i]);
+                if (lay.messages) {
+                    const std::vector<std::string>& messages = *said;
+                    // Most rows repeat the messages of the row before (a total off 100 %, say).
+                    if (lastMessagesCode < 0 || messages != lastMessages) {
+                        joined.clear();
+                        for (std::size_t i = 0; i < messages.size(); ++i) {
+                            if (i) joined += " | ";
+                            appendOneLine(joined, messages[i]);
+                        }
+                        lastMessages = messages;
+                        lastMessagesCode = w.tables[lay.messagesAt()].code(joined);
                     }
-                    lastMessages = messages;
-                    lastMessagesCode = w.tables[1].code(joined);
+                    codes[lay.messagesAt() * n] = lastMessagesCode;
                 }
-                codes[n] = lastMessagesCode;
-                codes[0] = w.tables[0].code(statusText(outcome));
+                if (lay.status) codes[lay.statusAt() * n] = w.tables[lay.statusAt()].code(statusText(outcome));
                 for (std::size_t k = 0; k < lay.valueIndex.size(); ++k) {
                     const std::string_view t = rec.text[lay.valueIndex[k]];
-                    codes[(2 + k) * n] = t.data() ? w.tables[2 + k].code(t) : -1;
+                    const std::size_t at = lay.firstValueText() + k;
+                    codes[at * n] = t.data() ? w.tables[at].code(t) : -1;
                 }
-                std::copy(rec.number.begin(), rec.number.end(), stage.begin() + (r - staged) * kValueCount);
+                double* staging = stage.data() + (r - staged) * width;
+                for (std::size_t k = 0; k < width; ++k) staging[k] = rec.number[lay.numericIndex[k]];
                 if (r + 1 - staged == kStageRows || r + 1 == end) {
                     flushStage(job, stage, staged, r + 1 - staged);
                     staged = r + 1;
@@ -679,10 +693,31 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
                     const py::tuple& missing, const std::string& loi, const std::string& belowDetection,
                     bool decimalComma, bool feResplit, const py::object& progress,
                     const std::string& tasBasis, bool fe2o3IsTotal, bool fe2o3AsMeasured, bool allowIronFree,
-                    const std::string& h2oMinus) {
+                    const std::string& h2oMinus, const std::optional<std::vector<std::string>>& kept) {
     RunOptions options = runOptions(setting, addWater, autoPressure, adjustFe, alternateNorm, feSeparation,
                                     feRatio, feScheme, tasBasis);
     if (jobs < 1 || jobs > 256) throw py::value_error("jobs must be a whole number from 1 to 256");
+    Layout lay;
+    if (kept) {
+        ValueSelection keep;
+        bool status = false, messages = false;
+        for (const std::string& name : *kept) {
+            if (name == "status") {
+                status = true;
+                continue;
+            }
+            if (name == "messages") {
+                messages = true;
+                continue;
+            }
+            const auto* c = std::find_if(kValueColumns.begin(), kValueColumns.end(),
+                                         [&](const ValueColumn& v) { return v.name == name; });
+            if (c == kValueColumns.end()) throw py::value_error("no column '" + name + "' in the values record");
+            keep.set(static_cast<std::size_t>(c - kValueColumns.begin()));
+        }
+        lay = Layout(keep, status, messages);
+    }
+    options.values = lay.keep;
 
     CellReader reader(missing);
     std::vector<InputColumn> columns;
@@ -711,7 +746,7 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
     job.dataset = dataset;
     job.scheme = options.feScheme;
     options.feScheme = FeScheme{};  // the reader splits the iron
-    const TextLayout& lay = layout();
+    job.layout = &lay;
     py::array_t<double> numbers(
         {static_cast<py::ssize_t>(lay.numericIndex.size()), static_cast<py::ssize_t>(n)});
     // Left uninitialised: every code is written by the worker of its row before it is read, and the pages are
@@ -796,7 +831,7 @@ PYBIND11_MODULE(_velmora, m) {
           py::arg("below_detection"), py::arg("decimal_comma"), py::arg("fe_resplit"), py::arg("progress"),
           py::arg("tas_basis") = "volatile-free", py::arg("fe2o3_is_total") = false,
           py::arg("fe2o3_as_measured") = false, py::arg("allow_iron_free") = false,
-          py::arg("h2o_minus") = "moisture");
+          py::arg("h2o_minus") = "moisture", py::arg("columns") = std::nullopt);
     m.def("recognise", &recognise, py::arg("names"), py::arg("fe2o3_is_total") = false,
           py::arg("fe2o3_as_measured") = false, py::arg("h2o_minus") = "moisture");
     m.def("read_file", &readFile, py::arg("path"), py::arg("decimal_comma") = false,
