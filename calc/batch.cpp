@@ -12,6 +12,10 @@ RowCalculator::RowCalculator(RunOptions options)
     : options_(std::move(options)), ui_(options_.feRatio), calc_(ui_, options_.alternateNorm, options_.locale) {
     calc_.texts = options_.texts;
     calc_.oxideTextsLater = options_.texts;
+    calc_.rangesWanted = false;
+    for (std::size_t m = 0; m < kRangeModelCount; ++m)
+        if (options_.values.test(static_cast<std::size_t>(V::LiquidusInRange) + m)) calc_.rangesWanted = true;
+    if (options_.values.test(static_cast<std::size_t>(V::RangeNotes))) calc_.rangesWanted = true;
     calc_.ClearAll();
     calc_.model.chkAdd = options_.addWater;
     calc_.model.chkSat = options_.autoPressure;

@@ -30,6 +30,8 @@ struct RunOptions {
     TasBasis tasBasis = TasBasis::VolatileFree;  // the values record's TAS point (and Middlemost's field)
     NumberLocale locale;
     bool texts = true;  // false: only values (no result labels, no tidied oxide fields)
+    // The values record's columns the caller keeps; work that only the others need is not done.
+    ValueSelection values = allValues();
 };
 
 // One analysis as typed: the raw text of each of the 17 input fields (txtSi .. txtDm, in Ctl order). A field
@@ -77,7 +79,7 @@ public:
     Outcome outcome() const { return calc_.outcome; }
     // Every message box text and input-box prompt of the row, in order.
     const std::vector<std::string>& messages() const { return ui_.shown; }
-    void values(ValuesRecord& out) const { fillValues(calc_, out, options_.tasBasis); }
+    void values(ValuesRecord& out) const { fillValues(calc_, out, options_.tasBasis, options_.values); }
     // Set when the last row's reader split was redone by the ratio of the record's field.
     const std::optional<FieldResplit>& fieldResplit() const { return resplit_; }
     const RunOptions& options() const { return options_; }

@@ -81,6 +81,12 @@ void Calculator::Calculate() {
     struct CheckRanges {
         Calculator& c;
         ~CheckRanges() {
+            if (!c.rangesWanted) {
+                c.ranges.in.fill(InRange::NotComputed);
+                c.ranges.computed = false;
+                setLastRangeCheck(&c.ranges);
+                return;
+            }
             try {
                 checkRanges(c.state, c.ranges);
             } catch (...) {

@@ -36,6 +36,9 @@ public:
     Outcome outcome = Outcome::None;
     // The last calculation's results against their models' ranges, checked however it ended.
     RangeCheck ranges;
+    // False where no one reads the check (a data set whose kept columns hold none of it): `ranges` is left
+    // as not computed.
+    bool rangesWanted = true;
     // False for data-set runs that want only the values: the result labels and the tidied oxide fields are not
     // written (the conditions' fields still are; the calculation reads them back). Values and messages are
     // the same either way.

@@ -291,16 +291,24 @@ void appendOneLine(std::string& out, std::string_view s) {
     }
 }
 
-// The columns of the result's blocks: the text block (the status, the messages, then the record's text columns),
-// the number block (the record's numbers) and the flag block (the range flags as pandas' nullable booleans: a
-// row of values then a row of masks for each).
-struct TextLayout {
-    std::vector<std::size_t> valueIndex;    // record index of each text column after the first two
+// The columns of a result's blocks: the number block's rows (the record's number columns kept, in its order),
+// the flag block's (the range flags kept, as pandas' nullable booleans: a row of values for each, then a row
+// of masks for each) and the text block's (the status and the messages when kept, then the record's text
+// columns kept; the names after them when kept). The whole record by default; with columns= only those asked
+// for, and the work only they need.
+struct Layout {
+    ValueSelection keep = allValues();
+    bool status = true, messages = true;
     std::vector<std::size_t> numericIndex;  // record index of each row of the number block
     std::vector<bool> numericSingle;        // whether that row holds a value kept as a 32-bit float
     std::vector<std::size_t> flagIndex;     // record index of each flag
-    TextLayout() {
+    std::vector<std::size_t> valueIndex;    // record index of each text column after the status and messages
+
+    Layout() : Layout(allValues(), true, true) {}
+    Layout(const ValueSelection& kept, bool withStatus, bool withMessages)
+        : keep(kept), status(withStatus), messages(withMessages) {
         for (std::size_t i = 0; i < kValueCount; ++i) {
+            if (!keep.test(i)) continue;
             const ValueType type = kValueColumns[i].type;
             if (type == ValueType::Text) {
                 valueIndex.push_back(i);
@@ -312,13 +320,11 @@ struct TextLayout {
             }
         }
     }
-    std::size_t texts() const { return 2 + valueIndex.size(); }
+    std::size_t statusAt() const { return 0; }
+    std::size_t messagesAt() const { return status ? 1 : 0; }
+    std::size_t firstValueText() const { return std::size_t{status} + std::size_t{messages}; }
+    std::size_t texts() const { return firstValueText() + valueIndex.size(); }
 };
-
-const TextLayout& layout() {
-    static const TextLayout l;
-    return l;
-}
 
 // Texts of one worker, each kept once; rows refer to them by number.
 class TextTable {
@@ -425,10 +431,10 @@ struct Batch {
 };
 
 struct Job {
+    const Layout* layout;
     const std::vector<InputColumn>* columns;  // the numeric columns, read where they are for every row
     const RunOptions* options;
     const dataset::DatasetHeader* header;
-    const TextLayout* layout;
     dataset::DatasetOptions dataset;
     FeScheme scheme;                   // the run's, for the reader (the calculation gets none)
     std::atomic<std::size_t> done{0};  // rows calculated, for the progress bar
@@ -450,33 +456,36 @@ struct Worker {
     std::exception_ptr failure;
 };
 
-// The staged values of rows [first, first + rows) into the number and flag blocks, column by column. Like the
-// command, which writes no value for a value that is not finite; values kept as 32-bit floats as their decimal
-// text; a flag (1, 0 or no value in the record) as a value and a mask.
+// The staged values of rows [first, first + rows) into the number and flag blocks, column by column (the stage
+// holds a row's kept numbers side by side, then its kept flags). Like the command, which writes no value for a
+// value that is not finite; values kept as 32-bit floats as their decimal text; a flag (1, 0 or no value in
+// the record) as a value and a mask.
 void flushStage(const Job& job, const std::vector<double>& stage, std::size_t first, std::size_t rows) {
-    const TextLayout& lay = *job.layout;
-    for (std::size_t k = 0; k < lay.numericIndex.size(); ++k) {
-        const double* in = stage.data() + lay.numericIndex[k];
+    const Layout& lay = *job.layout;
+    const std::size_t numbers = lay.numericIndex.size();
+    const std::size_t width = numbers + lay.flagIndex.size();
+    for (std::size_t k = 0; k < numbers; ++k) {
+        const double* in = stage.data() + k;
         double* out = job.numbers + k * job.n + first;
         if (lay.numericSingle[k]) {
             for (std::size_t r = 0; r < rows; ++r) {
-                const double v = in[r * kValueCount];
+                const double v = in[r * width];
                 out[r] = std::isfinite(v) ? singleAsDecimal(v) : kNoValue;
             }
         } else {
             for (std::size_t r = 0; r < rows; ++r) {
-                const double v = in[r * kValueCount];
+                const double v = in[r * width];
                 out[r] = std::isfinite(v) ? v : kNoValue;
             }
         }
     }
     const std::size_t flags = lay.flagIndex.size();
     for (std::size_t k = 0; k < flags; ++k) {
-        const double* in = stage.data() + lay.flagIndex[k];
+        const double* in = stage.data() + numbers + k;
         bool* value = job.flags + k * job.n + first;
         bool* mask = job.flags + (flags + k) * job.n + first;
         for (std::size_t r = 0; r < rows; ++r) {
-            const double v = in[r * kValueCount];
+            const double v = in[r * width];
             value[r] = std::isfinite(v) && v != 0;
             mask[r] = !std::isfinite(v);
         }
@@ -484,8 +493,9 @@ void flushStage(const Job& job, const std::vector<double>& stage, std::size_t fi
 }
 
 void work(Job& job, Worker& w, std::uint16_t id) {
-    const TextLayout& lay = *job.layout;
-    std::vector<double> stage(kStageRows * kValueCount);
+    const Layout& lay = *job.layout;
+    const std::size_t width = lay.numericIndex.size() + lay.flagIndex.size();
+    std::vector<double> stage(kStageRows * width);
     RowCalculator calc(*job.options);
     ValuesRecord rec;
     std::vector<dataset::DatasetCell> cells(job.header->columns.size());
@@ -538,24 +548,31 @@ void work(Job& job, Worker& w, std::uint16_t id) {
                     rec.number.fill(kNoValue);
                     rec.text.fill(std::string_view());
                 }
-                const std::vector<std::string>& messages = *said;
-                // Most rows repeat the messages of the row before (a total off 100 %, say).
-                if (lastMessagesCode < 0 || messages != lastMessages) {
-                    joined.clear();
-                    for (std::size_t i = 0; i < messages.size(); ++i) {
-                        if (i) joined += " | ";
-                        appendOneLine(joined, messages[i]);
+                if (lay.messages) {
+                    const std::vector<std::string>& messages = *said;
+                    // Most rows repeat the messages of the row before (a total off 100 %, say).
+                    if (lastMessagesCode < 0 || messages != lastMessages) {
+                        joined.clear();
+                        for (std::size_t i = 0; i < messages.size(); ++i) {
+                            if (i) joined += " | ";
+                            appendOneLine(joined, messages[i]);
+                        }
+                        lastMessages = messages;
+                        lastMessagesCode = tables[lay.messagesAt()].code(joined);
                     }
-                    lastMessages = messages;
-                    lastMessagesCode = tables[1].code(joined);
+                    codes[lay.messagesAt() * kBatchRows] = lastMessagesCode;
                 }
-                codes[kBatchRows] = lastMessagesCode;
-                codes[0] = tables[0].code(statusText(outcome));
+                if (lay.status) codes[lay.statusAt() * kBatchRows] = tables[lay.statusAt()].code(statusText(outcome));
                 for (std::size_t k = 0; k < lay.valueIndex.size(); ++k) {
                     const std::string_view t = rec.text[lay.valueIndex[k]];
-                    codes[(2 + k) * kBatchRows] = t.data() ? tables[2 + k].code(t) : -1;
+                    const std::size_t at = lay.firstValueText() + k;
+                    codes[at * kBatchRows] = t.data() ? tables[at].code(t) : -1;
                 }
-                std::copy(rec.number.begin(), rec.number.end(), stage.begin() + (r - staged) * kValueCount);
+                double* staging = stage.data() + (r - staged) * width;
+                const std::size_t numbers = lay.numericIndex.size();
+                for (std::size_t k = 0; k < numbers; ++k) staging[k] = rec.number[lay.numericIndex[k]];
+                for (std::size_t k = 0; k < lay.flagIndex.size(); ++k)
+                    staging[numbers + k] = rec.number[lay.flagIndex[k]];
                 if (r + 1 - staged == kStageRows || r + 1 == end) {
                     flushStage(job, stage, staged, r + 1 - staged);
                     staged = r + 1;
@@ -819,10 +836,32 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
                     const py::tuple& missing, const std::string& loi, const std::string& belowDetection,
                     bool decimalComma, bool feResplit, const py::object& progress,
                     const std::string& tasBasis, bool fe2o3IsTotal, bool fe2o3AsMeasured, bool allowIronFree,
-                    const std::string& h2oMinus, const py::object& names) {
+                    const std::string& h2oMinus, const std::optional<std::vector<std::string>>& kept,
+                    bool keepNames, const py::object& names) {
     RunOptions options = runOptions(setting, addWater, autoPressure, adjustFe, alternateNorm, feSeparation,
                                     feRatio, feScheme, tasBasis);
     if (jobs < 1 || jobs > 256) throw py::value_error("jobs must be a whole number from 1 to 256");
+    Layout lay;
+    if (kept) {
+        ValueSelection keep;
+        bool status = false, messages = false;
+        for (const std::string& name : *kept) {
+            if (name == "status") {
+                status = true;
+                continue;
+            }
+            if (name == "messages") {
+                messages = true;
+                continue;
+            }
+            const auto* c = std::find_if(kValueColumns.begin(), kValueColumns.end(),
+                                         [&](const ValueColumn& v) { return v.name == name; });
+            if (c == kValueColumns.end()) throw py::value_error("no column '" + name + "' in the values record");
+            keep.set(static_cast<std::size_t>(c - kValueColumns.begin()));
+        }
+        lay = Layout(keep, status, messages);
+    }
+    options.values = lay.keep;
 
     CellReader reader(missing);
     std::vector<std::string> keys;
@@ -866,7 +905,6 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
             throw py::value_error("names must be an object array of one cell per row");
     }
 
-    const TextLayout& lay = layout();
     Job job;
     job.header = &header;
     job.layout = &lay;
@@ -883,8 +921,8 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
     job.numbers = numbers.mutable_data();
     py::array_t<bool> flags({static_cast<py::ssize_t>(2 * lay.flagIndex.size()), static_cast<py::ssize_t>(n)});
     job.flags = flags.mutable_data();
-    const std::size_t texts = lay.texts();  // the block's last row is the names
-    auto block = std::make_unique<TextBlock>(texts + 1, n);
+    const std::size_t texts = lay.texts();  // the names, when kept, are the block's last row
+    auto block = std::make_unique<TextBlock>(texts + (keepNames ? 1 : 0), n);
 
     const std::size_t threads =
         std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(jobs), job.chunks));
@@ -916,7 +954,7 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
                 if (!part) throw py::error_already_set();
                 b.cells.push_back(readColumn(c.name, c.field, part, b.rows, reader, b.first));
             }
-            b.codes.resize(texts * kBatchRows);
+            b.codes.resize(std::max<std::size_t>(1, texts) * kBatchRows);
             b.tables.resize(threads);
             for (std::vector<TextTable>& t : b.tables) {
                 t.resize(texts);
@@ -937,7 +975,8 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
                         }
             const std::size_t n = block.n;
             // Null first, so that the block's owner can let go of these rows whatever happens below.
-            for (std::size_t k = 0; k <= texts; ++k) std::fill_n(block.cells + k * n + b.first, b.rows, nullptr);
+            for (std::size_t k = 0; k < block.columns; ++k)
+                std::fill_n(block.cells + k * n + b.first, b.rows, nullptr);
             block.filled = b.first + b.rows;
             for (std::size_t k = 0; k < texts; ++k) {
                 PyObject** out = block.cells + k * n + b.first;
@@ -951,6 +990,7 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
                     }
                 }
             }
+            if (block.columns == texts) return drop();  // no names kept
             PyObject** out = block.cells + texts * n + b.first;
             if (names) {
                 const auto* in = static_cast<const char*>(names->data());
@@ -978,7 +1018,7 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
     const py::capsule owner(owned, [](void* p) { delete static_cast<TextBlock*>(p); });
     block.release();
     const auto column = static_cast<py::ssize_t>(sizeof(PyObject*));
-    py::array cells(py::dtype("O"), {static_cast<py::ssize_t>(texts + 1), static_cast<py::ssize_t>(n)},
+    py::array cells(py::dtype("O"), {static_cast<py::ssize_t>(owned->columns), static_cast<py::ssize_t>(n)},
                     {column * static_cast<py::ssize_t>(n), column}, owned->cells, owner);
     return py::make_tuple(numbers, cells, flags);
 }
@@ -1018,7 +1058,8 @@ PYBIND11_MODULE(_velmora, m) {
           py::arg("below_detection"), py::arg("decimal_comma"), py::arg("fe_resplit"), py::arg("progress"),
           py::arg("tas_basis") = "volatile-free", py::arg("fe2o3_is_total") = false,
           py::arg("fe2o3_as_measured") = false, py::arg("allow_iron_free") = false,
-          py::arg("h2o_minus") = "moisture", py::arg("names") = py::none());
+          py::arg("h2o_minus") = "moisture", py::arg("columns") = std::nullopt, py::arg("keep_names") = true,
+          py::arg("names") = py::none());
     m.def("recognise", &recognise, py::arg("names"), py::arg("fe2o3_is_total") = false,
           py::arg("fe2o3_as_measured") = false, py::arg("h2o_minus") = "moisture");
     m.def("read_file", &readFile, py::arg("path"), py::arg("decimal_comma") = false,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,6 +130,68 @@ TEST(Values, SameWithAndWithoutTheWindowsTexts) {
             a.values(va);
             b.values(vb);
             expectSameValues(va, vb);
+        }
+    }
+}
+
+// A caller that keeps some columns gets exactly the whole record's values in them: each column kept alone,
+// the TAS names, and everything but the range check, over rows that stop, fault and reach every step.
+TEST(Values, KeptColumnsAsInTheWholeRecord) {
+    std::vector<ValueSelection> selections;
+    for (std::size_t i = 0; i < kValueCount; ++i) selections.push_back(ValueSelection().set(i));
+    selections.push_back(ValueSelection()
+                             .set(static_cast<std::size_t>(V::IugsName))
+                             .set(static_cast<std::size_t>(V::TasFieldLeBas)));
+    ValueSelection noRanges = allValues();
+    for (std::size_t i = static_cast<std::size_t>(V::LiquidusInRange); i <= static_cast<std::size_t>(V::RangeNotes);
+         ++i)
+        noRanges.reset(i);
+    selections.push_back(noRanges);
+    for (bool asAnalysed : {false, true}) {
+        RunOptions whole;
+        whole.texts = false;
+        whole.autoPressure = true;
+        if (asAnalysed) whole.tasBasis = TasBasis::AsAnalysed;
+        RowCalculator all(whole);
+        // The texts copied: a record's texts last until its calculator's next row.
+        struct Want {
+            ValuesRecord v;
+            std::array<std::optional<std::string>, kValueCount> texts;
+            Outcome outcome;
+        };
+        std::vector<Want> want;
+        for (const Row& r : rows()) {
+            all.run(r.input());
+            Want& w = want.emplace_back();
+            all.values(w.v);
+            for (std::size_t i = 0; i < kValueCount; ++i)
+                if (w.v.text[i].data()) w.texts[i] = std::string(w.v.text[i]);
+            w.outcome = all.outcome();
+        }
+        for (const ValueSelection& keep : selections) {
+            RunOptions o = whole;
+            o.values = keep;
+            RowCalculator some(o);
+            ValuesRecord got;
+            std::size_t k = 0;
+            for (const Row& r : rows()) {
+                SCOPED_TRACE(r.label + " keeping " + keep.to_string());
+                some.run(r.input());
+                EXPECT_EQ(some.outcome(), want[k].outcome);
+                some.values(got);
+                for (std::size_t i = 0; i < kValueCount; ++i) {
+                    if (!keep.test(i)) continue;
+                    SCOPED_TRACE(std::string(kValueColumns[i].name));
+                    const std::optional<std::string> text =
+                        got.text[i].data() ? std::optional<std::string>(got.text[i]) : std::nullopt;
+                    EXPECT_EQ(text, want[k].texts[i]);
+                    if (std::isnan(want[k].v.number[i]))
+                        EXPECT_TRUE(std::isnan(got.number[i]));
+                    else
+                        EXPECT_EQ(got.number[i], want[k].v.number[i]);
+                }
+                ++k;
+            }
         }
     }
 }

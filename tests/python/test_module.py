@@ -259,6 +259,11 @@ def test_stopped_rows_give_status_and_messages():
         ({"jobs": 0}, "jobs must be a whole number from 1 to 256"),
         ({"jobs": 257}, "jobs must be"),
         ({"jobs": 2.0}, "jobs must be"),
+        ({"columns": []}, "columns must name at least one"),
+        ({"columns": ["iugs_name", "IUGS"]}, "unknown column 'IUGS' in columns.*groups row, analysis"),
+        ({"columns": ["SiO2"]}, "unknown column 'SiO2'"),
+        ({"columns": [1]}, "columns must be names"),
+        ({"columns": 3}, "columns must be None or a list"),
     ],
 )
 def test_bad_options_raise(options, message):
@@ -523,3 +528,54 @@ def test_control_characters_shown_in_the_values_csv(tmp_path):
     records = [json.loads(line) for line in jsonl.splitlines()]
     assert [r["name"] for r in records] == ["r\x02one", "t\tab\x1b[0m"]
     assert [r["loc\x01ality"] for r in records] == ["two\r\nlines", "plain"]
+
+
+# Column selections (columns and groups) and the result's columns they give, in the result's order.
+KEPT = [
+    (["iugs_name", "tas_field_le_bas"], ["tas_field_le_bas", "iugs_name"]),
+    (["status", "rock_name", "name"], ["name", "status", "rock_name"]),
+    ("messages", ["messages"]),
+    (["liquidus_in_range", "range_notes", "bulk_density_kg_m3"],
+     ["bulk_density_kg_m3", "liquidus_in_range", "range_notes"]),
+    (["norm"], list(velmora.COLUMN_GROUPS["norm"])),
+    (["tas", "names", "series"], None),
+    (["indices", "row"], None),
+    (["analysis", "conditions", "physical", "calibration"], None),
+    ([g for g in velmora.COLUMN_GROUPS], list(velmora.RESULT_COLUMNS)),
+]
+
+
+@pytest.mark.parametrize("kept,columns", KEPT, ids=[str(k) for k, _ in KEPT])
+def test_kept_columns_as_in_the_whole_record(generated, kept, columns):
+    # Typical rows and hostile ones (stops, faults, junk cells) with a user's column, at 1, 2 and 3 workers: the
+    # columns asked for, alone in the result and in its order, hold exactly what the whole record holds.
+    frame = pd.concat([read_texts(generated(700, 5, "typical")), read_texts(generated(700, 6, "random"))],
+                      ignore_index=True)
+    frame["sample_id"] = np.arange(len(frame))
+    whole = velmora.calculate(frame, jobs=1)
+    if columns is None:
+        chosen = set()
+        for k in kept:
+            chosen.update(velmora.COLUMN_GROUPS[k])
+        columns = [c for c in velmora.RESULT_COLUMNS if c in chosen]
+    for jobs in (1, 2, 3):
+        got = velmora.calculate(frame, jobs=jobs, columns=kept)
+        assert list(got.columns) == columns
+        pd.testing.assert_frame_equal(got, whole[columns])
+
+
+def test_groups_cover_the_record():
+    # Every column of the result is in some group; no group names a column the result lacks.
+    grouped = [c for g in velmora.COLUMN_GROUPS.values() for c in g]
+    assert set(grouped) == set(velmora.RESULT_COLUMNS)
+    for name, group in velmora.COLUMN_GROUPS.items():
+        assert len(set(group)) == len(group), name
+
+
+def test_kept_columns_with_calculate_one_and_options():
+    rock = {"name": "basalt", "SiO2": 49.2, "Al2O3": 15.7, "FeO": 10.5, "MgO": 7.5, "CaO": 10.3, "Na2O": 2.6}
+    options = {"setting": "volcanic", "tas_basis": "as-analysed", "fe_scheme": "middlemost"}
+    whole = velmora.calculate_one(rock, **options)
+    some = velmora.calculate_one(rock, columns=["tas", "status"], **options)
+    assert some == {c: whole[c] for c in some}
+    assert list(some) == ["status"] + list(velmora.COLUMN_GROUPS["tas"])
