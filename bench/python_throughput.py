@@ -67,8 +67,11 @@ def main() -> None:
               f"(one worker), {rates[default_jobs] / args.peer_rate:.2f}x with the default {default_jobs} workers")
     size = result.memory_usage(index=True, deep=False).sum()
     peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    print(f"result frame: {size / 2**20:.0f} MB (numbers and text references); input frame and result "
-          f"together peak at {peak / 1024:.0f} MB ({before / 1024:.0f} MB before calculating)")
+    with open("/proc/self/status") as f:
+        resident = next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
+    print(f"result frame: {size / 2**20:.0f} MB (numbers and text references), {(resident - before) / 1024:.0f} MB "
+          f"held with its texts' objects; input frame and result together peak at {peak / 1024:.0f} MB "
+          f"({before / 1024:.0f} MB before calculating; bench/python_memory.py for the peak of one call)")
 
 
 if __name__ == "__main__":

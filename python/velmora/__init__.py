@@ -12,7 +12,8 @@ total iron (``FeOT``, ``Fe2O3T``, ``FeO*`` ...), ``LOI``, ``H2O+``/``H2O-`` and 
 columns are read as numbers (NaN: no value); text cells must be numbers, empty, or a missing or below-detection
 code (``n.d.``, ``bdl``, ``<0.01`` ...), else the row is an ``error`` row that names the cell. A cell that is
 neither a number nor a text (a date, a list, a dict) raises TypeError naming its column and row (counted from
-0). Ctrl-C stops a calculation within moments with KeyboardInterrupt.
+0). Ctrl-C stops a calculation within moments with KeyboardInterrupt, its workers ended and its memory given
+back. The result is built batch by batch: beside the input and the result a call holds a few batches of rows.
 
 ``velmora.dask.calculate(ddf, **options)`` does the same over a dask DataFrame, partition by partition.
 """
@@ -58,10 +59,9 @@ ACCEPTED_COLUMNS: str = _velmora.accepted_columns()
 #: program keeps as 32-bit floats, given as the double nearest their shortest decimal text; "flag" columns
 #: (``liquidus_in_range`` ...) are pandas' nullable booleans: True, False, or <NA> where not computed.
 VALUE_COLUMNS: tuple[tuple[str, str, str], ...] = tuple(_velmora.value_columns())
+_FLAG_COLUMNS: tuple[str, ...] = tuple(c[0] for c in VALUE_COLUMNS if c[1] == "flag")
 #: The columns of a result, in order.
 RESULT_COLUMNS: tuple[str, ...] = ("name", "status", "messages") + tuple(c[0] for c in VALUE_COLUMNS)
-
-
 
 def _span(first: str, last: str) -> tuple[str, ...]:
     names = [c[0] for c in VALUE_COLUMNS]
@@ -285,12 +285,6 @@ def _array(values) -> np.ndarray:
     return arr.astype(object)
 
 
-def _empty_names(n: int) -> np.ndarray:
-    names = np.empty(n, dtype=object)
-    names.fill(None)
-    return names
-
-
 def calculate(data, **options) -> pd.DataFrame:
     """The values record of every analysis in `data`, one row per input row, index preserved.
 
@@ -344,16 +338,17 @@ def _calculate(data, opts: dict[str, Any], index=None, notes=True) -> pd.DataFra
     if index is None:
         index = pd.RangeIndex(n)
 
+    # The names as given: the module copies them into the result's text block (which shares no storage with the
+    # input) a batch at a time.
     kept = opts.get("columns")
-    # The names as given, in an array of their own (the result shares no storage with the input).
+    names = arrays.pop(name_column, None)
     if kept is not None and "name" not in kept:
         names = None
-        arrays.pop(name_column, None)
-    else:
-        names = np.array(arrays.pop(name_column), dtype=object) if name_column in arrays else _empty_names(n)
+    if names is not None and names.dtype != object:
+        names = np.array(names, dtype=object)
     progress = _ProgressBar() if opts["progress"] and n >= _PROGRESS_ROWS else None
     try:
-        block, texts = _velmora.calculate(
+        block, texts, flags = _velmora.calculate(
             arrays,
             n,
             opts["setting"],
@@ -376,7 +371,8 @@ def _calculate(data, opts: dict[str, Any], index=None, notes=True) -> pd.DataFra
             opts["fe2o3_as_measured"],
             opts["allow_iron_free"],
             opts["h2o_minus"],
-            None if kept is None else [c for c in kept if c != "name"],
+            names,
+            None if kept is None else list(kept),
         )
     finally:
         if progress is not None:
@@ -387,7 +383,7 @@ def _calculate(data, opts: dict[str, Any], index=None, notes=True) -> pd.DataFra
         if c not in RESULT_COLUMNS and c not in user:
             values = get(c)
             user[c] = values.to_numpy(copy=True) if isinstance(values, pd.Series) else np.asarray(values)
-    return _frame(block, texts, names, index, user, kept)
+    return _frame(block, texts, flags, index, user, kept)
 
 
 class _ProgressBar:
@@ -416,61 +412,55 @@ class _ProgressBar:
             self._open = False
 
 
-def _frame(block: np.ndarray, texts: np.ndarray, names, index, user=None, kept=None) -> pd.DataFrame:
-    """The result frame over the module's blocks as they are: the numbers (columns x rows, float64) and the
-    texts (columns x rows, objects) become the frame's own blocks, not copied; the names and the user's own
-    columns (after the messages) join them. `kept`: the result columns kept (None: all of them)."""
+def _frame(block: np.ndarray, texts: np.ndarray, flags: np.ndarray, index, user=None, kept=None) -> pd.DataFrame:
+    """The result frame over the module's blocks as they are: the numbers (columns x rows, float64), the texts
+    (columns x rows, objects, the names last when kept) and the flags (each flag's values, then each flag's
+    masks x rows, booleans) become the frame's own blocks and nullable boolean columns, not copied; the user's
+    own columns (after the messages) join them. `kept`: the result columns kept (None: all of them)."""
     own = pd.DataFrame(user, index=index, copy=False) if user else None
     layout = _Layout(kept)
+    count = len(flags) // 2
+    flag_arrays = [pd.arrays.BooleanArray(flags[j], flags[count + j], copy=False) for j in range(count)]
     try:
-        return _frame_of_blocks(block, texts, names, index, own, layout)
+        return _frame_of_blocks(block, texts, flag_arrays, index, own, layout)
     except (ImportError, AttributeError, TypeError, ValueError, AssertionError):
         # A pandas whose internals differ: the same frame, built with copies.
-        out = _frame_by_columns(block, texts, names, index, own, layout)
-        for column in layout.flags:
-            out[column] = pd.array(out[column].to_numpy(), dtype="boolean")
-        return out
+        return _frame_by_columns(block, texts, flag_arrays, index, own, layout)
 
 
 class _Layout:
-    """The columns of a result and where the module's blocks hold them: the name column (when kept), the status
-    and the messages (when kept), then the record's columns kept, in its order; the number block holds the
-    record's number columns kept, the text block the status, the messages and the record's text columns kept."""
+    """The columns of a result and where the module's blocks hold them. The result: the name column, the status
+    and the messages (each when kept), then the record's columns kept, in its order. The number block holds the
+    record's number columns kept, the flag block its flags kept, the text block the status and the messages
+    (when kept), the record's text columns kept and last the names (when kept)."""
 
     def __init__(self, kept) -> None:
         kept = set(RESULT_COLUMNS if kept is None else kept)
         self.head = [c for c in RESULT_COLUMNS[:3] if c in kept]
         self.values = [c for c in VALUE_COLUMNS if c[0] in kept]
-        self.numeric = [c[0] for c in self.values if c[1] != "text"]
-        self.kinds = [c[1] for c in self.values if c[1] != "text"]
-        self.text = [c for c in self.head if c != "name"] + [c[0] for c in self.values if c[1] == "text"]
+        self.numeric = [c[0] for c in self.values if c[1] not in ("text", "flag")]
         self.flags = [c[0] for c in self.values if c[1] == "flag"]
+        self.text = [c for c in self.head if c != "name"] + [c[0] for c in self.values if c[1] == "text"]
+        if "name" in kept:
+            self.text.append("name")
         self.columns = tuple(self.head) + tuple(c[0] for c in self.values)
 
-    def positions(self, users: int) -> tuple[list[int], list[int]]:
-        # Where the number block's and the text block's columns go among the result's columns.
+    def positions(self, users: int) -> tuple[list[int], list[int], list[int]]:
+        # Where the number block's, the text block's and the flags' columns go among the result's columns.
         at = {c: i for i, c in enumerate(self.head)}
         first = len(self.head) + users
         at.update({c[0]: first + j for j, c in enumerate(self.values)})
-        return [at[c] for c in self.numeric], [at[c] for c in self.text]
+        return [at[c] for c in self.numeric], [at[c] for c in self.text], [at[c] for c in self.flags]
 
 
-def _frame_of_blocks(block, texts, names, index, own, layout) -> pd.DataFrame:
+def _frame_of_blocks(block, texts, flag_arrays, index, own, layout) -> pd.DataFrame:
     users = 0 if own is None else own.shape[1]
-    numeric, text = layout.positions(users)
-    # The range flags travel in the number block as 1, 0 or NaN (its last rows): the frame takes the numbers
-    # before them as they are, and each flag as a nullable boolean column.
-    kinds = layout.kinds
-    plain = [j for j, kind in enumerate(kinds) if kind != "flag"]
-    numbers = block[: len(plain)] if plain == list(range(len(plain))) else block[plain]
-    parts = []
-    if plain:
-        parts.append((numbers, [numeric[j] for j in plain]))
+    numeric, text, flag = layout.positions(users)
+    parts = [(a, [p]) for a, p in zip(flag_arrays, flag)]
+    if numeric:
+        parts.append((block, numeric))
     if text:
         parts.append((texts, text))
-    if "name" in layout.head:
-        parts.append((names.reshape(1, -1), [0]))
-    parts += [(pd.array(block[j], dtype="boolean"), [numeric[j]]) for j, kind in enumerate(kinds) if kind == "flag"]
     head = len(layout.head)
     columns = list(layout.columns[:head])
     if own is not None:
@@ -490,11 +480,10 @@ def _frame_of_blocks(block, texts, names, index, own, layout) -> pd.DataFrame:
     return create_dataframe_from_blocks([(v, np.asarray(p, dtype=np.intp)) for v, p in parts], index, columns)
 
 
-def _frame_by_columns(block, texts, names, index, own, layout) -> pd.DataFrame:
+def _frame_by_columns(block, texts, flag_arrays, index, own, layout) -> pd.DataFrame:
     out = pd.DataFrame(block.T, index=index, columns=layout.numeric, copy=False)
     placed = dict(zip(layout.text, texts))
-    if "name" in layout.head:
-        placed["name"] = names
+    placed.update(zip(layout.flags, flag_arrays))
     for position, column in enumerate(layout.columns):
         if column in placed:
             out.insert(position, column, placed[column])

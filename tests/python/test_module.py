@@ -179,18 +179,22 @@ def test_result_does_not_alias_the_input():
 
 
 def test_result_holds_the_calculated_blocks_uncopied(monkeypatch):
-    # The frame keeps the module's number and text blocks as they are, and none of its columns is the input's
-    # storage (the input's own columns are copied).
+    # The frame keeps the module's number, text and flag blocks as they are (a flag's values and its mask), and
+    # none of its columns is the input's storage (the input's own columns and the names are copied).
     frame = pd.read_csv(DATA / "examples.csv")
     frame["other"] = np.arange(len(frame))
     returned = []
     native = velmora._velmora.calculate
     monkeypatch.setattr(velmora._velmora, "calculate", lambda *args: returned.append(native(*args)) or returned[0])
     result = velmora.calculate(frame)
-    numbers, texts = returned[0]
-    for name, kind, _ in velmora.VALUE_COLUMNS + (("status", "text", ""), ("messages", "text", "")):
+    numbers, texts, flags = returned[0]
+    for name, kind, _ in velmora.VALUE_COLUMNS + (("status", "text", ""), ("messages", "text", ""),
+                                                  ("name", "text", "")):
         if kind == "flag":
-            continue  # given as nullable booleans, made from the number block's 1, 0 and NaN
+            column = result[name].array
+            assert column.dtype == "boolean", name
+            assert np.shares_memory(column._data, flags) and np.shares_memory(column._mask, flags), name
+            continue
         assert np.shares_memory(result[name].to_numpy(), texts if kind == "text" else numbers), name
     for column in result.columns:
         assert not any(np.shares_memory(result[column].to_numpy(), frame[c].to_numpy()) for c in frame.columns)
@@ -424,6 +428,67 @@ def test_ctrl_c_stops_a_calculation():
     assert words[1] == words[2], f"threads before and after: {words[1:3]}"  # every worker has ended
     assert words[3] == "True", out
     assert err.endswith("\n"), err[-200:]  # the progress bar's line is ended
+
+
+def _threads() -> int:
+    return len(os.listdir("/proc/self/task"))
+
+
+def _resident() -> int:
+    with open("/proc/self/status") as f:
+        return next(int(line.split()[1]) * 1024 for line in f if line.startswith("VmRSS:"))
+
+
+# Where in a run of 200 000 rows (a dozen batches) the signal comes: at the first report of rows, halfway, and
+# at the report of the last row (the frame not yet made).
+@pytest.mark.parametrize("share", [0.0, 0.5, 1.0], ids=["first-report", "halfway", "last-report"])
+def test_ctrl_c_at_any_point_stops_and_gives_memory_back(monkeypatch, share):
+    frame = pd.read_csv(DATA / "examples.csv")
+    frame = frame.iloc[np.arange(200_000) % len(frame)].reset_index(drop=True)
+    signalled = []
+
+    class SignalAt:
+        # Stands for the progress bar: sends SIGINT to this process once `share` of the rows are reported.
+        def __call__(self, done, rows):
+            if not signalled and done >= max(1, share * rows):
+                signalled.append(done)
+                os.kill(os.getpid(), signal.SIGINT)
+
+        def close(self):
+            pass
+
+    monkeypatch.setattr(velmora, "_ProgressBar", SignalAt)
+    velmora.calculate(frame.head(20_000), jobs=2)  # the module's and pandas' code and caches in place
+    threads, resident = _threads(), _resident()
+    with pytest.raises(KeyboardInterrupt):
+        velmora.calculate(frame, jobs=2, progress=True)
+    assert signalled
+    assert _threads() == threads  # every worker has ended
+    # The blocks and texts of the rows calculated are given back (a whole result here is about 200 MB).
+    assert _resident() - resident < 48 * 2**20, (_resident() - resident) / 2**20
+    again = velmora.calculate(frame.head(5), jobs=2)
+    assert (again.status == "ok").all()
+
+
+def test_rows_of_many_batches_as_command(generated):
+    # Enough rows for the workers to pass over batches of one another and for each batch's slot to be used
+    # again; cells as texts, read a batch at a time; the last batch short.
+    path = generated(70_001, 17, "random")
+    frame = read_texts(path)
+    one = velmora.calculate(frame, jobs=1)
+    assert_same(one, cli_values(path))
+    for jobs in (2, 3):
+        pd.testing.assert_frame_equal(velmora.calculate(frame, jobs=jobs), one, check_exact=True)
+
+
+def test_cell_of_a_later_batch_raises_with_its_row():
+    rows = 50_000
+    column = pd.Series([50.0] * rows, dtype=object)
+    column[40_123] = datetime.date(2020, 1, 1)
+    threads = _threads()
+    with pytest.raises(TypeError, match=r"column 'SiO2', row 40123: a cell of type datetime.date"):
+        velmora.calculate({"SiO2": column, "MgO": [8.0] * rows}, jobs=2)
+    assert _threads() == threads
 
 
 def test_tas_point_volatile_free_by_default():
