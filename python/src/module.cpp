@@ -292,22 +292,22 @@ void appendOneLine(std::string& out, std::string_view s) {
     }
 }
 
-// The columns of the result's blocks: the text block (the status and the messages when kept, then the record's
-// text columns kept), the number block (the record's numbers kept) and the flag block (the range flags kept as
-// pandas' nullable booleans: a row of values then a row of masks for each), each in the record's order. The
-// whole record by default; with columns= only those asked for, and the work only they need.
+// The columns of a result's blocks: the number block's rows (the record's number columns kept, in its order),
+// the flag block's (the range flags kept, as pandas' nullable booleans: a row of values for each, then a row
+// of masks for each) and the text block's (the status and the messages when kept, then the record's text
+// columns kept; the names after them when kept). The whole record by default; with columns= only those asked
+// for, and the work only they need.
 struct Layout {
     ValueSelection keep = allValues();
-    bool status = true, messages = true, names = true;
-    std::vector<std::size_t> valueIndex;    // record index of each text column after the status and messages
+    bool status = true, messages = true;
     std::vector<std::size_t> numericIndex;  // record index of each row of the number block
     std::vector<bool> numericSingle;        // whether that row holds a value kept as a 32-bit float
     std::vector<std::size_t> flagIndex;     // record index of each flag
-    std::vector<std::size_t> staged;        // the numbers, then the flags: a row's values in a worker's stage
+    std::vector<std::size_t> valueIndex;    // record index of each text column after the status and messages
 
-    Layout() : Layout(allValues(), true, true, true) {}
-    Layout(const ValueSelection& kept, bool withStatus, bool withMessages, bool withNames)
-        : keep(kept), status(withStatus), messages(withMessages), names(withNames) {
+    Layout() : Layout(allValues(), true, true) {}
+    Layout(const ValueSelection& kept, bool withStatus, bool withMessages)
+        : keep(kept), status(withStatus), messages(withMessages) {
         for (std::size_t i = 0; i < kValueCount; ++i) {
             if (!keep.test(i)) continue;
             const ValueType type = kValueColumns[i].type;
@@ -320,8 +320,6 @@ struct Layout {
                 numericSingle.push_back(type == ValueType::Single);
             }
         }
-        staged = numericIndex;
-        staged.insert(staged.end(), flagIndex.begin(), flagIndex.end());
     }
     std::size_t statusAt() const { return 0; }
     std::size_t messagesAt() const { return status ? 1 : 0; }
@@ -434,10 +432,10 @@ struct Batch {
 };
 
 struct Job {
+    const Layout* layout;
     const std::vector<InputColumn>* columns;  // the numeric columns, read where they are for every row
     const RunOptions* options;
     const dataset::DatasetHeader* header;
-    const Layout* layout;
     dataset::DatasetOptions dataset;
     FeScheme scheme;                   // the run's, for the reader (the calculation gets none)
     std::atomic<std::size_t> done{0};  // rows calculated, for the progress bar
@@ -460,13 +458,13 @@ struct Worker {
 };
 
 // The staged values of rows [first, first + rows) into the number and flag blocks, column by column (the stage
-// holds a row's kept numbers and flags side by side). Like the command, which writes no value for a value that
-// is not finite; values kept as 32-bit floats as their decimal text; a flag (1, 0 or no value in the record) as
-// a value and a mask.
+// holds a row's kept numbers side by side, then its kept flags). Like the command, which writes no value for a
+// value that is not finite; values kept as 32-bit floats as their decimal text; a flag (1, 0 or no value in
+// the record) as a value and a mask.
 void flushStage(const Job& job, const std::vector<double>& stage, std::size_t first, std::size_t rows) {
     const Layout& lay = *job.layout;
-    const std::size_t width = lay.staged.size();
     const std::size_t numbers = lay.numericIndex.size();
+    const std::size_t width = numbers + lay.flagIndex.size();
     for (std::size_t k = 0; k < numbers; ++k) {
         const double* in = stage.data() + k;
         double* out = job.numbers + k * job.n + first;
@@ -497,7 +495,7 @@ void flushStage(const Job& job, const std::vector<double>& stage, std::size_t fi
 
 void work(Job& job, Worker& w, std::uint16_t id) {
     const Layout& lay = *job.layout;
-    const std::size_t width = lay.staged.size();
+    const std::size_t width = lay.numericIndex.size() + lay.flagIndex.size();
     std::vector<double> stage(kStageRows * width);
     RowCalculator calc(*job.options);
     ValuesRecord rec;
@@ -571,7 +569,10 @@ void work(Job& job, Worker& w, std::uint16_t id) {
                     codes[at * kBatchRows] = t.data() ? tables[at].code(t) : -1;
                 }
                 double* staging = stage.data() + (r - staged) * width;
-                for (std::size_t k = 0; k < width; ++k) staging[k] = rec.number[lay.staged[k]];
+                const std::size_t numbers = lay.numericIndex.size();
+                for (std::size_t k = 0; k < numbers; ++k) staging[k] = rec.number[lay.numericIndex[k]];
+                for (std::size_t k = 0; k < lay.flagIndex.size(); ++k)
+                    staging[numbers + k] = rec.number[lay.flagIndex[k]];
                 if (r + 1 - staged == kStageRows || r + 1 == end) {
                     flushStage(job, stage, staged, r + 1 - staged);
                     staged = r + 1;
@@ -825,9 +826,7 @@ py::tuple readFile(const std::string& path, bool decimalComma, bool fe2o3IsTotal
 
 // Calculates every row; returns the number block (numeric columns x rows), the text block (the status, the
 // messages, the record's text columns and last the names x rows, objects) and the flag block (each flag's
-// values, then each flag's masks x rows, booleans), each in the values record's order. `columns`, when not
-// None, names the result's columns kept ("name", "status", "messages" and the record's): the blocks hold
-// those only.
+// values, then each flag's masks x rows, booleans), each in the values record's order.
 // `names` is the name column as an object array, or None for no names. `progress`, when not None, is called
 // with (rows done, rows) from the calling thread while the workers calculate. The blocks are reserved for
 // every row and their pages taken as batches are written; object columns are read a batch at a time.
@@ -837,18 +836,22 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
                     const py::tuple& missing, const std::string& loi, const std::string& belowDetection,
                     bool decimalComma, bool feResplit, const py::object& progress,
                     const std::string& tasBasis, bool fe2o3IsTotal, bool fe2o3AsMeasured, bool allowIronFree,
-                    const std::string& h2oMinus, const py::object& names,
-                    const std::optional<std::vector<std::string>>& kept) {
+                    const std::string& h2oMinus, const std::optional<std::vector<std::string>>& kept,
+                    bool keepNames, const py::object& names) {
     RunOptions options = runOptions(setting, addWater, autoPressure, adjustFe, alternateNorm, feSeparation,
                                     feRatio, feScheme, tasBasis);
     if (jobs < 1 || jobs > 256) throw py::value_error("jobs must be a whole number from 1 to 256");
     Layout lay;
     if (kept) {
         ValueSelection keep;
-        bool status = false, messages = false, withNames = false;
+        bool status = false, messages = false;
         for (const std::string& name : *kept) {
-            if (name == "status" || name == "messages" || name == "name") {
-                (name == "status" ? status : name == "messages" ? messages : withNames) = true;
+            if (name == "status") {
+                status = true;
+                continue;
+            }
+            if (name == "messages") {
+                messages = true;
                 continue;
             }
             const auto* c = std::find_if(kValueColumns.begin(), kValueColumns.end(),
@@ -856,7 +859,7 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
             if (c == kValueColumns.end()) throw py::value_error("no column '" + name + "' in the values record");
             keep.set(static_cast<std::size_t>(c - kValueColumns.begin()));
         }
-        lay = Layout(keep, status, messages, withNames);
+        lay = Layout(keep, status, messages);
     }
     options.values = lay.keep;
 
@@ -919,9 +922,8 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
     job.numbers = numbers.mutable_data();
     py::array_t<bool> flags({static_cast<py::ssize_t>(2 * lay.flagIndex.size()), static_cast<py::ssize_t>(n)});
     job.flags = flags.mutable_data();
-    const std::size_t texts = lay.texts();  // the block's last row is the names, when kept
-    const std::size_t nameRows = lay.names ? 1 : 0;
-    auto block = std::make_unique<TextBlock>(texts + nameRows, n);
+    const std::size_t texts = lay.texts();  // the names, when kept, are the block's last row
+    auto block = std::make_unique<TextBlock>(texts + (keepNames ? 1 : 0), n);
 
     const std::size_t threads =
         std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(jobs), job.chunks));
@@ -953,7 +955,7 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
                 if (!part) throw py::error_already_set();
                 b.cells.push_back(readColumn(c.name, c.field, part, b.rows, reader, b.first));
             }
-            b.codes.resize(texts * kBatchRows);
+            b.codes.resize(std::max<std::size_t>(1, texts) * kBatchRows);
             b.tables.resize(threads);
             for (std::vector<TextTable>& t : b.tables) {
                 t.resize(texts);
@@ -974,7 +976,8 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
                         }
             const std::size_t n = block.n;
             // Null first, so that the block's owner can let go of these rows whatever happens below.
-            for (std::size_t k = 0; k < block.columns; ++k) std::fill_n(block.cells + k * n + b.first, b.rows, nullptr);
+            for (std::size_t k = 0; k < block.columns; ++k)
+                std::fill_n(block.cells + k * n + b.first, b.rows, nullptr);
             block.filled = b.first + b.rows;
             for (std::size_t k = 0; k < texts; ++k) {
                 PyObject** out = block.cells + k * n + b.first;
@@ -988,10 +991,9 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
                     }
                 }
             }
+            if (block.columns == texts) return drop();  // no names kept
             PyObject** out = block.cells + texts * n + b.first;
-            if (block.columns == texts) {
-                // No names kept.
-            } else if (names) {
+            if (names) {
                 const auto* in = static_cast<const char*>(names->data());
                 const py::ssize_t stride = names->strides(0);
                 for (std::size_t r = 0; r < b.rows; ++r) {
@@ -1017,7 +1019,7 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
     const py::capsule owner(owned, [](void* p) { delete static_cast<TextBlock*>(p); });
     block.release();
     const auto column = static_cast<py::ssize_t>(sizeof(PyObject*));
-    py::array cells(py::dtype("O"), {static_cast<py::ssize_t>(texts + nameRows), static_cast<py::ssize_t>(n)},
+    py::array cells(py::dtype("O"), {static_cast<py::ssize_t>(owned->columns), static_cast<py::ssize_t>(n)},
                     {column * static_cast<py::ssize_t>(n), column}, owned->cells, owner);
     return py::make_tuple(numbers, cells, flags);
 }
@@ -1057,8 +1059,8 @@ PYBIND11_MODULE(_velmora, m) {
           py::arg("below_detection"), py::arg("decimal_comma"), py::arg("fe_resplit"), py::arg("progress"),
           py::arg("tas_basis") = "volatile-free", py::arg("fe2o3_is_total") = false,
           py::arg("fe2o3_as_measured") = false, py::arg("allow_iron_free") = false,
-          py::arg("h2o_minus") = "moisture", py::arg("names") = py::none(),
-          py::arg("columns") = std::nullopt);
+          py::arg("h2o_minus") = "moisture", py::arg("columns") = std::nullopt, py::arg("keep_names") = true,
+          py::arg("names") = py::none());
     m.def("recognise", &recognise, py::arg("names"), py::arg("fe2o3_is_total") = false,
           py::arg("fe2o3_as_measured") = false, py::arg("h2o_minus") = "moisture");
     m.def("read_file", &readFile, py::arg("path"), py::arg("decimal_comma") = false,

@@ -59,7 +59,6 @@ ACCEPTED_COLUMNS: str = _velmora.accepted_columns()
 #: program keeps as 32-bit floats, given as the double nearest their shortest decimal text; "flag" columns
 #: (``liquidus_in_range`` ...) are pandas' nullable booleans: True, False, or <NA> where not computed.
 VALUE_COLUMNS: tuple[tuple[str, str, str], ...] = tuple(_velmora.value_columns())
-_FLAG_COLUMNS: tuple[str, ...] = tuple(c[0] for c in VALUE_COLUMNS if c[1] == "flag")
 #: The columns of a result, in order.
 RESULT_COLUMNS: tuple[str, ...] = ("name", "status", "messages") + tuple(c[0] for c in VALUE_COLUMNS)
 
@@ -338,13 +337,14 @@ def _calculate(data, opts: dict[str, Any], index=None, notes=True) -> pd.DataFra
     if index is None:
         index = pd.RangeIndex(n)
 
+    kept = opts.get("columns")
+    keep_names = kept is None or "name" in kept
     # The names as given: the module copies them into the result's text block (which shares no storage with the
     # input) a batch at a time.
-    kept = opts.get("columns")
-    names = arrays.pop(name_column, None)
-    if kept is not None and "name" not in kept:
+    names = arrays.pop(name_column, None) if name_column is not None else None
+    if not keep_names:
         names = None
-    if names is not None and names.dtype != object:
+    elif names is not None and names.dtype != object:
         names = np.array(names, dtype=object)
     progress = _ProgressBar() if opts["progress"] and n >= _PROGRESS_ROWS else None
     try:
@@ -371,8 +371,9 @@ def _calculate(data, opts: dict[str, Any], index=None, notes=True) -> pd.DataFra
             opts["fe2o3_as_measured"],
             opts["allow_iron_free"],
             opts["h2o_minus"],
+            None if kept is None else [c for c in kept if c != "name"],
+            keep_names,
             names,
-            None if kept is None else list(kept),
         )
     finally:
         if progress is not None:
@@ -414,9 +415,9 @@ class _ProgressBar:
 
 def _frame(block: np.ndarray, texts: np.ndarray, flags: np.ndarray, index, user=None, kept=None) -> pd.DataFrame:
     """The result frame over the module's blocks as they are: the numbers (columns x rows, float64), the texts
-    (columns x rows, objects, the names last when kept) and the flags (each flag's values, then each flag's
-    masks x rows, booleans) become the frame's own blocks and nullable boolean columns, not copied; the user's
-    own columns (after the messages) join them. `kept`: the result columns kept (None: all of them)."""
+    (columns x rows, objects, the names last) and the flags (each flag's values, then each flag's masks x rows,
+    booleans) become the frame's own blocks and nullable boolean columns, not copied; the user's own columns
+    (after the messages) join them. `kept`: the result columns kept (None: all of them)."""
     own = pd.DataFrame(user, index=index, copy=False) if user else None
     layout = _Layout(kept)
     count = len(flags) // 2
@@ -429,16 +430,18 @@ def _frame(block: np.ndarray, texts: np.ndarray, flags: np.ndarray, index, user=
 
 
 class _Layout:
-    """The columns of a result and where the module's blocks hold them. The result: the name column, the status
-    and the messages (each when kept), then the record's columns kept, in its order. The number block holds the
-    record's number columns kept, the flag block its flags kept, the text block the status and the messages
-    (when kept), the record's text columns kept and last the names (when kept)."""
+    """The columns of a result and where the module's blocks hold them: the name column (when kept), the status
+    and the messages (when kept), then the record's columns kept, in its order; the number block holds the
+    record's number columns kept, the flag block the range flags kept, the text block the status, the messages
+    and the record's text columns kept, and the names last when kept."""
 
     def __init__(self, kept) -> None:
         kept = set(RESULT_COLUMNS if kept is None else kept)
         self.head = [c for c in RESULT_COLUMNS[:3] if c in kept]
         self.values = [c for c in VALUE_COLUMNS if c[0] in kept]
         self.numeric = [c[0] for c in self.values if c[1] not in ("text", "flag")]
+        self.text = [c for c in self.head if c != "name"] + [c[0] for c in self.values if c[1] == "text"]
+        self.text += ["name"] if "name" in self.head else []
         self.flags = [c[0] for c in self.values if c[1] == "flag"]
         self.text = [c for c in self.head if c != "name"] + [c[0] for c in self.values if c[1] == "text"]
         if "name" in kept:
@@ -456,11 +459,12 @@ class _Layout:
 def _frame_of_blocks(block, texts, flag_arrays, index, own, layout) -> pd.DataFrame:
     users = 0 if own is None else own.shape[1]
     numeric, text, flag = layout.positions(users)
-    parts = [(a, [p]) for a, p in zip(flag_arrays, flag)]
+    parts = []
     if numeric:
         parts.append((block, numeric))
     if text:
         parts.append((texts, text))
+    parts += [(a, [p]) for a, p in zip(flag_arrays, flag)]
     head = len(layout.head)
     columns = list(layout.columns[:head])
     if own is not None:
