@@ -24,22 +24,24 @@ import pandas as pd
 import velmora
 frame = pd.read_csv(sys.argv[2])
 columns = $columns
-velmora.calculate(frame.head(10), jobs=1)  # imports and first-use set-up outside the count
 velmora.calculate(frame, jobs=1) if columns is None else velmora.calculate(frame, jobs=1, columns=columns)
 EOF
-# Counted from the entry into the package's calculate to its return, on every thread.
-valgrind --tool=callgrind --callgrind-out-file="$dir/cg" --collect-atstart=no \
-  --toggle-collect='velmora::python::*calculate*' --toggle-collect='velmora::python::*runWorkers*{lambda()*' \
-  "$python" "$dir/run.py" "$build/python" "$dir/rows.csv" >/dev/null 2>"$dir/vg"
+valgrind --tool=callgrind --callgrind-out-file="$dir/cg" "$python" "$dir/run.py" "$build/python" "$dir/rows.csv" \
+  >/dev/null 2>"$dir/vg"
 callgrind_annotate --inclusive=yes --threshold=100 "$dir/cg" >"$dir/annotated" 2>/dev/null
-total=$(sed -n 's/^ *\([0-9,]*\) .*PROGRAM TOTALS.*/\1/p' "$dir/annotated" | tr -d ,)
+inclusive() { grep -F -m1 -- "$1" "$dir/annotated" | sed 's/^ *\([0-9,]*\) .*/\1/' | tr -d , || true; }
+# The call: the calling thread inside the native calculate (the frame's columns in, the result's blocks out)
+# and the worker threads; the package's Python around it (options, the frame of the blocks) is not counted.
+main=$(inclusive "python::(anonymous namespace)::calculate(")
+workers=$(inclusive "python::(anonymous namespace)::work(")
+total=$((main + workers))
 
 # STEP|pattern of the function (inclusive count; the first line that matches)
 steps=(
   "  the calculating thread: columns in, result out|python::(anonymous namespace)::calculate("
   "    reading the frame's columns|readColumn("
-  "  a worker's rows|runWorkers(velmora::python::(anonymous namespace)::Job&, std::vector<velmora::python::(anonymous namespace)::Worker, std::allocator<velmora::python::(anonymous namespace)::Worker> >&, pybind11::object const&, unsigned long)::{lambda()"
-  "    cells for the reader|datasetCell("
+  "  a worker's rows|python::(anonymous namespace)::work("
+  "    the 32-bit values as their decimal doubles|decimalDouble("
   "    reading: cells, columns, iron, LOI|readDatasetRow("
   "    calculation|RowCalculator::run("
   "      read step and preparation|Calculator::prepare("
@@ -66,7 +68,7 @@ printf '%-56s %12s %8s\n' step "instr./row" share
 for step in "${steps[@]}"; do
   name=${step%%|*}
   pattern=${step#*|}
-  count=$(grep -F -m1 -- "$pattern" "$dir/annotated" | sed 's/^ *\([0-9,]*\) .*/\1/' | tr -d , || true)
+  count=$(inclusive "$pattern")
   if [ -z "$count" ]; then
     printf '%-56s %12s\n' "$name" "(inlined)"
     continue

@@ -43,6 +43,10 @@ struct RowInput {
     // NumberFromText gives for the field's text with '.' as the decimal mark, so that it is not read again.
     std::uint32_t known = 0;
     std::array<float, kFieldCount> value{};
+    // Known fields given by a number only (bit k for field k): field[k] holds a stand-in, not the number's
+    // text, which is the shortest text of exact[k] and is written only where a step reads it.
+    std::uint32_t untexted = 0;
+    std::array<double, kFieldCount> exact{};
     // A reader that split the row's total iron by Middlemost (1989) itself: the analysis it split (wt%,
     // OxideId order; Fe2O3 0, FeO the total as FeO) and the Le Bas field whose ratio it used.
     struct MiddlemostSplit {
@@ -55,6 +59,7 @@ struct RowInput {
         field.fill(std::nullopt);
         setting.reset();
         known = 0;
+        untexted = 0;
         middlemost.reset();
     }
 };

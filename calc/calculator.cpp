@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "classify.h"
+#include "shortest_text.h"
 #include "fault.h"
 #include "properties.h"
 
@@ -43,6 +44,15 @@ void Calculator::writeTidiedTexts() {
     for (std::size_t i = 0; i < kFieldCount; ++i)
         if ((tidiedFields >> i & 1u) != 0) model.text[i] = fmt(tidiedValue[i], tidiedFmt[i]);
     tidiedFields = 0;
+}
+
+void Calculator::writeUntextedTexts() {
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if ((untextedFields >> i & 1u) == 0 || model.text[i] != kUntextedField) continue;
+        char buf[32];
+        model.text[i].assign(buf, writeShortest(buf, untextedValue[i]));
+    }
+    untextedFields = 0;
 }
 
 void Calculator::ClearAll() {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "calibration.h"
 #include "display_format.h"
@@ -15,6 +16,9 @@
 #include "window_model.h"
 
 namespace velmora {
+
+// The text of a field given by its value only, until the value's text is needed.
+inline constexpr std::string_view kUntextedField = "#";
 
 enum class Outcome {
     None,     // no calculation yet
@@ -48,6 +52,12 @@ public:
     // NumberFromText would read from the field's text.
     std::uint32_t knownFields = 0;
     std::array<float, kFieldCount> fieldValue{};
+    // Known fields whose text is a stand-in (kUntextedField) for the shortest text of untextedValue[k]: the
+    // read step takes their value, and a step that could read their text after a fault in the read step gets
+    // the text written first (writeUntextedTexts).
+    std::uint32_t untextedFields = 0;
+    std::array<double, kFieldCount> untextedValue{};
+    void writeUntextedTexts();
     // Without texts, the fields the read step tidied without writing their texts (bit k for field k): the
     // value and format the text would show. The later steps read what that text would read (shownNumber), and
     // a second read step after the Fe ratio question sees the texts written out.

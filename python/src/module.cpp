@@ -278,13 +278,14 @@ InputColumn readColumn(const std::string& name, std::size_t field, const py::arr
     return c;
 }
 
-// The line breaks of a message as " / ", as the command's CSV writes them.
+// The line breaks of a message as " / ", as the command's CSV writes them; the lines between are appended whole.
 void appendOneLine(std::string& out, std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
-        if (s[i] != '\r' && s[i] != '\n') {
-            out.push_back(s[i++]);
-            continue;
-        }
+        std::size_t br = i;
+        while (br < s.size() && s[br] != '\r' && s[br] != '\n') ++br;
+        out.append(s.data() + i, br - i);
+        if (br == s.size()) break;
+        i = br;
         while (!out.empty() && out.back() == ' ') out.pop_back();
         while (i < s.size() && (s[i] == '\r' || s[i] == '\n' || s[i] == ' ')) ++i;
         out += " / ";
@@ -501,8 +502,7 @@ void work(Job& job, Worker& w, std::uint16_t id) {
     std::vector<dataset::DatasetCell> cells(job.header->columns.size());
     dataset::DatasetRow row;
     std::vector<std::string> scratch;
-    std::string joined;
-    std::vector<std::string> lastMessages;
+    std::string joined, lastJoined;
     std::int32_t lastMessagesCode = -1;
     std::size_t batchIndex = SIZE_MAX;
     const std::size_t n = job.n;
@@ -550,15 +550,15 @@ void work(Job& job, Worker& w, std::uint16_t id) {
                 }
                 if (lay.messages) {
                     const std::vector<std::string>& messages = *said;
-                    // Most rows repeat the messages of the row before (a total off 100 %, say).
-                    if (lastMessagesCode < 0 || messages != lastMessages) {
-                        joined.clear();
-                        for (std::size_t i = 0; i < messages.size(); ++i) {
-                            if (i) joined += " | ";
-                            appendOneLine(joined, messages[i]);
-                        }
-                        lastMessages = messages;
+                    joined.clear();
+                    for (std::size_t i = 0; i < messages.size(); ++i) {
+                        if (i) joined += " | ";
+                        appendOneLine(joined, messages[i]);
+                    }
+                    // Many rows repeat the messages of the row before (a total off 100 %, say).
+                    if (lastMessagesCode < 0 || joined != lastJoined) {
                         lastMessagesCode = tables[lay.messagesAt()].code(joined);
+                        joined.swap(lastJoined);
                     }
                     codes[lay.messagesAt() * kBatchRows] = lastMessagesCode;
                 }
@@ -909,6 +909,7 @@ py::tuple calculate(const py::dict& data, std::size_t n, const std::string& sett
     job.header = &header;
     job.layout = &lay;
     job.dataset = dataset;
+    job.dataset.fieldsByValue = true;  // the module shows no field texts
     job.scheme = options.feScheme;
     options.feScheme = FeScheme{};  // the reader splits the iron
     job.columns = &columns;

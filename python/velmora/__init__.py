@@ -62,8 +62,6 @@ VALUE_COLUMNS: tuple[tuple[str, str, str], ...] = tuple(_velmora.value_columns()
 #: The columns of a result, in order.
 RESULT_COLUMNS: tuple[str, ...] = ("name", "status", "messages") + tuple(c[0] for c in VALUE_COLUMNS)
 
-
-
 def _span(first: str, last: str) -> tuple[str, ...]:
     names = [c[0] for c in VALUE_COLUMNS]
     return tuple(names[names.index(first) : names.index(last) + 1])
@@ -445,6 +443,9 @@ class _Layout:
         self.text = [c for c in self.head if c != "name"] + [c[0] for c in self.values if c[1] == "text"]
         self.text += ["name"] if "name" in self.head else []
         self.flags = [c[0] for c in self.values if c[1] == "flag"]
+        self.text = [c for c in self.head if c != "name"] + [c[0] for c in self.values if c[1] == "text"]
+        if "name" in kept:
+            self.text.append("name")
         self.columns = tuple(self.head) + tuple(c[0] for c in self.values)
 
     def positions(self, users: int) -> tuple[list[int], list[int], list[int]]:

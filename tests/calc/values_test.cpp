@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "batch.h"
 #include "examples.h"
+#include "shortest_text.h"
 
 namespace velmora {
 namespace {
@@ -64,6 +66,14 @@ std::vector<Row> rows() {
     out.push_back(Row("forsterite").set(Ctl::txtSi, "42.7").set(Ctl::txtMg, "57.3"));
     out.push_back(Row("negative").set(Ctl::txtSi, "-50").set(Ctl::txtAl, "15").set(Ctl::txtNa, "3"));
     out.push_back(Row("overflow").set(Ctl::txtSi, "3e38").set(Ctl::txtMg, "3e38"));
+    // A huge oxide beside a huge pressure: normalised, then a fault, with crystals and size given.
+    for (Setting s : {Setting::Plutonic, Setting::Volcanic}) {
+        Row r("huge silica and pressure");
+        r.set(Ctl::txtSi, "1e38").set(Ctl::txtAl, "15").set(Ctl::txtF2, "10").set(Ctl::txtNa, "3");
+        r.set(Ctl::txtTemp, "800.25").set(Ctl::txtPres, "1e30").set(Ctl::txtPhi, "30.5").set(Ctl::txtDm, "2.0625");
+        r.setting = s;
+        out.push_back(r);
+    }
     out.push_back(Row("junk").set(Ctl::txtSi, "abc").set(Ctl::txtTemp, "").set(Ctl::txtPres, "x"));
     out.push_back(Row("empty"));
     // Conditions next to the rounding of their tidied texts and to the texture's thresholds.
@@ -130,6 +140,51 @@ TEST(Values, SameWithAndWithoutTheWindowsTexts) {
             a.values(va);
             b.values(vb);
             expectSameValues(va, vb);
+        }
+    }
+}
+
+// Fields given as numbers, passed by value with their texts written only where a step reads them, calculate as
+// the numbers' shortest texts do: the same outcome, messages and values, read-step faults included.
+TEST(Values, FieldsByValueAsByTheirTexts) {
+    std::vector<RunOptions> runs(5);
+    runs[1].addWater = runs[1].autoPressure = true;
+    runs[2].adjustFe = true;
+    runs[2].feRatio = "0.3";
+    runs[3].alternateNorm = runs[3].feSeparation = true;
+    runs[4].feScheme = *parseFeScheme("middlemost");  // reads the texts itself
+    for (RunOptions& o : runs) {
+        o.texts = false;
+        RowCalculator byText(o), byValue(o);
+        ValuesRecord a, b;
+        for (const Row& r : rows()) {
+            SCOPED_TRACE(r.label);
+            RowInput text = r.input(), value = r.input();
+            std::array<std::string, kFieldCount> shortest;
+            for (std::size_t k = 0; k < kFieldCount; ++k) {
+                if (!r.given[k]) continue;
+                const std::string& f = r.fields[k];
+                double d = 0;
+                const auto [end, ec] = std::from_chars(f.data(), f.data() + f.size(), d);
+                if (ec != std::errc() || end != f.data() + f.size()) continue;
+                const std::optional<float> known = floatOfShortestText(d);
+                if (!known) continue;
+                char buf[32];
+                shortest[k].assign(buf, writeShortest(buf, d));
+                text.field[k] = shortest[k];
+                value.field[k] = kUntextedField;
+                value.known |= 1u << k;
+                value.value[k] = *known;
+                value.untexted |= 1u << k;
+                value.exact[k] = d;
+            }
+            byText.run(text);
+            byValue.run(value);
+            EXPECT_EQ(byText.outcome(), byValue.outcome());
+            EXPECT_EQ(byText.messages(), byValue.messages());
+            byText.values(a);
+            byValue.values(b);
+            expectSameValues(a, b);
         }
     }
 }
