@@ -281,8 +281,9 @@ InputColumn readColumn(const std::string& name, std::size_t field, const py::arr
 // The line breaks of a message as " / ", as the command's CSV writes them; the lines between are appended whole.
 void appendOneLine(std::string& out, std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
-        std::size_t br = i;
-        while (br < s.size() && s[br] != '\r' && s[br] != '\n') ++br;
+        const std::string_view rest = s.substr(i);
+        const std::size_t cr = rest.find('\r'), lf = rest.find('\n');  // each a memchr
+        const std::size_t br = i + std::min(std::min(cr, lf), rest.size());
         out.append(s.data() + i, br - i);
         if (br == s.size()) break;
         i = br;

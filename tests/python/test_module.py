@@ -87,6 +87,17 @@ def test_generated_rows_as_command_with_any_jobs(generated):
         pd.testing.assert_frame_equal(velmora.calculate(frame, jobs=jobs), one)
 
 
+def test_generated_numbers_as_command_with_any_jobs(generated):
+    # Columns of numbers (float64, the cells pandas parses) reach the calculation as values: the same record as
+    # the command's, which reads their texts, whatever the workers.
+    path = generated(3000, 12, "typical")
+    frame = pd.read_csv(path, float_precision="round_trip", encoding_errors="surrogateescape")
+    assert (frame.dtypes == np.float64).sum() >= 13
+    want = cli_values(path)
+    for jobs in (1, 2, 3):
+        assert_same(velmora.calculate(frame, jobs=jobs), want)
+
+
 # Cells of one column: each as a typed value and as the text a user would type for it.
 CELLS = [
     ("float", 50.5, "50.5"),
