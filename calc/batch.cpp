@@ -12,6 +12,10 @@ RowCalculator::RowCalculator(RunOptions options)
     : options_(std::move(options)), ui_(options_.feRatio), calc_(ui_, options_.alternateNorm, options_.locale) {
     calc_.texts = options_.texts;
     calc_.oxideTextsLater = options_.texts;
+    calc_.rangesWanted = false;
+    for (std::size_t m = 0; m < kRangeModelCount; ++m)
+        if (options_.values.test(static_cast<std::size_t>(V::LiquidusInRange) + m)) calc_.rangesWanted = true;
+    if (options_.values.test(static_cast<std::size_t>(V::RangeNotes))) calc_.rangesWanted = true;
     calc_.ClearAll();
     calc_.model.chkAdd = options_.addWater;
     calc_.model.chkSat = options_.autoPressure;
@@ -65,6 +69,7 @@ void RowCalculator::recheckReaderSplit(const RowInput& row) {
     again_.field[idx(Ctl::txtF3)] = fe2o3Text_;
     again_.field[idx(Ctl::txtF2)] = feoText_;
     again_.known &= ~((1u << idx(Ctl::txtF3)) | (1u << idx(Ctl::txtF2)));
+    again_.untexted &= again_.known;
     calculate(again_, nullptr);
     const std::optional<const TasField*> g = placedField();
     if (!g || *g == *f) {
@@ -85,9 +90,19 @@ void RowCalculator::calculate(const RowInput& row, const TasField* const* field)
     for (int i = 1; i <= tas.count; ++i) tas.silica[i] = tas.totalAlkali[i] = 0;
     tas.count = 0;
     std::uint32_t given = 0;
+    // A known value stands for its text only while the text is as given and read with a decimal point.
+    const bool knownRead =
+        row.known && options_.feScheme.kind == FeScheme::None && options_.locale.decimal == '.';
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         if (row.field[i]) {
-            calc_.model.text[i].assign(row.field[i]->data(), row.field[i]->size());
+            if ((row.untexted >> i & 1u) == 0) {
+                calc_.model.text[i].assign(row.field[i]->data(), row.field[i]->size());
+            } else if (knownRead && !options_.texts) {
+                calc_.model.text[i] = kUntextedField;
+            } else {
+                char buf[32];
+                calc_.model.text[i].assign(buf, writeShortest(buf, row.exact[i]));
+            }
             given |= 1u << i;
         } else if (!options_.texts) {
             calc_.model.text[i] = startUp_.text[i];
@@ -103,13 +118,15 @@ void RowCalculator::calculate(const RowInput& row, const TasField* const* field)
     } else {
         applyFeScheme(options_.feScheme, calc_.model, options_.locale, options_.tasBasis);
     }
-    // A known value stands for its text only while the text is as given and read with a decimal point.
-    if (row.known && options_.feScheme.kind == FeScheme::None && options_.locale.decimal == '.') {
+    if (knownRead) {
         calc_.knownFields = row.known & given;
         calc_.fieldValue = row.value;
+        calc_.untextedFields = options_.texts ? 0 : row.untexted & row.known & given;
+        calc_.untextedValue = row.exact;
     }
     calc_.Calculate();
     calc_.knownFields = 0;
+    calc_.untextedFields = 0;
 }
 
 std::optional<Setting> parseSetting(std::string_view text) {

@@ -30,6 +30,8 @@ struct RunOptions {
     TasBasis tasBasis = TasBasis::VolatileFree;  // the values record's TAS point (and Middlemost's field)
     NumberLocale locale;
     bool texts = true;  // false: only values (no result labels, no tidied oxide fields)
+    // The values record's columns the caller keeps; work that only the others need is not done.
+    ValueSelection values = allValues();
 };
 
 // One analysis as typed: the raw text of each of the 17 input fields (txtSi .. txtDm, in Ctl order). A field
@@ -41,6 +43,10 @@ struct RowInput {
     // NumberFromText gives for the field's text with '.' as the decimal mark, so that it is not read again.
     std::uint32_t known = 0;
     std::array<float, kFieldCount> value{};
+    // Known fields given by a number only (bit k for field k): field[k] holds a stand-in, not the number's
+    // text, which is the shortest text of exact[k] and is written only where a step reads it.
+    std::uint32_t untexted = 0;
+    std::array<double, kFieldCount> exact{};
     // A reader that split the row's total iron by Middlemost (1989) itself: the analysis it split (wt%,
     // OxideId order; Fe2O3 0, FeO the total as FeO) and the Le Bas field whose ratio it used.
     struct MiddlemostSplit {
@@ -53,6 +59,7 @@ struct RowInput {
         field.fill(std::nullopt);
         setting.reset();
         known = 0;
+        untexted = 0;
         middlemost.reset();
     }
 };
@@ -77,7 +84,7 @@ public:
     Outcome outcome() const { return calc_.outcome; }
     // Every message box text and input-box prompt of the row, in order.
     const std::vector<std::string>& messages() const { return ui_.shown; }
-    void values(ValuesRecord& out) const { fillValues(calc_, out, options_.tasBasis); }
+    void values(ValuesRecord& out) const { fillValues(calc_, out, options_.tasBasis, options_.values); }
     // Set when the last row's reader split was redone by the ratio of the record's field.
     const std::optional<FieldResplit>& fieldResplit() const { return resplit_; }
     const RunOptions& options() const { return options_; }

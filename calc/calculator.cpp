@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "classify.h"
+#include "shortest_text.h"
 #include "fault.h"
 #include "properties.h"
 
@@ -45,6 +46,15 @@ void Calculator::writeTidiedTexts() {
     tidiedFields = 0;
 }
 
+void Calculator::writeUntextedTexts() {
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if ((untextedFields >> i & 1u) == 0 || model.text[i] != kUntextedField) continue;
+        char buf[32];
+        model.text[i].assign(buf, writeShortest(buf, untextedValue[i]));
+    }
+    untextedFields = 0;
+}
+
 void Calculator::ClearAll() {
     for (std::size_t i = 0; i < kOxideCount; ++i) model[oxideField(static_cast<OxideId>(i))].clear();
     model[Ctl::labTotal].clear();
@@ -81,6 +91,12 @@ void Calculator::Calculate() {
     struct CheckRanges {
         Calculator& c;
         ~CheckRanges() {
+            if (!c.rangesWanted) {
+                c.ranges.in.fill(InRange::NotComputed);
+                c.ranges.computed = false;
+                setLastRangeCheck(&c.ranges);
+                return;
+            }
             try {
                 checkRanges(c.state, c.ranges);
             } catch (...) {

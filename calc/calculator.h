@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "calibration.h"
 #include "display_format.h"
@@ -15,6 +16,9 @@
 #include "window_model.h"
 
 namespace velmora {
+
+// The text of a field given by its value only, until the value's text is needed.
+inline constexpr std::string_view kUntextedField = "#";
 
 enum class Outcome {
     None,     // no calculation yet
@@ -36,6 +40,9 @@ public:
     Outcome outcome = Outcome::None;
     // The last calculation's results against their models' ranges, checked however it ended.
     RangeCheck ranges;
+    // False where no one reads the check (a data set whose kept columns hold none of it): `ranges` is left
+    // as not computed.
+    bool rangesWanted = true;
     // False for data-set runs that want only the values: the result labels and the tidied oxide fields are not
     // written (the conditions' fields still are; the calculation reads them back). Values and messages are
     // the same either way.
@@ -45,6 +52,12 @@ public:
     // NumberFromText would read from the field's text.
     std::uint32_t knownFields = 0;
     std::array<float, kFieldCount> fieldValue{};
+    // Known fields whose text is a stand-in (kUntextedField) for the shortest text of untextedValue[k]: the
+    // read step takes their value, and a step that could read their text after a fault in the read step gets
+    // the text written first (writeUntextedTexts).
+    std::uint32_t untextedFields = 0;
+    std::array<double, kFieldCount> untextedValue{};
+    void writeUntextedTexts();
     // Without texts, the fields the read step tidied without writing their texts (bit k for field k): the
     // value and format the text would show. The later steps read what that text would read (shownNumber), and
     // a second read step after the Fe ratio question sees the texts written out.

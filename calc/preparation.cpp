@@ -113,6 +113,8 @@ void Calculator::SumEl() {
         model[Button::cmdPrint] = false;
         model[Button::cmdCalculate] = true;
     } catch (const CalcFault& f) {
+        // The fields this read step did not reach keep their texts, which later steps read.
+        writeUntextedTexts();
         ui.tell(std::string("SumEl error: \r\n\r\n") + f.what(), MsgIcon::Information);
     }
     knownFields = 0;  // the fields now show their tidied texts; a later read step reads those

@@ -1,6 +1,7 @@
 #include "values.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "calculator.h"
@@ -168,8 +169,22 @@ const std::array<ValueColumn, kValueCount> kValueColumns = {{
      "joined with \"; \"; empty where nothing is"},
 }};
 
-void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis) {
+void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis, const ValueSelection& keep) {
     constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    auto asked = [&](V v) { return keep.test(static_cast<std::size_t>(v)); };
+    auto askedAny = [&](std::initializer_list<V> vs) {
+        for (V v : vs)
+            if (asked(v)) return true;
+        return false;
+    };
+    // The indices and series read the analysis and the TAS point; the norm's indices only the norm.
+    const bool oxideIndicesAsked =
+        askedAny({V::MgNumber, V::MgNumberTotalFe, V::FeOtMgO, V::SolidificationIndex, V::AlkalinityRatio, V::ACNK,
+                  V::ANK, V::FeIndex, V::Mali, V::Asi, V::AlkalineSeries, V::AfmSeries, V::K2OSeries,
+                  V::FrostFeClass, V::FrostMaliClass, V::FrostAsiClass});
+    const bool normIndicesAsked =
+        askedAny({V::DifferentiationIndex, V::CrystallisationIndex, V::NormSalic, V::NormFemic});
+    const bool tasAsked = askedAny({V::TasSilica, V::TasAlkali, V::TasFieldLeBas, V::TasFieldCox, V::IugsName});
     out.number.fill(kNone);
     out.text.fill(std::string_view());
     const AnalysisState& s = c.state;
@@ -181,6 +196,8 @@ void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis) {
     if (at(Stage::Prepared)) {
         for (std::size_t i = 0; i < kOxideCount; ++i) out.number[i] = s.oxides.wt[i];
         set(V::Total, s.oxides.total);
+    }
+    if (at(Stage::Prepared) && oxideIndicesAsked) {
         std::array<double, kOxideCount> wt{};
         for (std::size_t i = 0; i < kOxideCount; ++i) wt[i] = s.oxides.wt[i];
         // The record's own TAS point once the calculation placed it, so that each class agrees with it.
@@ -210,6 +227,8 @@ void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis) {
             setClass(V::FrostMaliClass, x.maliClass);
         }
         setClass(V::FrostAsiClass, x.asiClass);
+    }
+    if (at(Stage::Prepared)) {
         set(V::TemperatureC, s.cond.temperatureC);
         set(V::PressureBar, s.cond.pressureBar);
         set(V::CrystalFraction, s.cond.crystalFraction);
@@ -236,11 +255,13 @@ void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis) {
             set(V::Magnetite, kNone);
             set(V::Hematite, kNone);
         }
-        const NormIndices ni = normIndices(n, c.alternateNorm);
-        set(V::DifferentiationIndex, ni.differentiation);
-        set(V::CrystallisationIndex, ni.crystallisation);
-        set(V::NormSalic, ni.salic);
-        set(V::NormFemic, ni.femic);
+        if (normIndicesAsked) {
+            const NormIndices ni = normIndices(n, c.alternateNorm);
+            set(V::DifferentiationIndex, ni.differentiation);
+            set(V::CrystallisationIndex, ni.crystallisation);
+            set(V::NormSalic, ni.salic);
+            set(V::NormFemic, ni.femic);
+        }
     }
     if (at(Stage::Expansion)) {
         set(V::GlassExpansion, s.props.glassExpansion);
@@ -300,7 +321,8 @@ void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis) {
     if (at(Stage::Done) && s.classes.tasPoint) {
         set(V::WindowTasSilica, s.classes.tasSilica);
         set(V::WindowTasAlkali, s.classes.tasTotalAlkali);
-        if (const std::optional<TasPoint> p = tasPointOf(s, basis)) {
+        const std::optional<TasPoint> p = tasAsked ? tasPointOf(s, basis) : std::nullopt;
+        if (p) {
             set(V::TasSilica, p->silica);
             set(V::TasAlkali, p->alkali);
             std::array<double, kOxideCount> wt{};
@@ -311,11 +333,16 @@ void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis) {
                 setText(V::TasFieldCox, "");
                 setText(V::IugsName, carbonatite);
             } else {
-                const TasField* leBas = tasFieldAt(TasLayout::LeBas, p->silica, p->alkali);
-                const TasField* cox = tasFieldAt(TasLayout::Cox, p->silica, p->alkali);
-                setText(V::TasFieldLeBas, leBas ? leBas->name : "");
-                setText(V::TasFieldCox, cox ? cox->name : "");
-                setText(V::IugsName, iugsVolcanicName(leBas ? leBas->id : nullptr, iugsInput(s, basis)));
+                if (askedAny({V::TasFieldLeBas, V::IugsName})) {
+                    const TasField* leBas = tasFieldAt(TasLayout::LeBas, p->silica, p->alkali);
+                    setText(V::TasFieldLeBas, leBas ? leBas->name : "");
+                    if (asked(V::IugsName))
+                        setText(V::IugsName, iugsVolcanicName(leBas ? leBas->id : nullptr, iugsInput(s, basis)));
+                }
+                if (asked(V::TasFieldCox)) {
+                    const TasField* cox = tasFieldAt(TasLayout::Cox, p->silica, p->alkali);
+                    setText(V::TasFieldCox, cox ? cox->name : "");
+                }
             }
         }
     }

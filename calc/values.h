@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <string_view>
 
@@ -62,8 +63,15 @@ struct ValuesRecord {
     std::string_view textOf(V v) const { return text[static_cast<std::size_t>(v)]; }
 };
 
+// The columns of the record a caller keeps (bit k for column k). Columns outside it may be left empty and the
+// work that only they need is not done; the columns in it are exactly those of the whole record.
+using ValueSelection = std::bitset<kValueCount>;
+inline ValueSelection allValues() { return ValueSelection().set(); }
+
 // The values of the calculator's last calculation; what a step the calculation did not reach would have given
-// is left empty. The TAS point, its fields and the IUGS name are placed on `basis`.
-void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis = TasBasis::VolatileFree);
+// is left empty. The TAS point, its fields and the IUGS name are placed on `basis`. Only the columns of `keep`
+// are sure to be filled.
+void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis = TasBasis::VolatileFree,
+                const ValueSelection& keep = allValues());
 
 }  // namespace velmora

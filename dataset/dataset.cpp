@@ -968,15 +968,22 @@ void readDatasetRow(const DatasetHeader& header, std::span<const DatasetCell> ce
             out.input.known |= single & (1u << k);
             continue;
         }
-        char buf[32];
-        out.text[k].assign(buf, writeShortest(buf, v[k]));
-        out.input.field[k] = out.text[k];
         // A number a caller already had (a data frame's cell) or one worked out here: its 32-bit value comes
         // without reading the text again.
-        if (const std::optional<float> f = floatOfShortestText(v[k])) {
+        const std::optional<float> f = floatOfShortestText(v[k]);
+        if (f) {
             out.input.known |= 1u << k;
             out.input.value[k] = *f;
         }
+        if (f && o.fieldsByValue) {
+            out.input.field[k] = kUntextedField;
+            out.input.untexted |= 1u << k;
+            out.input.exact[k] = v[k];
+            continue;
+        }
+        char buf[32];
+        out.text[k].assign(buf, writeShortest(buf, v[k]));
+        out.input.field[k] = out.text[k];
     }
 }
 

@@ -122,6 +122,10 @@ struct DatasetOptions {
     bool fe2o3AsMeasured = false;
     bool allowIronFree = false;    // rows without any iron are meant: calculated, not refused
     bool h2oMinusAsWater = false;  // H2O- added to H2O+ as the rock's water (by default moisture, left out)
+    // For a caller that only calculates the values (the Python module): a field given as a number whose
+    // 32-bit value is known goes to the calculation as that value, its text written only where a step reads
+    // it (RowInput::untexted); the row's field texts are then not all there to show.
+    bool fieldsByValue = false;
 };
 
 // Takes a data-set option (--delimiter, --decimal-comma, --loi, --below-detection, --fe-resplit,

@@ -190,8 +190,9 @@ private:
     py::object npFloat32_, npFloating_, npBool_, npTimes_, numbersReal_, decimal_;
 };
 
+// `a` holds rows [first, first + n) of the column (a batch of an object column).
 InputColumn readColumn(const std::string& name, std::size_t field, const py::array& a, std::size_t n,
-                       CellReader& reader) {
+                       CellReader& reader, std::size_t first = 0) {
     InputColumn c;
     c.field = field;
     if (a.ndim() != 1 || static_cast<std::size_t>(a.shape(0)) != n)
@@ -256,7 +257,7 @@ InputColumn readColumn(const std::string& name, std::size_t field, const py::arr
             try {
                 value = reader.read(o, cell);
             } catch (const CellReader::UnreadableCell& e) {
-                throw py::type_error("column '" + name + "', row " + std::to_string(r) + ": a cell of type " +
+                throw py::type_error("column '" + name + "', row " + std::to_string(first + r) + ": a cell of type " +
                                      e.type + " is neither a number nor a text");
             }
             if (!value) {
@@ -277,38 +278,55 @@ InputColumn readColumn(const std::string& name, std::size_t field, const py::arr
     return c;
 }
 
-// The line breaks of a message as " / ", as the command's CSV writes them.
+// The line breaks of a message as " / ", as the command's CSV writes them; the lines between are appended whole.
 void appendOneLine(std::string& out, std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
-        if (s[i] != '\r' && s[i] != '\n') {
-            out.push_back(s[i++]);
-            continue;
-        }
+        const std::string_view rest = s.substr(i);
+        const std::size_t cr = rest.find('\r'), lf = rest.find('\n');  // each a memchr
+        const std::size_t br = i + std::min(std::min(cr, lf), rest.size());
+        out.append(s.data() + i, br - i);
+        if (br == s.size()) break;
+        i = br;
         while (!out.empty() && out.back() == ' ') out.pop_back();
         while (i < s.size() && (s[i] == '\r' || s[i] == '\n' || s[i] == ' ')) ++i;
         out += " / ";
     }
 }
 
-// The text columns of the result: the status, the messages, then the record's text columns.
-struct TextLayout {
-    std::vector<std::size_t> valueIndex;    // record index of each text column after the first two
+// The columns of a result's blocks: the number block's rows (the record's number columns kept, in its order),
+// the flag block's (the range flags kept, as pandas' nullable booleans: a row of values for each, then a row
+// of masks for each) and the text block's (the status and the messages when kept, then the record's text
+// columns kept; the names after them when kept). The whole record by default; with columns= only those asked
+// for, and the work only they need.
+struct Layout {
+    ValueSelection keep = allValues();
+    bool status = true, messages = true;
     std::vector<std::size_t> numericIndex;  // record index of each row of the number block
     std::vector<bool> numericSingle;        // whether that row holds a value kept as a 32-bit float
-    TextLayout() {
+    std::vector<std::size_t> flagIndex;     // record index of each flag
+    std::vector<std::size_t> valueIndex;    // record index of each text column after the status and messages
+
+    Layout() : Layout(allValues(), true, true) {}
+    Layout(const ValueSelection& kept, bool withStatus, bool withMessages)
+        : keep(kept), status(withStatus), messages(withMessages) {
         for (std::size_t i = 0; i < kValueCount; ++i) {
+            if (!keep.test(i)) continue;
             const ValueType type = kValueColumns[i].type;
-            (type == ValueType::Text ? valueIndex : numericIndex).push_back(i);
-            if (type != ValueType::Text) numericSingle.push_back(type == ValueType::Single);
+            if (type == ValueType::Text) {
+                valueIndex.push_back(i);
+            } else if (type == ValueType::Flag) {
+                flagIndex.push_back(i);
+            } else {
+                numericIndex.push_back(i);
+                numericSingle.push_back(type == ValueType::Single);
+            }
         }
     }
-    std::size_t texts() const { return 2 + valueIndex.size(); }
+    std::size_t statusAt() const { return 0; }
+    std::size_t messagesAt() const { return status ? 1 : 0; }
+    std::size_t firstValueText() const { return std::size_t{status} + std::size_t{messages}; }
+    std::size_t texts() const { return firstValueText() + valueIndex.size(); }
 };
-
-const TextLayout& layout() {
-    static const TextLayout l;
-    return l;
-}
 
 // Texts of one worker, each kept once; rows refer to them by number.
 class TextTable {
@@ -327,6 +345,13 @@ public:
         return last_;
     }
     const std::vector<std::string>& texts() const { return texts_; }
+    // Forgets every text, keeping the storage for the next batch.
+    void clear() {
+        texts_.clear();
+        index_.clear();
+        seen_.fill(Seen{});
+        last_ = -1;
+    }
 
 private:
     std::int32_t find(std::string_view t) {
@@ -354,84 +379,163 @@ private:
 };
 
 constexpr std::size_t kChunkRows = 256;
+// Rows the calling thread prepares (the cells of the object columns) and turns into the result's texts at a
+// time. The workers calculate the next batches meanwhile, so that what a call holds beside its result is a
+// few batches, whatever the number of rows.
+constexpr std::size_t kBatchChunks = 64;
+constexpr std::size_t kBatchRows = kChunkRows * kBatchChunks;
+// Batches in flight: the one the calling thread assembles and the ones the workers calculate.
+constexpr std::size_t kBatchSlots = 3;
 // Rows whose values wait in a worker's row-major stage before they go to the columns of the block: a row's
 // values are one copy, and each column then gets a run of neighbouring cells instead of one cell per row in
 // each of some seventy places far apart. A stage of 32 records (21 kB) stays in the first-level cache.
 constexpr std::size_t kStageRows = 32;
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
+// The text block of the result, (text columns, rows) of references, owned here rather than by numpy: its rows
+// are filled batch by batch, and a run that stops gives back the references of the rows it filled without
+// walking the cells of the rows it never reached. The pages of the rows not reached are never touched.
+struct TextBlock {
+    PyObject** cells = nullptr;
+    std::size_t columns = 0, n = 0;
+    std::size_t filled = 0;  // rows [0, filled) of every column hold a reference or null
+
+    TextBlock(std::size_t columns_, std::size_t n_) : columns(columns_), n(n_) {
+        if (n != 0 && columns > SIZE_MAX / sizeof(PyObject*) / n) throw std::bad_alloc();
+        cells = static_cast<PyObject**>(std::malloc(std::max<std::size_t>(1, columns * n * sizeof(PyObject*))));
+        if (!cells) throw std::bad_alloc();
+    }
+    TextBlock(const TextBlock&) = delete;
+    TextBlock& operator=(const TextBlock&) = delete;
+    ~TextBlock() {
+        // Most of the time goes to the texts that only this block holds (messages and notes that carry numbers
+        // are about one a row): their objects are fetched a few cells ahead.
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t k = 0; k < columns; ++k) {
+            PyObject** column = cells + k * n;
+            for (std::size_t r = 0; r < filled; ++r) {
+                if (r + kAhead < filled) __builtin_prefetch(column[r + kAhead], 1);
+                Py_XDECREF(column[r]);
+            }
+        }
+        std::free(cells);
+    }
+};
+
+// One batch of rows in flight.
+struct Batch {
+    std::size_t index = 0, first = 0, rows = 0;
+    std::vector<InputColumn> cells;              // the object columns' cells of these rows, from 0
+    std::vector<std::int32_t> codes;             // (text columns, kBatchRows); -1 for no text
+    std::vector<std::vector<TextTable>> tables;  // [worker][text column]: the texts the codes refer to
+    std::array<std::uint16_t, kBatchChunks> chunkWorker{};
+    std::size_t chunksLeft = 0;  // guarded by Job::m
+};
+
 struct Job {
-    const std::vector<InputColumn>* columns;
+    const Layout* layout;
+    const std::vector<InputColumn>* columns;  // the numeric columns, read where they are for every row
     const RunOptions* options;
     const dataset::DatasetHeader* header;
     dataset::DatasetOptions dataset;
     FeScheme scheme;                   // the run's, for the reader (the calculation gets none)
     std::atomic<std::size_t> done{0};  // rows calculated, for the progress bar
     std::size_t n = 0;
+    std::size_t chunks = 0;
     double* numbers = nullptr;  // (numeric columns, n)
-    // (text columns, n), null cells the calling thread fills once the run is over; when not null, the workers
-    // write null over their rows' cells, so that the pages of this block are first touched (and cleared by
-    // the system) by them, side by side, not by the calling thread alone afterwards.
-    PyObject** textCells = nullptr;
-    std::int32_t* codes = nullptr;  // (text columns, n); -1 for no text
-    std::vector<std::uint16_t> chunkWorker;
-    std::atomic<std::size_t> nextChunk{0};
-    std::atomic<bool> stop{false};  // set on Ctrl-C: workers take no further chunk
+    bool* flags = nullptr;      // (2 x flags, n): each flag's values, then each flag's masks
+    std::array<Batch, kBatchSlots> batches;
+    std::mutex m;
+    std::condition_variable work;      // for the workers: chunks published, or the run stops
+    std::condition_variable finished;  // for the calling thread: a batch calculated, or a worker failed
+    std::size_t nextChunk = 0;         // guarded by m
+    std::size_t published = 0;         // chunks the workers may take; guarded by m
+    // Set on Ctrl-C, an error or a failed worker: the workers leave the row they are at. Written under m.
+    std::atomic<bool> stop{false};
 };
 
 struct Worker {
-    std::vector<TextTable> tables;
     std::exception_ptr failure;
-    std::atomic<bool> ended{false};
 };
 
-// The staged values of rows [first, first + rows) into the number block, column by column. Like the command,
-// which writes no value for a value that is not finite; values kept as 32-bit floats as their decimal text.
+// The staged values of rows [first, first + rows) into the number and flag blocks, column by column (the stage
+// holds a row's kept numbers side by side, then its kept flags). Like the command, which writes no value for a
+// value that is not finite; values kept as 32-bit floats as their decimal text; a flag (1, 0 or no value in
+// the record) as a value and a mask.
 void flushStage(const Job& job, const std::vector<double>& stage, std::size_t first, std::size_t rows) {
-    const TextLayout& lay = layout();
-    for (std::size_t k = 0; k < lay.numericIndex.size(); ++k) {
-        const double* in = stage.data() + lay.numericIndex[k];
+    const Layout& lay = *job.layout;
+    const std::size_t numbers = lay.numericIndex.size();
+    const std::size_t width = numbers + lay.flagIndex.size();
+    for (std::size_t k = 0; k < numbers; ++k) {
+        const double* in = stage.data() + k;
         double* out = job.numbers + k * job.n + first;
         if (lay.numericSingle[k]) {
             for (std::size_t r = 0; r < rows; ++r) {
-                const double v = in[r * kValueCount];
+                const double v = in[r * width];
                 out[r] = std::isfinite(v) ? singleAsDecimal(v) : kNoValue;
             }
         } else {
             for (std::size_t r = 0; r < rows; ++r) {
-                const double v = in[r * kValueCount];
+                const double v = in[r * width];
                 out[r] = std::isfinite(v) ? v : kNoValue;
             }
+        }
+    }
+    const std::size_t flags = lay.flagIndex.size();
+    for (std::size_t k = 0; k < flags; ++k) {
+        const double* in = stage.data() + numbers + k;
+        bool* value = job.flags + k * job.n + first;
+        bool* mask = job.flags + (flags + k) * job.n + first;
+        for (std::size_t r = 0; r < rows; ++r) {
+            const double v = in[r * width];
+            value[r] = std::isfinite(v) && v != 0;
+            mask[r] = !std::isfinite(v);
         }
     }
 }
 
 void work(Job& job, Worker& w, std::uint16_t id) {
-    const TextLayout& lay = layout();
-    std::vector<double> stage(kStageRows * kValueCount);
-    w.tables.resize(lay.texts());
+    const Layout& lay = *job.layout;
+    const std::size_t width = lay.numericIndex.size() + lay.flagIndex.size();
+    std::vector<double> stage(kStageRows * width);
     RowCalculator calc(*job.options);
     ValuesRecord rec;
     std::vector<dataset::DatasetCell> cells(job.header->columns.size());
     dataset::DatasetRow row;
     std::vector<std::string> scratch;
-    std::string joined;
-    std::vector<std::string> lastMessages;
+    std::string joined, lastJoined;
     std::int32_t lastMessagesCode = -1;
+    std::size_t batchIndex = SIZE_MAX;
     const std::size_t n = job.n;
-    const std::size_t chunks = (n + kChunkRows - 1) / kChunkRows;
     try {
         for (;;) {
-            if (job.stop.load(std::memory_order_relaxed)) break;
-            const std::size_t chunk = job.nextChunk.fetch_add(1, std::memory_order_relaxed);
-            if (chunk >= chunks) break;
-            job.chunkWorker[chunk] = id;
-            const std::size_t end = std::min(n, (chunk + 1) * kChunkRows);
-            std::size_t staged = chunk * kChunkRows;  // the first row in the stage
-            for (std::size_t r = chunk * kChunkRows; r < end; ++r) {
+            std::size_t chunk;
+            {
+                std::unique_lock lock(job.m);
+                job.work.wait(lock, [&] {
+                    return job.stop.load(std::memory_order_relaxed) || job.nextChunk < job.published ||
+                           job.nextChunk >= job.chunks;
+                });
+                if (job.stop.load(std::memory_order_relaxed) || job.nextChunk >= job.chunks) break;
+                chunk = job.nextChunk++;
+            }
+            Batch& b = job.batches[chunk / kBatchChunks % kBatchSlots];
+            b.chunkWorker[chunk % kBatchChunks] = id;
+            std::vector<TextTable>& tables = b.tables[id];
+            if (b.index != batchIndex) {  // a new batch: codes of its own tables
+                batchIndex = b.index;
+                lastMessagesCode = -1;
+            }
+            const std::size_t begin = chunk * kChunkRows;
+            const std::size_t end = std::min(n, begin + kChunkRows);
+            std::size_t staged = begin;  // the first row in the stage
+            for (std::size_t r = begin; r < end; ++r) {
+                // Ctrl-C: the row at hand is the last one, whatever the chunk's length.
+                if (job.stop.load(std::memory_order_relaxed)) return;
                 for (const InputColumn& c : *job.columns) cells[c.field] = c.datasetCell(r);
+                for (const InputColumn& c : b.cells) cells[c.field] = c.datasetCell(r - b.first);
                 dataset::readDatasetRow(*job.header, cells, job.dataset, job.options->setting, job.scheme, row);
-                std::int32_t* codes = job.codes + r;
+                std::int32_t* codes = b.codes.data() + (r - b.first);
                 Outcome outcome = Outcome::Error;
                 const std::vector<std::string>* said = &scratch;
                 try {
@@ -445,90 +549,141 @@ void work(Job& job, Worker& w, std::uint16_t id) {
                     rec.number.fill(kNoValue);
                     rec.text.fill(std::string_view());
                 }
-                const std::vector<std::string>& messages = *said;
-                // Most rows repeat the messages of the row before (a total off 100 %, say).
-                if (lastMessagesCode < 0 || messages != lastMessages) {
+                if (lay.messages) {
+                    const std::vector<std::string>& messages = *said;
                     joined.clear();
                     for (std::size_t i = 0; i < messages.size(); ++i) {
                         if (i) joined += " | ";
                         appendOneLine(joined, messages[i]);
                     }
-                    lastMessages = messages;
-                    lastMessagesCode = w.tables[1].code(joined);
+                    // Many rows repeat the messages of the row before (a total off 100 %, say).
+                    if (lastMessagesCode < 0 || joined != lastJoined) {
+                        lastMessagesCode = tables[lay.messagesAt()].code(joined);
+                        joined.swap(lastJoined);
+                    }
+                    codes[lay.messagesAt() * kBatchRows] = lastMessagesCode;
                 }
-                codes[n] = lastMessagesCode;
-                codes[0] = w.tables[0].code(statusText(outcome));
+                if (lay.status) codes[lay.statusAt() * kBatchRows] = tables[lay.statusAt()].code(statusText(outcome));
                 for (std::size_t k = 0; k < lay.valueIndex.size(); ++k) {
                     const std::string_view t = rec.text[lay.valueIndex[k]];
-                    codes[(2 + k) * n] = t.data() ? w.tables[2 + k].code(t) : -1;
+                    const std::size_t at = lay.firstValueText() + k;
+                    codes[at * kBatchRows] = t.data() ? tables[at].code(t) : -1;
                 }
-                std::copy(rec.number.begin(), rec.number.end(), stage.begin() + (r - staged) * kValueCount);
+                double* staging = stage.data() + (r - staged) * width;
+                const std::size_t numbers = lay.numericIndex.size();
+                for (std::size_t k = 0; k < numbers; ++k) staging[k] = rec.number[lay.numericIndex[k]];
+                for (std::size_t k = 0; k < lay.flagIndex.size(); ++k)
+                    staging[numbers + k] = rec.number[lay.flagIndex[k]];
                 if (r + 1 - staged == kStageRows || r + 1 == end) {
                     flushStage(job, stage, staged, r + 1 - staged);
                     staged = r + 1;
                 }
             }
-            if (job.textCells)
-                for (std::size_t k = 0; k < lay.texts(); ++k)
-                    std::fill(job.textCells + k * n + chunk * kChunkRows, job.textCells + k * n + end,
-                              nullptr);
-            job.done.fetch_add(end - chunk * kChunkRows, std::memory_order_relaxed);
+            job.done.fetch_add(end - begin, std::memory_order_relaxed);
+            const std::lock_guard lock(job.m);
+            if (--b.chunksLeft == 0) job.finished.notify_all();
         }
     } catch (...) {
         w.failure = std::current_exception();
-        // Leave no chunk to others that this worker could not finish: every worker stops.
-        job.nextChunk.store(chunks, std::memory_order_relaxed);
+        // Every worker stops: the run has failed.
+        const std::lock_guard lock(job.m);
+        job.stop.store(true, std::memory_order_relaxed);
+        job.work.notify_all();
+        job.finished.notify_all();
     }
-    w.ended.store(true);
 }
 
-// Runs the workers with the GIL released while this thread waits for them in short slices, taking the GIL
-// back after each to let Python run its signal handlers and, when there is one, to report progress: Ctrl-C
-// (or a progress callback that raises) stops the run within a slice and a chunk, every worker joined. False
-// when Python code raised (its exception is set).
-bool runWorkers(Job& job, std::vector<Worker>& workers, const py::object& progress, std::size_t n) {
-    std::mutex m;
-    std::condition_variable done;
-    std::size_t running = workers.size();
-    bool raised = false;
-    py::gil_scoped_release release;
-    std::vector<std::thread> pool;
-    pool.reserve(workers.size());
-    for (std::size_t t = 0; t < workers.size(); ++t)
-        pool.emplace_back([&, t] {
-            work(job, workers[t], static_cast<std::uint16_t>(t));
-            const std::lock_guard lock(m);
-            if (--running == 0) done.notify_all();
-        });
+// The calling thread's part of a run, which it does with the GIL while the workers calculate: `prepare` reads
+// a batch's object cells before the workers take it, `assemble` turns a calculated batch into the result's
+// texts, in order.
+struct Stages {
+    virtual void prepare(Batch& b) = 0;
+    virtual void assemble(const Batch& b) = 0;
+    virtual ~Stages() = default;
+};
+
+// Runs the workers over every batch. The calling thread waits for the oldest batch in flight in short slices
+// with the GIL released, taking it back after each to let Python run its signal handlers and, when there is
+// one, to report progress; when the batch is calculated it assembles it and prepares the next in its slot.
+// Ctrl-C (or a progress callback that raises) stops the run within a slice and a row, every worker joined.
+// False when Python code raised (its exception is set); an exception of `stages` or of a worker is rethrown
+// once every worker has ended.
+bool runWorkers(Job& job, std::vector<Worker>& workers, Stages& stages, const py::object& progress) {
+    const std::size_t batches = (job.chunks + kBatchChunks - 1) / kBatchChunks;
     const auto slice = std::chrono::milliseconds(progress.is_none() ? 50 : 100);
-    for (std::size_t shown = SIZE_MAX;;) {
-        bool ended;
-        {
-            std::unique_lock lock(m);
-            ended = done.wait_for(lock, slice, [&] { return running == 0; });
-        }
-        const py::gil_scoped_acquire gil;
-        if (!progress.is_none()) {
-            const std::size_t rows = job.done.load(std::memory_order_relaxed);
-            if (rows != shown) {
-                shown = rows;
-                try {
-                    progress(rows, n);
-                } catch (py::error_already_set& e) {
-                    e.restore();
-                    raised = true;
+    bool raised = false;
+    std::exception_ptr failure;
+    std::vector<std::thread> pool;
+    const auto publish = [&](std::size_t i) {
+        Batch& b = job.batches[i % kBatchSlots];
+        b.index = i;
+        b.first = i * kBatchRows;
+        b.rows = std::min(job.n - b.first, kBatchRows);
+        stages.prepare(b);
+        const std::lock_guard lock(job.m);
+        b.chunksLeft = (b.rows + kChunkRows - 1) / kChunkRows;
+        job.published = std::min(job.chunks, (i + 1) * kBatchChunks);
+        job.work.notify_all();
+    };
+    std::size_t shown = SIZE_MAX;
+    const auto report = [&] {
+        if (progress.is_none()) return;
+        const std::size_t rows = job.done.load(std::memory_order_relaxed);
+        if (rows == shown) return;
+        shown = rows;
+        progress(rows, job.n);
+    };
+    try {
+        if (batches > 0) publish(0);
+        pool.reserve(workers.size());
+        for (std::size_t t = 0; t < workers.size(); ++t)
+            pool.emplace_back([&job, &workers, t] { work(job, workers[t], static_cast<std::uint16_t>(t)); });
+        for (std::size_t i = 1; i < std::min(batches, kBatchSlots); ++i) publish(i);
+        for (std::size_t a = 0; a < batches && !raised; ++a) {
+            Batch& b = job.batches[a % kBatchSlots];
+            for (;;) {
+                bool ready;
+                {
+                    const py::gil_scoped_release release;
+                    std::unique_lock lock(job.m);
+                    job.finished.wait_for(lock, slice, [&] {
+                        return b.chunksLeft == 0 || job.stop.load(std::memory_order_relaxed);
+                    });
+                    ready = b.chunksLeft == 0;
                 }
+                if (job.stop.load(std::memory_order_relaxed)) break;  // a worker failed
+                report();
+                if (PyErr_CheckSignals() != 0) {
+                    raised = true;
+                    break;
+                }
+                if (ready) break;
             }
+            if (raised || job.stop.load(std::memory_order_relaxed)) break;
+            stages.assemble(b);
+            if (a + kBatchSlots < batches) publish(a + kBatchSlots);
         }
-        if (!raised && !ended && PyErr_CheckSignals() != 0) raised = true;
-        if (raised) {
-            job.stop.store(true, std::memory_order_relaxed);
-            break;
-        }
-        if (ended) break;
+        if (!raised && !job.stop.load(std::memory_order_relaxed)) report();
+    } catch (py::error_already_set& e) {
+        e.restore();  // what the progress callback raised
+        raised = true;
+    } catch (...) {
+        failure = std::current_exception();
     }
-    for (std::thread& t : pool) t.join();
-    return !raised;
+    {
+        const std::lock_guard lock(job.m);
+        job.stop.store(true, std::memory_order_relaxed);
+        job.work.notify_all();
+    }
+    {
+        const py::gil_scoped_release release;
+        for (std::thread& t : pool) t.join();
+    }
+    if (failure) std::rethrow_exception(failure);
+    if (raised) return false;
+    for (const Worker& w : workers)
+        if (w.failure) std::rethrow_exception(w.failure);
+    return true;
 }
 
 RunOptions runOptions(const std::string& setting, bool addWater, bool autoPressure, bool adjustFe,
@@ -670,95 +825,204 @@ py::tuple readFile(const std::string& path, bool decimalComma, bool fe2o3IsTotal
     return py::make_tuple(names, cols, rows, notes);
 }
 
-// Calculates every row; returns the number block (numeric columns x rows) and the text block (the status, the
-// messages and the record's text columns x rows, objects), each in the values record's order. `progress`,
-// when not None, is called with (rows done, rows) from the calling thread while the workers calculate.
+// Calculates every row; returns the number block (numeric columns x rows), the text block (the status, the
+// messages, the record's text columns and last the names x rows, objects) and the flag block (each flag's
+// values, then each flag's masks x rows, booleans), each in the values record's order.
+// `names` is the name column as an object array, or None for no names. `progress`, when not None, is called
+// with (rows done, rows) from the calling thread while the workers calculate. The blocks are reserved for
+// every row and their pages taken as batches are written; object columns are read a batch at a time.
 py::tuple calculate(const py::dict& data, std::size_t n, const std::string& setting, bool addWater,
                     bool autoPressure, bool adjustFe, bool alternateNorm, bool feSeparation,
                     const std::optional<std::string>& feRatio, const std::string& feScheme, int jobs,
                     const py::tuple& missing, const std::string& loi, const std::string& belowDetection,
                     bool decimalComma, bool feResplit, const py::object& progress,
                     const std::string& tasBasis, bool fe2o3IsTotal, bool fe2o3AsMeasured, bool allowIronFree,
-                    const std::string& h2oMinus) {
+                    const std::string& h2oMinus, const std::optional<std::vector<std::string>>& kept,
+                    bool keepNames, const py::object& names) {
     RunOptions options = runOptions(setting, addWater, autoPressure, adjustFe, alternateNorm, feSeparation,
                                     feRatio, feScheme, tasBasis);
     if (jobs < 1 || jobs > 256) throw py::value_error("jobs must be a whole number from 1 to 256");
+    Layout lay;
+    if (kept) {
+        ValueSelection keep;
+        bool status = false, messages = false;
+        for (const std::string& name : *kept) {
+            if (name == "status") {
+                status = true;
+                continue;
+            }
+            if (name == "messages") {
+                messages = true;
+                continue;
+            }
+            const auto* c = std::find_if(kValueColumns.begin(), kValueColumns.end(),
+                                         [&](const ValueColumn& v) { return v.name == name; });
+            if (c == kValueColumns.end()) throw py::value_error("no column '" + name + "' in the values record");
+            keep.set(static_cast<std::size_t>(c - kValueColumns.begin()));
+        }
+        lay = Layout(keep, status, messages);
+    }
+    options.values = lay.keep;
 
     CellReader reader(missing);
-    std::vector<InputColumn> columns;
-    std::vector<std::string> names;
-    for (const auto& [key, value] : data) names.push_back(py::str(key).cast<std::string>());
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : data) keys.push_back(py::str(key).cast<std::string>());
     const dataset::DatasetOptions dataset = datasetOptions(loi, belowDetection, decimalComma, feResplit, fe2o3IsTotal,
                                                        fe2o3AsMeasured, allowIronFree, h2oMinus);
     dataset::DatasetHeader header;
     try {
-        header = dataset::parseDatasetHeader(names, 1, nullptr, dataset);
+        header = dataset::parseDatasetHeader(keys, 1, nullptr, dataset);
     } catch (const dataset::CsvError& e) {
         throw py::value_error(e.what());
     }
+    // Numeric columns are read where they are; object columns a batch at a time (their texts are copies).
+    struct ObjectColumn {
+        std::string name;
+        std::size_t field;
+        py::array array;
+    };
+    std::vector<InputColumn> columns;
+    std::vector<ObjectColumn> objects;
     std::size_t at = 0;
     for (const auto& [key, value] : data) {
-        const std::string& name = names[at];
+        const std::string& name = keys[at];
         const py::array a = py::array::ensure(value);
         if (!a) throw py::value_error("column '" + name + "' is not an array");
-        if (header.columns[at].role != dataset::ColumnRole::User || static_cast<long>(at) == header.total)
-            columns.push_back(readColumn(name, at, a, n, reader));
+        if (header.columns[at].role != dataset::ColumnRole::User || static_cast<long>(at) == header.total) {
+            if (a.ndim() != 1 || static_cast<std::size_t>(a.shape(0)) != n)
+                throw py::value_error("every column must have one cell per row");
+            if (a.dtype().kind() == 'O')
+                objects.push_back({name, at, a});
+            else
+                columns.push_back(readColumn(name, at, a, n, reader));
+        }
         ++at;
+    }
+    std::optional<py::array> nameCells;
+    if (!names.is_none()) {
+        nameCells = py::array::ensure(names);
+        if (!*nameCells || nameCells->dtype().kind() != 'O' || nameCells->ndim() != 1 ||
+            static_cast<std::size_t>(nameCells->shape(0)) != n)
+            throw py::value_error("names must be an object array of one cell per row");
     }
 
     Job job;
     job.header = &header;
+    job.layout = &lay;
     job.dataset = dataset;
+    job.dataset.fieldsByValue = true;  // the module shows no field texts
     job.scheme = options.feScheme;
     options.feScheme = FeScheme{};  // the reader splits the iron
-    const TextLayout& lay = layout();
-    py::array_t<double> numbers(
-        {static_cast<py::ssize_t>(lay.numericIndex.size()), static_cast<py::ssize_t>(n)});
-    // Left uninitialised: every code is written by the worker of its row before it is read, and the pages are
-    // first touched by the workers, side by side, not by this thread beforehand.
-    const std::unique_ptr<std::int32_t[]> codes(new std::int32_t[lay.texts() * n]);
     job.columns = &columns;
     job.options = &options;
     job.n = n;
+    job.chunks = (n + kChunkRows - 1) / kChunkRows;
+    // Reserved, not touched: each page is taken when the worker of its rows writes it.
+    py::array_t<double> numbers(
+        {static_cast<py::ssize_t>(lay.numericIndex.size()), static_cast<py::ssize_t>(n)});
     job.numbers = numbers.mutable_data();
-    // One object block (text columns, rows), as the frame keeps it: numpy starts its cells out null.
-    py::array texts(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(lay.texts()),
-                                                             static_cast<py::ssize_t>(n)});
-    auto** cells = static_cast<PyObject**>(texts.mutable_data());
-    if (n > 0 && cells[0] == nullptr) job.textCells = cells;
-    job.codes = codes.get();
-    const std::size_t chunks = (n + kChunkRows - 1) / kChunkRows;
-    job.chunkWorker.assign(chunks, 0);
-    const std::size_t threads =
-        std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(jobs), chunks));
-    std::vector<Worker> workers(threads);
-    // KeyboardInterrupt, or what the progress callback raised.
-    if (!runWorkers(job, workers, progress, n)) throw py::error_already_set();
-    for (const Worker& w : workers)
-        if (w.failure) std::rethrow_exception(w.failure);
+    py::array_t<bool> flags({static_cast<py::ssize_t>(2 * lay.flagIndex.size()), static_cast<py::ssize_t>(n)});
+    job.flags = flags.mutable_data();
+    const std::size_t texts = lay.texts();  // the names, when kept, are the block's last row
+    auto block = std::make_unique<TextBlock>(texts + (keepNames ? 1 : 0), n);
 
-    // Each worker's texts as Python strings, then every row's text from its chunk's worker.
-    std::vector<std::vector<std::vector<py::object>>> strings(threads);
-    for (std::size_t t = 0; t < threads; ++t) {
-        strings[t].resize(lay.texts());
-        for (std::size_t k = 0; k < lay.texts() && k < workers[t].tables.size(); ++k)
-            for (const std::string& s : workers[t].tables[k].texts())
-                strings[t][k].push_back(py::reinterpret_steal<py::object>(
-                    PyUnicode_DecodeUTF8(s.data(), static_cast<py::ssize_t>(s.size()), "replace")));
-    }
-    for (std::size_t k = 0; k < lay.texts(); ++k)
-        for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-            const std::vector<py::object>& own = strings[job.chunkWorker[chunk]][k];
-            const std::size_t end = std::min(n, (chunk + 1) * kChunkRows);
-            for (std::size_t r = chunk * kChunkRows; r < end; ++r) {
-                const std::int32_t c = codes[k * n + r];
-                PyObject* o = c < 0 ? Py_None : own[static_cast<std::size_t>(c)].ptr();
-                Py_INCREF(o);
-                Py_XDECREF(cells[k * n + r]);
-                cells[k * n + r] = o;
+    const std::size_t threads =
+        std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(jobs), job.chunks));
+    std::vector<Worker> workers(threads);
+
+    struct Steps : Stages {
+        const std::vector<ObjectColumn>& objects;
+        CellReader& reader;
+        TextBlock& block;
+        const std::optional<py::array>& names;
+        std::size_t texts, threads;
+        std::vector<std::vector<PyObject*>> strings;  // [worker * texts + column]: the batch's texts
+        Steps(const std::vector<ObjectColumn>& o, CellReader& r, TextBlock& b, const std::optional<py::array>& nm, std::size_t t,
+              std::size_t th)
+            : objects(o), reader(r), block(b), names(nm), texts(t), threads(th), strings(t * th) {}
+        ~Steps() override { drop(); }
+        void drop() {
+            for (std::vector<PyObject*>& s : strings) {
+                for (PyObject* o : s) Py_DECREF(o);
+                s.clear();
             }
         }
-    return py::make_tuple(numbers, texts);
+        void prepare(Batch& b) override {
+            b.cells.clear();
+            for (const ObjectColumn& c : objects) {
+                const py::array part = py::array::ensure(
+                    c.array[py::slice(static_cast<py::ssize_t>(b.first), static_cast<py::ssize_t>(b.first + b.rows),
+                                      1)]);
+                if (!part) throw py::error_already_set();
+                b.cells.push_back(readColumn(c.name, c.field, part, b.rows, reader, b.first));
+            }
+            b.codes.resize(std::max<std::size_t>(1, texts) * kBatchRows);
+            b.tables.resize(threads);
+            for (std::vector<TextTable>& t : b.tables) {
+                t.resize(texts);
+                for (TextTable& table : t) table.clear();
+            }
+        }
+        void assemble(const Batch& b) override {
+            const std::size_t chunks = (b.rows + kChunkRows - 1) / kChunkRows;
+            std::vector<bool> worked(threads);
+            for (std::size_t c = 0; c < chunks; ++c) worked[b.chunkWorker[c]] = true;
+            for (std::size_t t = 0; t < threads; ++t)
+                if (worked[t])
+                    for (std::size_t k = 0; k < texts; ++k)
+                        for (const std::string& s : b.tables[t][k].texts()) {
+                            PyObject* o = PyUnicode_DecodeUTF8(s.data(), static_cast<py::ssize_t>(s.size()), "replace");
+                            if (!o) throw py::error_already_set();
+                            strings[t * texts + k].push_back(o);
+                        }
+            const std::size_t n = block.n;
+            // Null first, so that the block's owner can let go of these rows whatever happens below.
+            for (std::size_t k = 0; k < block.columns; ++k)
+                std::fill_n(block.cells + k * n + b.first, b.rows, nullptr);
+            block.filled = b.first + b.rows;
+            for (std::size_t k = 0; k < texts; ++k) {
+                PyObject** out = block.cells + k * n + b.first;
+                const std::int32_t* codes = b.codes.data() + k * kBatchRows;
+                for (std::size_t c = 0; c < chunks; ++c) {
+                    const std::vector<PyObject*>& own = strings[b.chunkWorker[c] * texts + k];
+                    for (std::size_t r = c * kChunkRows; r < std::min(b.rows, (c + 1) * kChunkRows); ++r) {
+                        PyObject* o = codes[r] < 0 ? Py_None : own[static_cast<std::size_t>(codes[r])];
+                        Py_INCREF(o);
+                        out[r] = o;
+                    }
+                }
+            }
+            if (block.columns == texts) return drop();  // no names kept
+            PyObject** out = block.cells + texts * n + b.first;
+            if (names) {
+                const auto* in = static_cast<const char*>(names->data());
+                const py::ssize_t stride = names->strides(0);
+                for (std::size_t r = 0; r < b.rows; ++r) {
+                    PyObject* o = *reinterpret_cast<PyObject* const*>(
+                        in + static_cast<py::ssize_t>(b.first + r) * stride);
+                    if (!o) o = Py_None;
+                    Py_INCREF(o);
+                    out[r] = o;
+                }
+            } else {
+                for (std::size_t r = 0; r < b.rows; ++r) {
+                    Py_INCREF(Py_None);
+                    out[r] = Py_None;
+                }
+            }
+            drop();
+        }
+    } steps(objects, reader, *block, nameCells, texts, threads);
+    // KeyboardInterrupt, or what the progress callback raised.
+    if (!runWorkers(job, workers, steps, progress)) throw py::error_already_set();
+
+    TextBlock* owned = block.get();
+    const py::capsule owner(owned, [](void* p) { delete static_cast<TextBlock*>(p); });
+    block.release();
+    const auto column = static_cast<py::ssize_t>(sizeof(PyObject*));
+    py::array cells(py::dtype("O"), {static_cast<py::ssize_t>(owned->columns), static_cast<py::ssize_t>(n)},
+                    {column * static_cast<py::ssize_t>(n), column}, owned->cells, owner);
+    return py::make_tuple(numbers, cells, flags);
 }
 
 // The values record's columns: (name, "double" | "single" | "flag" | "text", meaning), in output order.
@@ -796,7 +1060,8 @@ PYBIND11_MODULE(_velmora, m) {
           py::arg("below_detection"), py::arg("decimal_comma"), py::arg("fe_resplit"), py::arg("progress"),
           py::arg("tas_basis") = "volatile-free", py::arg("fe2o3_is_total") = false,
           py::arg("fe2o3_as_measured") = false, py::arg("allow_iron_free") = false,
-          py::arg("h2o_minus") = "moisture");
+          py::arg("h2o_minus") = "moisture", py::arg("columns") = std::nullopt, py::arg("keep_names") = true,
+          py::arg("names") = py::none());
     m.def("recognise", &recognise, py::arg("names"), py::arg("fe2o3_is_total") = false,
           py::arg("fe2o3_as_measured") = false, py::arg("h2o_minus") = "moisture");
     m.def("read_file", &readFile, py::arg("path"), py::arg("decimal_comma") = false,

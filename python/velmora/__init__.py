@@ -12,7 +12,8 @@ total iron (``FeOT``, ``Fe2O3T``, ``FeO*`` ...), ``LOI``, ``H2O+``/``H2O-`` and 
 columns are read as numbers (NaN: no value); text cells must be numbers, empty, or a missing or below-detection
 code (``n.d.``, ``bdl``, ``<0.01`` ...), else the row is an ``error`` row that names the cell. A cell that is
 neither a number nor a text (a date, a list, a dict) raises TypeError naming its column and row (counted from
-0). Ctrl-C stops a calculation within moments with KeyboardInterrupt.
+0). Ctrl-C stops a calculation within moments with KeyboardInterrupt, its workers ended and its memory given
+back. The result is built batch by batch: beside the input and the result a call holds a few batches of rows.
 
 ``velmora.dask.calculate(ddf, **options)`` does the same over a dask DataFrame, partition by partition.
 """
@@ -41,6 +42,7 @@ __all__ = [
     "calculate",
     "calculate_one",
     "check_options",
+    "COLUMN_GROUPS",
     "FIELD_COLUMNS",
     "INPUT_COLUMNS",
     "VALUE_COLUMNS",
@@ -57,9 +59,28 @@ ACCEPTED_COLUMNS: str = _velmora.accepted_columns()
 #: program keeps as 32-bit floats, given as the double nearest their shortest decimal text; "flag" columns
 #: (``liquidus_in_range`` ...) are pandas' nullable booleans: True, False, or <NA> where not computed.
 VALUE_COLUMNS: tuple[tuple[str, str, str], ...] = tuple(_velmora.value_columns())
-_FLAG_COLUMNS: tuple[str, ...] = tuple(c[0] for c in VALUE_COLUMNS if c[1] == "flag")
 #: The columns of a result, in order.
 RESULT_COLUMNS: tuple[str, ...] = ("name", "status", "messages") + tuple(c[0] for c in VALUE_COLUMNS)
+
+def _span(first: str, last: str) -> tuple[str, ...]:
+    names = [c[0] for c in VALUE_COLUMNS]
+    return tuple(names[names.index(first) : names.index(last) + 1])
+
+
+#: Groups of result columns that ``columns=`` takes by name, each a tuple of columns in the record's order.
+COLUMN_GROUPS: dict[str, tuple[str, ...]] = {
+    "row": ("name", "status", "messages"),
+    "analysis": _span("SiO2_wt_pct", "loi_wt_pct"),
+    "conditions": _span("temperature_C", "saturation_water_wt_pct"),
+    "tas": _span("tas_SiO2_wt_pct", "iugs_name"),
+    "names": ("tas_field_le_bas", "tas_field_cox", "iugs_name")
+    + _span("shand_class", "rock_subname"),
+    "norm": _span("norm_quartz_wt_pct", "clinopyroxene_pct_of_mafics") + ("norm_salic_wt_pct", "norm_femic_wt_pct"),
+    "physical": _span("melt_density_kg_m3", "mineral_expansion_per_K"),
+    "indices": _span("mg_number", "ASI"),
+    "series": _span("alkaline_series", "frost_asi_class"),
+    "calibration": _span("liquidus_in_range", "range_notes"),
+}
 
 _BOOLEAN_OPTIONS = ("add_water", "auto_pressure", "adjust_fe", "alternate_norm", "fe_separation")
 _DATASET_BOOLEANS = (
@@ -73,7 +94,7 @@ _DATASET_BOOLEANS = (
 _OPTIONS = (
     ("setting",)
     + _BOOLEAN_OPTIONS
-    + ("fe_ratio", "fe_scheme", "tas_basis", "jobs", "loi", "below_detection", "h2o_minus")
+    + ("fe_ratio", "fe_scheme", "tas_basis", "jobs", "loi", "below_detection", "h2o_minus", "columns")
     + _DATASET_BOOLEANS
 )
 # pandas' name for the second and later copies of a repeated column: "SiO2.1", "SiO2.2".
@@ -107,7 +128,9 @@ def check_options(options: Mapping[str, Any], default_jobs: int | None = None) -
     scheme), ``fe2o3_as_measured`` (Fe2O3 with no FeO or total-iron column is ferric iron, not total iron),
     ``allow_iron_free`` (rows without any iron are calculated, not refused), ``h2o_minus`` ("moisture", the
     default: H2O- left out of the water, or "as-water": added to H2O+), ``progress`` (a progress bar on
-    standard error for long frames) and ``jobs`` (worker threads, 1 to 256; default every core).
+    standard error for long frames), ``jobs`` (worker threads, 1 to 256; default every core) and ``columns``
+    (None, the default: the whole record; or a list of result columns and groups of `COLUMN_GROUPS`: see
+    `calculate`).
     """
     unknown = [k for k in options if k not in _OPTIONS]
     if unknown:
@@ -164,7 +187,37 @@ def check_options(options: Mapping[str, Any], default_jobs: int | None = None) -
         if value not in choices:
             raise ValueError(f"{name} must be {choices[0]!r} or {choices[1]!r}, not {value!r}")
         out[name] = value
+    out["columns"] = _columns(options.get("columns"))
     return out
+
+
+def _columns(asked) -> tuple[str, ...] | None:
+    """The result columns `asked` names (columns of `RESULT_COLUMNS` and groups of `COLUMN_GROUPS`), in the
+    result's order, each once; None for the whole record."""
+    if asked is None:
+        return None
+    if isinstance(asked, str):
+        asked = [asked]
+    try:
+        asked = list(asked)
+    except TypeError:
+        raise ValueError(f"columns must be None or a list of column and group names, not {asked!r}") from None
+    if not asked:
+        raise ValueError("columns must name at least one column or group")
+    chosen: set[str] = set()
+    for name in asked:
+        if not isinstance(name, str):
+            raise ValueError(f"columns must be names of columns or groups, not {name!r}")
+        if name in COLUMN_GROUPS:
+            chosen.update(COLUMN_GROUPS[name])
+        elif name in RESULT_COLUMNS:
+            chosen.add(name)
+        else:
+            raise ValueError(
+                f"unknown column {name!r} in columns: a column of RESULT_COLUMNS or one of the groups "
+                f"{', '.join(COLUMN_GROUPS)}"
+            )
+    return tuple(c for c in RESULT_COLUMNS if c in chosen)
 
 
 def _input_columns(columns, opts, notes=True) -> tuple[list[str], str | None, list]:
@@ -231,12 +284,6 @@ def _array(values) -> np.ndarray:
     return arr.astype(object)
 
 
-def _empty_names(n: int) -> np.ndarray:
-    names = np.empty(n, dtype=object)
-    names.fill(None)
-    return names
-
-
 def calculate(data, **options) -> pd.DataFrame:
     """The values record of every analysis in `data`, one row per input row, index preserved.
 
@@ -290,11 +337,18 @@ def _calculate(data, opts: dict[str, Any], index=None, notes=True) -> pd.DataFra
     if index is None:
         index = pd.RangeIndex(n)
 
-    # The names as given, in an array of their own (the result shares no storage with the input).
-    names = np.array(arrays.pop(name_column), dtype=object) if name_column in arrays else _empty_names(n)
+    kept = opts.get("columns")
+    keep_names = kept is None or "name" in kept
+    # The names as given: the module copies them into the result's text block (which shares no storage with the
+    # input) a batch at a time.
+    names = arrays.pop(name_column, None) if name_column is not None else None
+    if not keep_names:
+        names = None
+    elif names is not None and names.dtype != object:
+        names = np.array(names, dtype=object)
     progress = _ProgressBar() if opts["progress"] and n >= _PROGRESS_ROWS else None
     try:
-        block, texts = _velmora.calculate(
+        block, texts, flags = _velmora.calculate(
             arrays,
             n,
             opts["setting"],
@@ -317,16 +371,20 @@ def _calculate(data, opts: dict[str, Any], index=None, notes=True) -> pd.DataFra
             opts["fe2o3_as_measured"],
             opts["allow_iron_free"],
             opts["h2o_minus"],
+            None if kept is None else [c for c in kept if c != "name"],
+            keep_names,
+            names,
         )
     finally:
         if progress is not None:
             progress.close()
     user = {}
-    for c in others:
+    # With columns= the result holds the columns asked for only: the frame's own columns stay in the frame.
+    for c in others if kept is None else ():
         if c not in RESULT_COLUMNS and c not in user:
             values = get(c)
             user[c] = values.to_numpy(copy=True) if isinstance(values, pd.Series) else np.asarray(values)
-    return _frame(block, texts, names, index, user)
+    return _frame(block, texts, flags, index, user, kept)
 
 
 class _ProgressBar:
@@ -355,43 +413,64 @@ class _ProgressBar:
             self._open = False
 
 
-def _frame(block: np.ndarray, texts: np.ndarray, names: np.ndarray, index, user=None) -> pd.DataFrame:
-    """The result frame over the module's blocks as they are: the numbers (columns x rows, float64) and the
-    texts (columns x rows, objects) become the frame's own blocks, not copied; the names and the user's own
-    columns (after the messages) join them."""
+def _frame(block: np.ndarray, texts: np.ndarray, flags: np.ndarray, index, user=None, kept=None) -> pd.DataFrame:
+    """The result frame over the module's blocks as they are: the numbers (columns x rows, float64), the texts
+    (columns x rows, objects, the names last) and the flags (each flag's values, then each flag's masks x rows,
+    booleans) become the frame's own blocks and nullable boolean columns, not copied; the user's own columns
+    (after the messages) join them. `kept`: the result columns kept (None: all of them)."""
     own = pd.DataFrame(user, index=index, copy=False) if user else None
+    layout = _Layout(kept)
+    count = len(flags) // 2
+    flag_arrays = [pd.arrays.BooleanArray(flags[j], flags[count + j], copy=False) for j in range(count)]
     try:
-        return _frame_of_blocks(block, texts, names, index, own)
+        return _frame_of_blocks(block, texts, flag_arrays, index, own, layout)
     except (ImportError, AttributeError, TypeError, ValueError, AssertionError):
         # A pandas whose internals differ: the same frame, built with copies.
-        out = _frame_by_columns(block, texts, names, index, own)
-        for column in _FLAG_COLUMNS:
-            out[column] = pd.array(out[column].to_numpy(), dtype="boolean")
-        return out
+        return _frame_by_columns(block, texts, flag_arrays, index, own, layout)
 
 
-def _result_positions(users: int) -> tuple[list[int], list[int]]:
-    # Where the number block's and the text block's columns go among the result's columns.
-    numeric = [3 + users + j for j, c in enumerate(VALUE_COLUMNS) if c[1] != "text"]
-    text = [1, 2] + [3 + users + j for j, c in enumerate(VALUE_COLUMNS) if c[1] == "text"]
-    return numeric, text
+class _Layout:
+    """The columns of a result and where the module's blocks hold them: the name column (when kept), the status
+    and the messages (when kept), then the record's columns kept, in its order; the number block holds the
+    record's number columns kept, the flag block the range flags kept, the text block the status, the messages
+    and the record's text columns kept, and the names last when kept."""
+
+    def __init__(self, kept) -> None:
+        kept = set(RESULT_COLUMNS if kept is None else kept)
+        self.head = [c for c in RESULT_COLUMNS[:3] if c in kept]
+        self.values = [c for c in VALUE_COLUMNS if c[0] in kept]
+        self.numeric = [c[0] for c in self.values if c[1] not in ("text", "flag")]
+        self.text = [c for c in self.head if c != "name"] + [c[0] for c in self.values if c[1] == "text"]
+        self.text += ["name"] if "name" in self.head else []
+        self.flags = [c[0] for c in self.values if c[1] == "flag"]
+        self.text = [c for c in self.head if c != "name"] + [c[0] for c in self.values if c[1] == "text"]
+        if "name" in kept:
+            self.text.append("name")
+        self.columns = tuple(self.head) + tuple(c[0] for c in self.values)
+
+    def positions(self, users: int) -> tuple[list[int], list[int], list[int]]:
+        # Where the number block's, the text block's and the flags' columns go among the result's columns.
+        at = {c: i for i, c in enumerate(self.head)}
+        first = len(self.head) + users
+        at.update({c[0]: first + j for j, c in enumerate(self.values)})
+        return [at[c] for c in self.numeric], [at[c] for c in self.text], [at[c] for c in self.flags]
 
 
-def _frame_of_blocks(block, texts, names, index, own) -> pd.DataFrame:
+def _frame_of_blocks(block, texts, flag_arrays, index, own, layout) -> pd.DataFrame:
     users = 0 if own is None else own.shape[1]
-    numeric, text = _result_positions(users)
-    # The range flags travel in the number block as 1, 0 or NaN (its last rows): the frame takes the numbers
-    # before them as they are, and each flag as a nullable boolean column.
-    kinds = [c[1] for c in VALUE_COLUMNS if c[1] != "text"]
-    plain = [j for j, kind in enumerate(kinds) if kind != "flag"]
-    numbers = block[: len(plain)] if plain == list(range(len(plain))) else block[plain]
-    parts = [(numbers, [numeric[j] for j in plain]), (texts, text), (names.reshape(1, -1), [0])]
-    parts += [(pd.array(block[j], dtype="boolean"), [numeric[j]]) for j, kind in enumerate(kinds) if kind == "flag"]
-    columns = list(RESULT_COLUMNS[:3])
+    numeric, text, flag = layout.positions(users)
+    parts = []
+    if numeric:
+        parts.append((block, numeric))
+    if text:
+        parts.append((texts, text))
+    parts += [(a, [p]) for a, p in zip(flag_arrays, flag)]
+    head = len(layout.head)
+    columns = list(layout.columns[:head])
     if own is not None:
         columns += list(own.columns)
-        parts += [(b.values, [3 + i for i in b.mgr_locs.as_array]) for b in own._mgr.blocks]
-    columns = pd.Index(columns + list(RESULT_COLUMNS[3:]), dtype=object)
+        parts += [(b.values, [head + i for i in b.mgr_locs.as_array]) for b in own._mgr.blocks]
+    columns = pd.Index(columns + list(layout.columns[head:]), dtype=object)
     try:  # pandas 3 and later: the function pandas offers for this
         from pandas.api.internals import create_dataframe_from_blocks
     except ImportError:
@@ -405,17 +484,16 @@ def _frame_of_blocks(block, texts, names, index, own) -> pd.DataFrame:
     return create_dataframe_from_blocks([(v, np.asarray(p, dtype=np.intp)) for v, p in parts], index, columns)
 
 
-def _frame_by_columns(block, texts, names, index, own) -> pd.DataFrame:
-    numeric = [c[0] for c in VALUE_COLUMNS if c[1] != "text"]
-    out = pd.DataFrame(block.T, index=index, columns=numeric, copy=False)
-    text_names = ["status", "messages"] + [c[0] for c in VALUE_COLUMNS if c[1] == "text"]
-    placed = dict(zip(text_names, texts))
-    placed["name"] = names
-    for position, column in enumerate(RESULT_COLUMNS):
+def _frame_by_columns(block, texts, flag_arrays, index, own, layout) -> pd.DataFrame:
+    out = pd.DataFrame(block.T, index=index, columns=layout.numeric, copy=False)
+    placed = dict(zip(layout.text, texts))
+    placed.update(zip(layout.flags, flag_arrays))
+    for position, column in enumerate(layout.columns):
         if column in placed:
             out.insert(position, column, placed[column])
     if own is not None:
-        out = pd.concat([out.iloc[:, :3], own, out.iloc[:, 3:]], axis=1, copy=False)
+        head = len(layout.head)
+        out = pd.concat([out.iloc[:, :head], own, out.iloc[:, head:]], axis=1, copy=False)
     return out
 
 

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "batch.h"
 #include "examples.h"
+#include "shortest_text.h"
 
 namespace velmora {
 namespace {
@@ -63,6 +66,14 @@ std::vector<Row> rows() {
     out.push_back(Row("forsterite").set(Ctl::txtSi, "42.7").set(Ctl::txtMg, "57.3"));
     out.push_back(Row("negative").set(Ctl::txtSi, "-50").set(Ctl::txtAl, "15").set(Ctl::txtNa, "3"));
     out.push_back(Row("overflow").set(Ctl::txtSi, "3e38").set(Ctl::txtMg, "3e38"));
+    // A huge oxide beside a huge pressure: normalised, then a fault, with crystals and size given.
+    for (Setting s : {Setting::Plutonic, Setting::Volcanic}) {
+        Row r("huge silica and pressure");
+        r.set(Ctl::txtSi, "1e38").set(Ctl::txtAl, "15").set(Ctl::txtF2, "10").set(Ctl::txtNa, "3");
+        r.set(Ctl::txtTemp, "800.25").set(Ctl::txtPres, "1e30").set(Ctl::txtPhi, "30.5").set(Ctl::txtDm, "2.0625");
+        r.setting = s;
+        out.push_back(r);
+    }
     out.push_back(Row("junk").set(Ctl::txtSi, "abc").set(Ctl::txtTemp, "").set(Ctl::txtPres, "x"));
     out.push_back(Row("empty"));
     // Conditions next to the rounding of their tidied texts and to the texture's thresholds.
@@ -129,6 +140,113 @@ TEST(Values, SameWithAndWithoutTheWindowsTexts) {
             a.values(va);
             b.values(vb);
             expectSameValues(va, vb);
+        }
+    }
+}
+
+// Fields given as numbers, passed by value with their texts written only where a step reads them, calculate as
+// the numbers' shortest texts do: the same outcome, messages and values, read-step faults included.
+TEST(Values, FieldsByValueAsByTheirTexts) {
+    std::vector<RunOptions> runs(5);
+    runs[1].addWater = runs[1].autoPressure = true;
+    runs[2].adjustFe = true;
+    runs[2].feRatio = "0.3";
+    runs[3].alternateNorm = runs[3].feSeparation = true;
+    runs[4].feScheme = *parseFeScheme("middlemost");  // reads the texts itself
+    for (RunOptions& o : runs) {
+        o.texts = false;
+        RowCalculator byText(o), byValue(o);
+        ValuesRecord a, b;
+        for (const Row& r : rows()) {
+            SCOPED_TRACE(r.label);
+            RowInput text = r.input(), value = r.input();
+            std::array<std::string, kFieldCount> shortest;
+            for (std::size_t k = 0; k < kFieldCount; ++k) {
+                if (!r.given[k]) continue;
+                const std::string& f = r.fields[k];
+                double d = 0;
+                const auto [end, ec] = std::from_chars(f.data(), f.data() + f.size(), d);
+                if (ec != std::errc() || end != f.data() + f.size()) continue;
+                const std::optional<float> known = floatOfShortestText(d);
+                if (!known) continue;
+                char buf[32];
+                shortest[k].assign(buf, writeShortest(buf, d));
+                text.field[k] = shortest[k];
+                value.field[k] = kUntextedField;
+                value.known |= 1u << k;
+                value.value[k] = *known;
+                value.untexted |= 1u << k;
+                value.exact[k] = d;
+            }
+            byText.run(text);
+            byValue.run(value);
+            EXPECT_EQ(byText.outcome(), byValue.outcome());
+            EXPECT_EQ(byText.messages(), byValue.messages());
+            byText.values(a);
+            byValue.values(b);
+            expectSameValues(a, b);
+        }
+    }
+}
+
+// A caller that keeps some columns gets exactly the whole record's values in them: each column kept alone,
+// the TAS names, and everything but the range check, over rows that stop, fault and reach every step.
+TEST(Values, KeptColumnsAsInTheWholeRecord) {
+    std::vector<ValueSelection> selections;
+    for (std::size_t i = 0; i < kValueCount; ++i) selections.push_back(ValueSelection().set(i));
+    selections.push_back(ValueSelection()
+                             .set(static_cast<std::size_t>(V::IugsName))
+                             .set(static_cast<std::size_t>(V::TasFieldLeBas)));
+    ValueSelection noRanges = allValues();
+    for (std::size_t i = static_cast<std::size_t>(V::LiquidusInRange); i <= static_cast<std::size_t>(V::RangeNotes);
+         ++i)
+        noRanges.reset(i);
+    selections.push_back(noRanges);
+    for (bool asAnalysed : {false, true}) {
+        RunOptions whole;
+        whole.texts = false;
+        whole.autoPressure = true;
+        if (asAnalysed) whole.tasBasis = TasBasis::AsAnalysed;
+        RowCalculator all(whole);
+        // The texts copied: a record's texts last until its calculator's next row.
+        struct Want {
+            ValuesRecord v;
+            std::array<std::optional<std::string>, kValueCount> texts;
+            Outcome outcome;
+        };
+        std::vector<Want> want;
+        for (const Row& r : rows()) {
+            all.run(r.input());
+            Want& w = want.emplace_back();
+            all.values(w.v);
+            for (std::size_t i = 0; i < kValueCount; ++i)
+                if (w.v.text[i].data()) w.texts[i] = std::string(w.v.text[i]);
+            w.outcome = all.outcome();
+        }
+        for (const ValueSelection& keep : selections) {
+            RunOptions o = whole;
+            o.values = keep;
+            RowCalculator some(o);
+            ValuesRecord got;
+            std::size_t k = 0;
+            for (const Row& r : rows()) {
+                SCOPED_TRACE(r.label + " keeping " + keep.to_string());
+                some.run(r.input());
+                EXPECT_EQ(some.outcome(), want[k].outcome);
+                some.values(got);
+                for (std::size_t i = 0; i < kValueCount; ++i) {
+                    if (!keep.test(i)) continue;
+                    SCOPED_TRACE(std::string(kValueColumns[i].name));
+                    const std::optional<std::string> text =
+                        got.text[i].data() ? std::optional<std::string>(got.text[i]) : std::nullopt;
+                    EXPECT_EQ(text, want[k].texts[i]);
+                    if (std::isnan(want[k].v.number[i]))
+                        EXPECT_TRUE(std::isnan(got.number[i]));
+                    else
+                        EXPECT_EQ(got.number[i], want[k].v.number[i]);
+                }
+                ++k;
+            }
         }
     }
 }

@@ -69,3 +69,26 @@ def test_bad_input_raises_before_computing(rocks):
         velmora.dask.calculate(ddf[["name"]])
     with pytest.raises(TypeError):
         velmora.dask.calculate(rocks)
+
+
+def _owner(a: np.ndarray) -> np.ndarray:
+    # The array whose memory a view shows.
+    while isinstance(a.base, np.ndarray):
+        a = a.base
+    return a
+
+
+def test_partition_holds_its_own_rows_only(rocks):
+    # A partition of a frame is a view of the whole; its result is built for its own rows and keeps nothing of
+    # the input's memory.
+    part = rocks.head(30_000)
+    pieces = velmora.dask.calculate(dd.from_pandas(part, npartitions=3)).to_delayed()
+    got = pieces[1].compute(scheduler="sync")
+    rows = len(got)
+    assert 0 < rows < len(part)
+    for block in got._mgr.blocks:
+        values = block.values
+        for a in (values._data, values._mask) if hasattr(values, "_mask") else (values,):
+            owner = _owner(np.asarray(a))
+            assert owner.shape[-1] == rows, (block, owner.shape)
+            assert not any(np.shares_memory(owner, part[c].to_numpy()) for c in part.columns)

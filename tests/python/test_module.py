@@ -87,6 +87,17 @@ def test_generated_rows_as_command_with_any_jobs(generated):
         pd.testing.assert_frame_equal(velmora.calculate(frame, jobs=jobs), one)
 
 
+def test_generated_numbers_as_command_with_any_jobs(generated):
+    # Columns of numbers (float64, the cells pandas parses) reach the calculation as values: the same record as
+    # the command's, which reads their texts, whatever the workers.
+    path = generated(3000, 12, "typical")
+    frame = pd.read_csv(path, float_precision="round_trip", encoding_errors="surrogateescape")
+    assert (frame.dtypes == np.float64).sum() >= 13
+    want = cli_values(path)
+    for jobs in (1, 2, 3):
+        assert_same(velmora.calculate(frame, jobs=jobs), want)
+
+
 # Cells of one column: each as a typed value and as the text a user would type for it.
 CELLS = [
     ("float", 50.5, "50.5"),
@@ -179,18 +190,22 @@ def test_result_does_not_alias_the_input():
 
 
 def test_result_holds_the_calculated_blocks_uncopied(monkeypatch):
-    # The frame keeps the module's number and text blocks as they are, and none of its columns is the input's
-    # storage (the input's own columns are copied).
+    # The frame keeps the module's number, text and flag blocks as they are (a flag's values and its mask), and
+    # none of its columns is the input's storage (the input's own columns and the names are copied).
     frame = pd.read_csv(DATA / "examples.csv")
     frame["other"] = np.arange(len(frame))
     returned = []
     native = velmora._velmora.calculate
     monkeypatch.setattr(velmora._velmora, "calculate", lambda *args: returned.append(native(*args)) or returned[0])
     result = velmora.calculate(frame)
-    numbers, texts = returned[0]
-    for name, kind, _ in velmora.VALUE_COLUMNS + (("status", "text", ""), ("messages", "text", "")):
+    numbers, texts, flags = returned[0]
+    for name, kind, _ in velmora.VALUE_COLUMNS + (("status", "text", ""), ("messages", "text", ""),
+                                                  ("name", "text", "")):
         if kind == "flag":
-            continue  # given as nullable booleans, made from the number block's 1, 0 and NaN
+            column = result[name].array
+            assert column.dtype == "boolean", name
+            assert np.shares_memory(column._data, flags) and np.shares_memory(column._mask, flags), name
+            continue
         assert np.shares_memory(result[name].to_numpy(), texts if kind == "text" else numbers), name
     for column in result.columns:
         assert not any(np.shares_memory(result[column].to_numpy(), frame[c].to_numpy()) for c in frame.columns)
@@ -255,6 +270,11 @@ def test_stopped_rows_give_status_and_messages():
         ({"jobs": 0}, "jobs must be a whole number from 1 to 256"),
         ({"jobs": 257}, "jobs must be"),
         ({"jobs": 2.0}, "jobs must be"),
+        ({"columns": []}, "columns must name at least one"),
+        ({"columns": ["iugs_name", "IUGS"]}, "unknown column 'IUGS' in columns.*groups row, analysis"),
+        ({"columns": ["SiO2"]}, "unknown column 'SiO2'"),
+        ({"columns": [1]}, "columns must be names"),
+        ({"columns": 3}, "columns must be None or a list"),
     ],
 )
 def test_bad_options_raise(options, message):
@@ -421,6 +441,67 @@ def test_ctrl_c_stops_a_calculation():
     assert err.endswith("\n"), err[-200:]  # the progress bar's line is ended
 
 
+def _threads() -> int:
+    return len(os.listdir("/proc/self/task"))
+
+
+def _resident() -> int:
+    with open("/proc/self/status") as f:
+        return next(int(line.split()[1]) * 1024 for line in f if line.startswith("VmRSS:"))
+
+
+# Where in a run of 200 000 rows (a dozen batches) the signal comes: at the first report of rows, halfway, and
+# at the report of the last row (the frame not yet made).
+@pytest.mark.parametrize("share", [0.0, 0.5, 1.0], ids=["first-report", "halfway", "last-report"])
+def test_ctrl_c_at_any_point_stops_and_gives_memory_back(monkeypatch, share):
+    frame = pd.read_csv(DATA / "examples.csv")
+    frame = frame.iloc[np.arange(200_000) % len(frame)].reset_index(drop=True)
+    signalled = []
+
+    class SignalAt:
+        # Stands for the progress bar: sends SIGINT to this process once `share` of the rows are reported.
+        def __call__(self, done, rows):
+            if not signalled and done >= max(1, share * rows):
+                signalled.append(done)
+                os.kill(os.getpid(), signal.SIGINT)
+
+        def close(self):
+            pass
+
+    monkeypatch.setattr(velmora, "_ProgressBar", SignalAt)
+    velmora.calculate(frame.head(20_000), jobs=2)  # the module's and pandas' code and caches in place
+    threads, resident = _threads(), _resident()
+    with pytest.raises(KeyboardInterrupt):
+        velmora.calculate(frame, jobs=2, progress=True)
+    assert signalled
+    assert _threads() == threads  # every worker has ended
+    # The blocks and texts of the rows calculated are given back (a whole result here is about 200 MB).
+    assert _resident() - resident < 48 * 2**20, (_resident() - resident) / 2**20
+    again = velmora.calculate(frame.head(5), jobs=2)
+    assert (again.status == "ok").all()
+
+
+def test_rows_of_many_batches_as_command(generated):
+    # Enough rows for the workers to pass over batches of one another and for each batch's slot to be used
+    # again; cells as texts, read a batch at a time; the last batch short.
+    path = generated(70_001, 17, "random")
+    frame = read_texts(path)
+    one = velmora.calculate(frame, jobs=1)
+    assert_same(one, cli_values(path))
+    for jobs in (2, 3):
+        pd.testing.assert_frame_equal(velmora.calculate(frame, jobs=jobs), one, check_exact=True)
+
+
+def test_cell_of_a_later_batch_raises_with_its_row():
+    rows = 50_000
+    column = pd.Series([50.0] * rows, dtype=object)
+    column[40_123] = datetime.date(2020, 1, 1)
+    threads = _threads()
+    with pytest.raises(TypeError, match=r"column 'SiO2', row 40123: a cell of type datetime.date"):
+        velmora.calculate({"SiO2": column, "MgO": [8.0] * rows}, jobs=2)
+    assert _threads() == threads
+
+
 def test_tas_point_volatile_free_by_default():
     wet = {"SiO2": [47.0], "TiO2": [1.5], "Al2O3": [14.0], "Fe2O3": [3.0], "FeO": [7.0], "MgO": [6.0],
            "CaO": [9.0], "Na2O": [3.0], "K2O": [1.0], "H2O": [6.0], "CO2": [2.5], "setting": ["volcanic"]}
@@ -458,3 +539,54 @@ def test_control_characters_shown_in_the_values_csv(tmp_path):
     records = [json.loads(line) for line in jsonl.splitlines()]
     assert [r["name"] for r in records] == ["r\x02one", "t\tab\x1b[0m"]
     assert [r["loc\x01ality"] for r in records] == ["two\r\nlines", "plain"]
+
+
+# Column selections (columns and groups) and the result's columns they give, in the result's order.
+KEPT = [
+    (["iugs_name", "tas_field_le_bas"], ["tas_field_le_bas", "iugs_name"]),
+    (["status", "rock_name", "name"], ["name", "status", "rock_name"]),
+    ("messages", ["messages"]),
+    (["liquidus_in_range", "range_notes", "bulk_density_kg_m3"],
+     ["bulk_density_kg_m3", "liquidus_in_range", "range_notes"]),
+    (["norm"], list(velmora.COLUMN_GROUPS["norm"])),
+    (["tas", "names", "series"], None),
+    (["indices", "row"], None),
+    (["analysis", "conditions", "physical", "calibration"], None),
+    ([g for g in velmora.COLUMN_GROUPS], list(velmora.RESULT_COLUMNS)),
+]
+
+
+@pytest.mark.parametrize("kept,columns", KEPT, ids=[str(k) for k, _ in KEPT])
+def test_kept_columns_as_in_the_whole_record(generated, kept, columns):
+    # Typical rows and hostile ones (stops, faults, junk cells) with a user's column, at 1, 2 and 3 workers: the
+    # columns asked for, alone in the result and in its order, hold exactly what the whole record holds.
+    frame = pd.concat([read_texts(generated(700, 5, "typical")), read_texts(generated(700, 6, "random"))],
+                      ignore_index=True)
+    frame["sample_id"] = np.arange(len(frame))
+    whole = velmora.calculate(frame, jobs=1)
+    if columns is None:
+        chosen = set()
+        for k in kept:
+            chosen.update(velmora.COLUMN_GROUPS[k])
+        columns = [c for c in velmora.RESULT_COLUMNS if c in chosen]
+    for jobs in (1, 2, 3):
+        got = velmora.calculate(frame, jobs=jobs, columns=kept)
+        assert list(got.columns) == columns
+        pd.testing.assert_frame_equal(got, whole[columns])
+
+
+def test_groups_cover_the_record():
+    # Every column of the result is in some group; no group names a column the result lacks.
+    grouped = [c for g in velmora.COLUMN_GROUPS.values() for c in g]
+    assert set(grouped) == set(velmora.RESULT_COLUMNS)
+    for name, group in velmora.COLUMN_GROUPS.items():
+        assert len(set(group)) == len(group), name
+
+
+def test_kept_columns_with_calculate_one_and_options():
+    rock = {"name": "basalt", "SiO2": 49.2, "Al2O3": 15.7, "FeO": 10.5, "MgO": 7.5, "CaO": 10.3, "Na2O": 2.6}
+    options = {"setting": "volcanic", "tas_basis": "as-analysed", "fe_scheme": "middlemost"}
+    whole = velmora.calculate_one(rock, **options)
+    some = velmora.calculate_one(rock, columns=["tas", "status"], **options)
+    assert some == {c: whole[c] for c in some}
+    assert list(some) == ["status"] + list(velmora.COLUMN_GROUPS["tas"])
