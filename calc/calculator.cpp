@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "classify.h"
-#include "shortest_text.h"
 #include "fault.h"
 #include "properties.h"
+#include "shortest_text.h"
 
 namespace velmora {
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "shortest_text.h"
+
 namespace velmora {
 
 const std::array<ModelRange, kRangeModelCount> kModelRanges = {{
@@ -69,8 +71,7 @@ namespace {
 // Locale-free number texts for the notes (the values formats are read in the C locale whatever the desktop's).
 void appendFixed(std::string& out, double v, int decimals) {
     char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    out.append(buf, r.ptr);
+    out.append(buf, writeFixed(buf, v, decimals));
 }
 
 // An amount with `decimals` places, or with two significant digits where those places would show it as 0 (a

@@ -255,4 +255,37 @@ ShortestDecimal shortestDecimal(double value) {
     return parseShortest(buf, writeShortest(buf, value));
 }
 
+char* writeFixed(char* p, double value, int decimals) {
+    static constexpr std::uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const double magnitude = std::fabs(value);
+    if (decimals < 0 || decimals > 6 || !(magnitude < 1e12))
+        return std::to_chars(p, p + 350, value, std::chars_format::fixed, decimals).ptr;
+    // magnitude = mantissa x 2^-shift exactly; scaled by 10^decimals it is rounded once, in integers.
+    int exponent = 0;
+    const double fraction = std::frexp(magnitude, &exponent);
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const int shift = 53 - exponent;  // >= 14, as magnitude < 2^40
+    const std::uint64_t scale = kScale[decimals];
+    const unsigned __int128 x = static_cast<unsigned __int128>(mantissa) * scale;
+    std::uint64_t q = 0;
+    if (shift < 120) {
+        const auto whole = static_cast<std::uint64_t>(x >> shift);
+        const unsigned __int128 rest = x - (static_cast<unsigned __int128>(whole) << shift);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        q = whole + ((rest > half || (rest == half && (whole & 1) != 0)) ? 1 : 0);
+    }  // else below a millionth of the last place's half: 0
+    if (std::signbit(value)) *p++ = '-';
+    p = std::to_chars(p, p + 24, q / scale).ptr;
+    if (decimals > 0) {
+        *p++ = '.';
+        std::uint64_t frac = q % scale;
+        for (int i = decimals - 1; i >= 0; --i) {
+            p[i] = static_cast<char>('0' + frac % 10);
+            frac /= 10;
+        }
+        p += decimals;
+    }
+    return p;
+}
+
 }  // namespace velmora

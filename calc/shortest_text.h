@@ -20,6 +20,10 @@ double decimalDouble(float value);
 // on either side), below the normal floats or beyond the largest.
 std::optional<float> floatOfShortestText(double value);
 
+// Writes `value` with `decimals` places (0 to 6), character for character std::to_chars(fixed, decimals): the
+// exact binary value rounded to those places, a tie to even. Returns the text's end; at most 350 characters.
+char* writeFixed(char* p, double value, int decimals);
+
 // The decimal value m x 10^e of a value's shortest text, exactly (a float's 69.2 is sixty-nine point two), for
 // comparisons on the decimal a value is written with; ok is false for a value that is not finite.
 struct ShortestDecimal {

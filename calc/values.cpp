@@ -179,12 +179,13 @@ void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis, const Va
     };
     // The indices and series read the analysis and the TAS point; the norm's indices only the norm.
     const bool oxideIndicesAsked =
-        askedAny({V::MgNumber, V::MgNumberTotalFe, V::FeOtMgO, V::SolidificationIndex, V::AlkalinityRatio, V::ACNK,
-                  V::ANK, V::FeIndex, V::Mali, V::Asi, V::AlkalineSeries, V::AfmSeries, V::K2OSeries,
+        askedAny({V::MgNumber, V::MgNumberTotalFe, V::FeOtMgO, V::SolidificationIndex, V::AlkalinityRatio,
+                  V::ACNK, V::ANK, V::FeIndex, V::Mali, V::Asi, V::AlkalineSeries, V::AfmSeries, V::K2OSeries,
                   V::FrostFeClass, V::FrostMaliClass, V::FrostAsiClass});
     const bool normIndicesAsked =
         askedAny({V::DifferentiationIndex, V::CrystallisationIndex, V::NormSalic, V::NormFemic});
-    const bool tasAsked = askedAny({V::TasSilica, V::TasAlkali, V::TasFieldLeBas, V::TasFieldCox, V::IugsName});
+    const bool tasAsked =
+        askedAny({V::TasSilica, V::TasAlkali, V::TasFieldLeBas, V::TasFieldCox, V::IugsName});
     out.number.fill(kNone);
     out.text.fill(std::string_view());
     const AnalysisState& s = c.state;
@@ -337,7 +338,8 @@ void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis, const Va
                     const TasField* leBas = tasFieldAt(TasLayout::LeBas, p->silica, p->alkali);
                     setText(V::TasFieldLeBas, leBas ? leBas->name : "");
                     if (asked(V::IugsName))
-                        setText(V::IugsName, iugsVolcanicName(leBas ? leBas->id : nullptr, iugsInput(s, basis)));
+                        setText(V::IugsName,
+                                iugsVolcanicName(leBas ? leBas->id : nullptr, iugsInput(s, basis)));
                 }
                 if (asked(V::TasFieldCox)) {
                     const TasField* cox = tasFieldAt(TasLayout::Cox, p->silica, p->alkali);

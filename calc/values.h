@@ -66,11 +66,13 @@ struct ValuesRecord {
 // The columns of the record a caller keeps (bit k for column k). Columns outside it may be left empty and the
 // work that only they need is not done; the columns in it are exactly those of the whole record.
 using ValueSelection = std::bitset<kValueCount>;
-inline ValueSelection allValues() { return ValueSelection().set(); }
+inline ValueSelection allValues() {
+    return ValueSelection().set();
+}
 
 // The values of the calculator's last calculation; what a step the calculation did not reach would have given
-// is left empty. The TAS point, its fields and the IUGS name are placed on `basis`. Only the columns of `keep`
-// are sure to be filled.
+// is left empty. The TAS point, its fields and the IUGS name are placed on `basis`. Only the columns of
+// `keep` are sure to be filled.
 void fillValues(const Calculator& c, ValuesRecord& out, TasBasis basis = TasBasis::VolatileFree,
                 const ValueSelection& keep = allValues());
 

@@ -294,7 +294,9 @@ def calculate(data, **options) -> pd.DataFrame:
     header, from 0. Every choice the reader made on the file is one `DataSetNote` warning. Columns other than the input
     columns are left alone; a missing column keeps the window's start-up text (oxides empty, T 1000, P 1.0,
     crystals 0, size 1.0), as with the command. A row that stops or fails gives its status and messages in
-    its row. Options: see `check_options`.
+    its row. With ``columns=[...]`` (names of `RESULT_COLUMNS` and groups of `COLUMN_GROUPS`) the result holds
+    only those columns, in the result's order and each exactly as in the whole record, without the frame's own
+    columns, and the work only the others need is left out. Options: see `check_options`.
     """
     opts = check_options(options)
     if isinstance(data, (str, os.PathLike)):

@@ -2,19 +2,19 @@
 // million doubles; these samples keep the cases that differ in kind.)
 #include "shortest_text.h"
 
-#include <bit>
-#include <optional>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "number_text.h"
 
@@ -83,6 +83,51 @@ TEST(ShortestText, DoublesAsToChars) {
         EXPECT_EQ(ours(d), standard(d)) << d;
     for (float f : {16777216.0f, 16777218.0f, -33554448.0f, 1e10f, 3e38f, std::numeric_limits<float>::infinity()})
         EXPECT_EQ(ours(f), standard(f)) << f;
+}
+
+// Fixed places as std::to_chars writes them: ties of the binary value (to even), values a unit short of the
+// next place, zeros of both signs, the tiniest and the largest of the fast range and beyond it.
+TEST(ShortestText, FixedAsToChars) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.125,
+                                  0.375,
+                                  2.5,
+                                  3.5,
+                                  -0.125,
+                                  0.0625,
+                                  1e-320,
+                                  4.9e-324,
+                                  0.5,
+                                  1.5,
+                                  999.9995,
+                                  0.995,
+                                  1e12,
+                                  -1e12,
+                                  999999999999.5,
+                                  1e300,
+                                  0.000049999999999999996,
+                                  12.3456789,
+                                  std::nextafter(0.125, 1.0),
+                                  std::nextafter(0.125, 0.0),
+                                  1234.5};
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int exponent = static_cast<int>(rng() % 60) - 30;
+        values.push_back(std::ldexp(static_cast<double>(rng() >> 11), exponent - 53) * (rng() % 2 ? 1 : -1));
+        // Halves of the places: exact ties where the binary value has them.
+        values.push_back(static_cast<double>(rng() % 2000000) / 16.0);
+    }
+    for (double v : values)
+        for (int decimals = 0; decimals <= 6; ++decimals) {
+            char want[400], got[400];
+            const char* wantEnd =
+                std::to_chars(want, want + sizeof want, v, std::chars_format::fixed, decimals).ptr;
+            const char* gotEnd = writeFixed(got, v, decimals);
+            ASSERT_EQ(std::string(static_cast<const char*>(got), gotEnd),
+                      std::string(static_cast<const char*>(want), wantEnd))
+                << v << " to " << decimals << " places";
+        }
 }
 
 TEST(ShortestText, DecimalDouble) {

@@ -70,7 +70,10 @@ std::vector<Row> rows() {
     for (Setting s : {Setting::Plutonic, Setting::Volcanic}) {
         Row r("huge silica and pressure");
         r.set(Ctl::txtSi, "1e38").set(Ctl::txtAl, "15").set(Ctl::txtF2, "10").set(Ctl::txtNa, "3");
-        r.set(Ctl::txtTemp, "800.25").set(Ctl::txtPres, "1e30").set(Ctl::txtPhi, "30.5").set(Ctl::txtDm, "2.0625");
+        r.set(Ctl::txtTemp, "800.25")
+            .set(Ctl::txtPres, "1e30")
+            .set(Ctl::txtPhi, "30.5")
+            .set(Ctl::txtDm, "2.0625");
         r.setting = s;
         out.push_back(r);
     }
@@ -144,8 +147,8 @@ TEST(Values, SameWithAndWithoutTheWindowsTexts) {
     }
 }
 
-// Fields given as numbers, passed by value with their texts written only where a step reads them, calculate as
-// the numbers' shortest texts do: the same outcome, messages and values, read-step faults included.
+// Fields given as numbers, passed by value with their texts written only where a step reads them, calculate
+// as the numbers' shortest texts do: the same outcome, messages and values, read-step faults included.
 TEST(Values, FieldsByValueAsByTheirTexts) {
     std::vector<RunOptions> runs(5);
     runs[1].addWater = runs[1].autoPressure = true;
@@ -198,8 +201,8 @@ TEST(Values, KeptColumnsAsInTheWholeRecord) {
                              .set(static_cast<std::size_t>(V::IugsName))
                              .set(static_cast<std::size_t>(V::TasFieldLeBas)));
     ValueSelection noRanges = allValues();
-    for (std::size_t i = static_cast<std::size_t>(V::LiquidusInRange); i <= static_cast<std::size_t>(V::RangeNotes);
-         ++i)
+    for (std::size_t i = static_cast<std::size_t>(V::LiquidusInRange);
+         i <= static_cast<std::size_t>(V::RangeNotes); ++i)
         noRanges.reset(i);
     selections.push_back(noRanges);
     for (bool asAnalysed : {false, true}) {

@@ -87,15 +87,26 @@ def test_generated_rows_as_command_with_any_jobs(generated):
         pd.testing.assert_frame_equal(velmora.calculate(frame, jobs=jobs), one)
 
 
-def test_generated_numbers_as_command_with_any_jobs(generated):
+NUMBER_OPTIONS = [
+    ({}, []),
+    ({"fe_scheme": "middlemost", "fe_resplit": True}, ["--fe-scheme", "middlemost", "--fe-resplit"]),
+    ({"adjust_fe": True, "fe_ratio": 0.3}, ["--adjust-fe", "--fe-ratio", "0.3"]),
+    ({"auto_pressure": True, "add_water": True, "setting": "volcanic"},
+     ["--auto-pressure", "--add-water", "--setting", "volcanic"]),
+    ({"alternate_norm": True, "tas_basis": "as-analysed"}, ["--alternate-norm", "--tas-basis", "as-analysed"]),
+]
+
+
+@pytest.mark.parametrize("options,args", NUMBER_OPTIONS, ids=[" ".join(a) or "default" for _, a in NUMBER_OPTIONS])
+def test_generated_numbers_as_command_with_any_jobs(generated, options, args):
     # Columns of numbers (float64, the cells pandas parses) reach the calculation as values: the same record as
-    # the command's, which reads their texts, whatever the workers.
-    path = generated(3000, 12, "typical")
+    # the command's, which reads their texts, whatever the workers and the options.
+    path = generated(2000, 12, "typical")
     frame = pd.read_csv(path, float_precision="round_trip", encoding_errors="surrogateescape")
     assert (frame.dtypes == np.float64).sum() >= 13
-    want = cli_values(path)
+    want = cli_values(path, *args)
     for jobs in (1, 2, 3):
-        assert_same(velmora.calculate(frame, jobs=jobs), want)
+        assert_same(velmora.calculate(frame, jobs=jobs, **options), want)
 
 
 # Cells of one column: each as a typed value and as the text a user would type for it.
