@@ -442,8 +442,6 @@ class _Layout:
         self.head = [c for c in RESULT_COLUMNS[:3] if c in kept]
         self.values = [c for c in VALUE_COLUMNS if c[0] in kept]
         self.numeric = [c[0] for c in self.values if c[1] not in ("text", "flag")]
-        self.text = [c for c in self.head if c != "name"] + [c[0] for c in self.values if c[1] == "text"]
-        self.text += ["name"] if "name" in self.head else []
         self.flags = [c[0] for c in self.values if c[1] == "flag"]
         self.text = [c for c in self.head if c != "name"] + [c[0] for c in self.values if c[1] == "text"]
         if "name" in kept:
