@@ -28,6 +28,8 @@
 
 #include "batch.h"
 #include "csv_reader.h"
+#include "diagram_painter.h"
+#include "diagram_set.h"
 #include "examples.h"
 #include "fake_interaction.h"
 #include "tas_layer.h"
@@ -170,6 +172,8 @@ private slots:
     void windowLayerInSaveImageAndPrint();
     void windowLayerFollowsTheLayoutAndClears();
     void windowLayerBadFiles();
+    void windowLayerOnADescribedDiagram();
+    void describedDiagramsMapTheirAxesAndApices();
     void filesWithoutAPoint_data();
     void filesWithoutAPoint();
     void dataSetFilesAsTheReaderFindsThem_data();
@@ -587,6 +591,141 @@ void TasDataSetTest::windowLayerFollowsTheLayoutAndClears() {
     QVERIFY(!h.win()->findChild<QAction*>("actClearDataSet")->isEnabled());
     shown = h.win()->picture()->grab().toImage();
     QVERIFY(QColor(shown.pixel(gamma.toPoint())).rgb() != groupStyle(2).color.rgb());
+}
+
+// Data Set > Diagram shows the layer on another diagram in the same window: its axes, its points, its legend,
+// without the numbered analyses (TAS points), in the print picture and a saved image; back on TAS, the
+// analyses come back.
+void TasDataSetTest::windowLayerOnADescribedDiagram() {
+    QTemporaryDir dir;
+    Harness h;
+    h.points.count = 1;
+    h.points.silica[1] = 60;  // numbered dot 1 (red) sits on the Beta point of TAS
+    h.points.totalAlkali[1] = 8;
+    h.plot->cmdPlotClick();
+    auto* menu = h.win()->findChild<QMenu*>("mnuDiagram");
+    QVERIFY(menu);
+    QVERIFY(!menu->isEnabled());  // nothing to show yet
+    h.dataSetFile = writeFile(dir, "suites.csv", kSuites);
+    h.load();
+    QVERIFY(menu->isEnabled());
+    QStringList items;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) items << a->text();
+    QStringList want{"Total Alkali-Silica"};
+    for (const Diagram* d : diagrams()) want << QString::fromUtf8(d->title);
+    QCOMPARE(items, want);
+    QVERIFY(menu->findChild<QAction*>("actDiagram-tas")->isChecked());
+
+    // K2O against SiO2: the rows' totals are 100 without volatiles, so their points are the analyses' own.
+    const Diagram& k2o = k2oSilicaDiagram();
+    h.ui.messages.clear();
+    h.trigger("actDiagram-k2o-sio2");
+    QVERIFY(QTest::qWaitFor([&] { return !h.win()->dataSetLoading(); }, 60000));
+    const TasDataSet* set = h.win()->picture()->dataSet();
+    QVERIFY(set && set->diagram == &k2o);
+    QCOMPARE(h.win()->picture()->diagram(), &k2o);
+    QCOMPARE(h.win()->windowTitle(), QString::fromUtf8(k2o.title));
+    QVERIFY(menu->findChild<QAction*>("actDiagram-k2o-sio2")->isChecked());
+    QCOMPARE(summary(*set), QString("Alpha:2 Beta:2 Gamma:1"));  // grouped as before
+    const struct {
+        double si, k2o;
+        std::size_t group;
+    } points[] = {{50, 2, 0}, {70, 5, 0}, {60, 3, 1}, {45, 0.5, 2}};
+    for (const auto& p : points) {
+        bool found = false;
+        for (const TasXY& xy : set->groups[p.group].points)
+            found = found || (std::abs(xy.x - p.si) < 1e-4 && std::abs(xy.y - p.k2o) < 1e-4);
+        QVERIFY2(found, qPrintable(QStringLiteral("%1, %2").arg(p.si).arg(p.k2o)));
+    }
+    // The rows left out are said as on TAS: the quartz-rich row lies beyond this frame too.
+    QCOMPARE(h.ui.messages.size(), std::size_t(1));
+    QVERIFY2(QString::fromStdString(h.ui.messages[0])
+                 .startsWith("3 of 7 rows left out: 1 stopped, 1 failed, 0 without a point on the diagram, "
+                             "1 beyond the frame"),
+             h.ui.messages[0].c_str());
+    QVERIFY2(h.ui.messages[0].find("row 7 (quartzose): beyond the frame: SiO2 (wt%) 89.55, K2O (wt%) 2.985") !=
+                 std::string::npos,
+             h.ui.messages[0].c_str());
+
+    // On screen, printed and saved: the layer's markers on the K2O-SiO2 axes, and no numbered dot.
+    const QPointF alpha = diagramToPicture(k2o, {50, 2});
+    const QPointF beta = diagramToPicture(k2o, {60, 3});
+    const QPointF tasDot = picturePoint(TasLayout::LeBas, 60, 8) + QPointF(6, 0);
+    const QImage shown = h.win()->picture()->grab().toImage();
+    QCOMPARE(QColor(shown.pixel(alpha.toPoint())).rgb(), groupStyle(0).color.rgb());
+    QCOMPARE(QColor(shown.pixel(beta.toPoint())).rgb(), groupStyle(1).color.rgb());
+    QVERIFY(QColor(shown.pixel(tasDot.toPoint())).rgb() != QColor(Qt::red).rgb());
+    h.win()->printClick();
+    QCOMPARE(h.printed.size(), std::size_t(1));
+    const QImage printed = render(h.printed[0], 2);
+    QCOMPARE(QColor(printed.pixel((alpha * 2).toPoint())).rgb(), groupStyle(0).color.rgb());
+    QVERIFY(QColor(printed.pixel((tasDot * 2).toPoint())).rgb() != QColor(Qt::red).rgb());
+    h.win()->setEnabled(true);  // as the print dialog leaves it when closed
+    h.imageFile = dir.filePath("k2o.png");
+    h.win()->saveImageClick();
+    const QImage png(h.imageFile);
+    QCOMPARE(png.size(), QSize(1120, 864));
+    QCOMPARE(QColor(png.pixel((beta * 2).toPoint())).rgb(), groupStyle(1).color.rgb());
+#ifdef VELMORA_HAVE_SVG
+    h.imageFile = dir.filePath("k2o.svg");
+    h.win()->saveImageClick();
+    QFile svg(h.imageFile);
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&svg);
+    QStringList texts;
+    QString title;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement) {
+            if (xml.name() == QLatin1String("text")) texts << xml.readElementText();
+            if (xml.name() == QLatin1String("title")) title = xml.readElementText();
+        }
+    QVERIFY(!xml.hasError());
+    QCOMPARE(title, QString::fromUtf8(k2o.title));
+    for (const DiagramField& f : k2o.fields)
+        QVERIFY2(texts.join(' ').contains(QString::fromUtf8(f.wrap.empty() ? f.name : f.wrap[0])), f.name);
+    QVERIFY(texts.contains("Alpha (2)") && texts.contains("suite"));
+#endif
+
+    // The Cox window shows the same layer on the same diagram; back on TAS, the analyses come back.
+    h.win()->findChild<QCheckBox*>("chkCox")->click();
+    QVERIFY(h.cox && h.win());
+    QCOMPARE(h.win()->picture()->diagram(), &k2o);
+    h.trigger("actDiagram-tas");
+    QVERIFY(QTest::qWaitFor([&] { return !h.win()->dataSetLoading(); }, 60000));
+    QVERIFY(!h.win()->picture()->diagram());
+    QCOMPARE(h.win()->windowTitle(), QString("Total Alkali-Silica Classification (Cox et al)"));
+    const QImage tas = h.win()->picture()->grab().toImage();
+    const QPointF dot = picturePoint(TasLayout::Cox, 60, 8) + QPointF(6, 0);
+    QCOMPARE(QColor(tas.pixel(dot.toPoint())).rgb(), QColor(Qt::red).rgb());
+}
+
+// The painter's mapping: each Cartesian axis from its frame's edge to the other, linearly; each ternary apex at
+// its corner (top, left, right) and equal shares at the triangle's centre; the frame holds its own edges.
+void TasDataSetTest::describedDiagramsMapTheirAxesAndApices() {
+    for (const Diagram* d : diagrams()) {
+        const QRectF frame = diagramFrameRect(*d);
+        auto near = [](QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1e-6; };
+        if (d->frame == DiagramFrame::Cartesian) {
+            QVERIFY2(near(diagramToPicture(*d, {d->x.min, d->y.min}), frame.bottomLeft()), d->name);
+            QVERIFY2(near(diagramToPicture(*d, {d->x.max, d->y.max}), frame.topRight()), d->name);
+            const DiagramXY mid{(d->x.min + d->x.max) / 2, (d->y.min + d->y.max) / 2};
+            QVERIFY2(near(diagramToPicture(*d, mid), frame.center()), d->name);
+            QVERIFY(insideDiagramFrame(*d, {d->x.min, d->y.max}));
+            QVERIFY(!insideDiagramFrame(*d, {d->x.max + 1e-9, d->y.max}));
+        } else {
+            const QPointF top = diagramToPicture(*d, {0, 100}), left = diagramToPicture(*d, {0, 0}),
+                          right = diagramToPicture(*d, {100, 0});
+            QVERIFY2(near(top, QPointF(frame.center().x(), frame.top())), d->name);
+            QVERIFY2(near(left, frame.bottomLeft()) && near(right, frame.bottomRight()), d->name);
+            // Equilateral: all three sides alike.
+            const double side = std::hypot(right.x() - left.x(), right.y() - left.y());
+            QVERIFY(std::abs(std::hypot(top.x() - left.x(), top.y() - left.y()) - side) < 1e-6);
+            QVERIFY(near(diagramToPicture(*d, {100.0 / 3, 100.0 / 3}), (top + left + right) / 3));
+            QVERIFY(insideDiagramFrame(*d, {50, 50}) && insideDiagramFrame(*d, {0, 0}));
+            QVERIFY(!insideDiagramFrame(*d, {50.001, 50}) && !insideDiagramFrame(*d, {-0.001, 20}));
+        }
+    }
 }
 
 void TasDataSetTest::windowLayerBadFiles() {
