@@ -1466,6 +1466,24 @@ void TasDataSetTest::screenshots() {
     QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(out) +
                                                                  "/screen-dataset.png"));
     button->menu()->hide();
+    // The same window with the layer on a ternary and a Cartesian described diagram, the Diagram menu open.
+    for (const char* name : {"jensen", "shand"}) {
+        h.trigger((std::string("actDiagram-") + name).c_str());
+        QVERIFY(QTest::qWaitFor([&] { return !h.win()->dataSetLoading(); }, 60000));
+        QVERIFY(h.win()->picture()->diagram());
+        QVERIFY(h.win()->grab().save(QString::fromLocal8Bit(out) + "/window-dataset-" + name + ".png"));
+    }
+    auto* diagramMenu = h.win()->findChild<QMenu*>("mnuDiagram");
+    button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+    QVERIFY(QTest::qWaitForWindowExposed(button->menu()));
+    button->menu()->setActiveAction(diagramMenu->menuAction());
+    diagramMenu->popup(button->menu()->actionGeometry(diagramMenu->menuAction()).topRight() +
+                       button->menu()->pos());
+    QVERIFY(QTest::qWaitForWindowExposed(diagramMenu));
+    QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(out) +
+                                                                 "/screen-dataset-diagram.png"));
+    diagramMenu->hide();
+    button->menu()->hide();
 }
 
 // A file is a data set where the reader finds a header in it: below a title, in UTF-16; not a table of other
