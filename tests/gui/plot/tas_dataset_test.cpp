@@ -174,6 +174,7 @@ private slots:
     void windowLayerBadFiles();
     void windowLayerOnADescribedDiagram();
     void describedDiagramsMapTheirAxesAndApices();
+    void rowsWithoutAPointOnADiagram();
     void filesWithoutAPoint_data();
     void filesWithoutAPoint();
     void dataSetFilesAsTheReaderFindsThem_data();
@@ -726,6 +727,44 @@ void TasDataSetTest::describedDiagramsMapTheirAxesAndApices() {
             QVERIFY(!insideDiagramFrame(*d, {50.001, 50}) && !insideDiagramFrame(*d, {-0.001, 20}));
         }
     }
+}
+
+// A row calculated without a value for a quantity the diagram plots is left out and said, with the quantity,
+// apart from the rows that stop or fail and those beyond the frame.
+void TasDataSetTest::rowsWithoutAPointOnADiagram() {
+    Diagram d;
+    d.name = "test";
+    d.title = "Test";
+    d.citation = "Nobody (2026)";
+    d.x = {"SiO2 (wt%)", 40, 80, {40, 60, 80}, [](const ValuesRecord& r) { return r[V::SiO2]; }};
+    // No value below 55 % silica.
+    d.y = {"K2O (wt%)", 0, 10, {0, 5, 10}, [](const ValuesRecord& r) {
+               return r[V::SiO2] < 55 ? std::numeric_limits<double>::quiet_NaN() : r[V::K2O];
+           }};
+    TasDataSetOptions options;
+    options.diagram = &d;
+    options.groupColumn = "suite";
+    const TasDataSet set = readText(kSuites, options);
+    QCOMPARE(set.diagram, &d);
+    QCOMPARE(set.noPoint, 2L);  // b1 and b4
+    QCOMPARE(set.stopped, 1L);
+    QCOMPARE(set.failed, 1L);
+    QCOMPARE(summary(set), QString("Beta:2 Alpha:1"));  // b2 and quartzose (beyond the frame); b3
+    QStringList rows;
+    for (const TasLeftOutRow& r : set.leftOut)
+        rows << QString("%1/%2/%3").arg(r.row).arg(QString::fromStdString(r.name)).arg(int(r.kind));
+    QCOMPARE(rows.join(' '), QString("1/b1/3 4/stops/0 5/fails/1 6/b4/3 7/quartzose/2"));
+    QCOMPARE(QString::fromStdString(set.firstProblem), QString("row 1: no point on the diagram: no value for K2O (wt%)"));
+    // The record's oxides are brought to 100 % (the row's total is 100.5).
+    QCOMPARE(QString::fromStdString(set.leftOut[4].reason),
+             QString("beyond the frame: SiO2 (wt%) 89.55, K2O (wt%) 2.985"));
+    const std::string summaryText = leftOutSummary(set, TasLayout::LeBas);
+    QVERIFY2(summaryText.rfind("5 of 7 rows left out: 1 stopped, 1 failed, 2 without a point on the diagram, 1 beyond "
+                               "the frame",
+                               0) == 0,
+             summaryText.c_str());
+    QVERIFY2(summaryText.find("row 1 (b1): no point on the diagram: no value for K2O (wt%)") != std::string::npos,
+             summaryText.c_str());
 }
 
 void TasDataSetTest::windowLayerBadFiles() {
