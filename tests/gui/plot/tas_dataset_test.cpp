@@ -657,6 +657,13 @@ void TasDataSetTest::windowLayerOnADescribedDiagram() {
     QCOMPARE(QColor(shown.pixel(alpha.toPoint())).rgb(), groupStyle(0).color.rgb());
     QCOMPARE(QColor(shown.pixel(beta.toPoint())).rgb(), groupStyle(1).color.rgb());
     QVERIFY(QColor(shown.pixel(tasDot.toPoint())).rgb() != QColor(Qt::red).rgb());
+    // Zoomed on the Alpha point: the marker where the view puts it, with the view's own scales.
+    TasPicture* picture = h.win()->picture();
+    picture->setView(QRectF(alpha - QPointF(40, 30), QSizeF(80, 60)));
+    QVERIFY(picture->zoomed());
+    const QImage zoomed = picture->grab().toImage();
+    QCOMPARE(QColor(zoomed.pixel(picture->toWidget(alpha).toPoint())).rgb(), groupStyle(0).color.rgb());
+    picture->setView(TasPicture::wholePicture());
     h.win()->printClick();
     QCOMPARE(h.printed.size(), std::size_t(1));
     const QImage printed = render(h.printed[0], 2);
@@ -1512,6 +1519,10 @@ void TasDataSetTest::screenshots() {
         QVERIFY(h.win()->picture()->diagram());
         QVERIFY(h.win()->grab().save(QString::fromLocal8Bit(out) + "/window-dataset-" + name + ".png"));
     }
+    // Zoomed: the view's own scales with the diagram's axis titles.
+    h.win()->picture()->setView(QRectF(120, 150, 200, 150));
+    QVERIFY(h.win()->grab().save(QString::fromLocal8Bit(out) + "/window-dataset-shand-zoomed.png"));
+    h.win()->picture()->setView(TasPicture::wholePicture());
     auto* diagramMenu = h.win()->findChild<QMenu*>("mnuDiagram");
     button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
     QVERIFY(QTest::qWaitForWindowExposed(button->menu()));
