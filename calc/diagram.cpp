@@ -78,13 +78,17 @@ bool regionHolds(const Diagram& d, const DiagramPath& region, DiagramXY p) {
 
 }  // namespace
 
-const DiagramField* diagramFieldAt(const Diagram& d, DiagramXY p) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return nullptr;
+bool diagramFieldHolds(const Diagram& d, std::size_t index, DiagramXY p) {
+    if (index >= d.fields.size() || !std::isfinite(p.x) || !std::isfinite(p.y)) return false;
     const DiagramExtent& e = d.extent;
-    if (!e.openX && (p.x < e.min.x || p.x > e.max.x)) return nullptr;
-    if (!e.openY && (p.y < e.min.y || p.y > e.max.y)) return nullptr;
-    for (const DiagramField& f : d.fields)
-        if (regionHolds(d, f.region, p)) return &f;
+    if (!e.openX && (p.x < e.min.x || p.x > e.max.x)) return false;
+    if (!e.openY && (p.y < e.min.y || p.y > e.max.y)) return false;
+    return regionHolds(d, d.fields[index].region, p);
+}
+
+const DiagramField* diagramFieldAt(const Diagram& d, DiagramXY p) {
+    for (std::size_t i = 0; i < d.fields.size(); ++i)
+        if (diagramFieldHolds(d, i, p)) return &d.fields[i];
     return nullptr;
 }
 

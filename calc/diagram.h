@@ -127,6 +127,10 @@ bool ternaryPoint(double top, double left, double right, DiagramXY& out);
 // exact on the decimal value of each coordinate's shortest text (exact_side.h).
 const DiagramField* diagramFieldAt(const Diagram& d, DiagramXY p);
 
+// Whether the region of field `index` of the diagram holds the point, by the rule above (whatever the fields
+// listed before it hold).
+bool diagramFieldHolds(const Diagram& d, std::size_t index, DiagramXY p);
+
 // The class text of the field holding the point (its classValue), or nullptr.
 const char* diagramClassAt(const Diagram& d, DiagramXY p);
 

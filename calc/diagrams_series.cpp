@@ -211,7 +211,7 @@ const Diagram& k2oSilicaDiagram() {
         g.name = "k2o-sio2";
         g.title = "K2O-SiO2";
         g.citation = "Peccerillo & Taylor (1976)";
-        g.x = {"SiO2 (wt%)", 45, 80, ticks(45, 80, 5), tasSilica};
+        g.x = {"SiO2 (wt%)", 45, 78, ticks(45, 75, 5), tasSilica};
         g.y = {"K2O (wt%)", 0, 7, ticks(0, 7, 1), potash};
         g.classColumn = V::K2OSeries;
         g.extent = {{48, 0}, {78, 7}, false, true};
@@ -263,7 +263,7 @@ const Diagram& shandDiagram() {
         Diagram g;
         g.name = "shand";
         g.title = "A/NK-A/CNK";
-        g.citation = "Maniar & Piccoli (1989), after Shand (1943)";
+        g.citation = "Shand (1943), as Maniar & Piccoli (1989) plot it";
         g.x = {"A/CNK (molar)", 0.5, 1.5, {0.5, 0.75, 1, 1.25, 1.5}, aCnk};
         g.y = {"A/NK (molar)", 0, 7, ticks(0, 7, 1), aNk};
         g.extent = {{0.5, 0}, {1.5, 7}, true, true};

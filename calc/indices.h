@@ -10,7 +10,8 @@
 // alkaline line, Peccerillo & Taylor's lines, Frost et al.'s Fe-index and MALI curves) that is the field on
 // the higher-silica side, as on the TAS diagrams. On the AFM line a point is calc-alkaline, at ASI 1 or A/NK
 // 1 metaluminous. The comparisons are exact on the decimal value each quantity is written with (its shortest
-// text), as the TAS fields are found.
+// text), as the TAS fields are found. Every class but the alkaline series is the field its diagram for data
+// sets (diagram_set.h) draws the point in: the boundaries and that rule are kept there, once.
 #pragma once
 
 #include <array>
