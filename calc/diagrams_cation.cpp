@@ -9,6 +9,7 @@
 // fields tile their part of the diagram without overlap or gap; a point on a shared edge belongs to one of the
 // two by diagramFieldAt's rule. Points beyond the published fields (outside the R1-R2 envelope, Fe + Ti above
 // the Jensen fields' tops) have no field.
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
@@ -18,6 +19,7 @@
 
 #include "diagram_set.h"
 #include "oxides.h"
+#include "tas_point.h"
 
 namespace velmora {
 
@@ -41,11 +43,22 @@ double ironCations(const ValuesRecord& r) {
     return cations(r, FeO, 1) + cations(r, Fe2O3, 2);
 }
 
-// The factor that brings the eleven oxides without H2O and CO2 to 100 %: R1 and R2 are amounts per 100 g, and
-// a rock's water or carbonate would otherwise pull its point toward the origin. NaN where any is missing.
-double volatileFree(const ValuesRecord& r) {
+// The factor that brought the analysis to its TAS point's basis, which the indices and the other diagrams'
+// wt% quantities are read on (the same rule as the series diagrams'): the eleven oxides without H2O and CO2 to
+// 100 % where that factor gives the record's point (the default), else the thirteen oxides to 100 %
+// (--tas-basis as-analysed). R1 and R2 are amounts per 100 g, so the basis scales them. NaN where an oxide is
+// missing.
+double basisFactor(const ValuesRecord& r) {
+    std::array<double, kOxideCount> wt{};
+    for (std::size_t i = 0; i < kOxideCount; ++i) wt[i] = oxide(r, static_cast<OxideId>(i));
+    const double k = volatileFreeFactor(wt);
+    const double silica = r[V::TasSilica], alkali = r[V::TasAlkali];
+    if (k > 0 && std::isfinite(silica) && std::isfinite(alkali) &&
+        static_cast<float>(wt[SiO2] * k) == static_cast<float>(silica) &&
+        static_cast<float>((wt[Na2O] + wt[K2O]) * k) == static_cast<float>(alkali))
+        return k;
     double sum = 0;
-    for (OxideId id : {SiO2, TiO2, Al2O3, Fe2O3, FeO, MnO, MgO, CaO, Na2O, K2O, P2O5}) sum += oxide(r, id);
+    for (double v : wt) sum += v;
     return sum > 0 && std::isfinite(sum) ? 100 / sum : kNaN;
 }
 
@@ -53,16 +66,16 @@ double finiteOrNaN(double v) {
     return std::isfinite(v) ? v : kNaN;
 }
 
-// Millications (gram-atoms x 1000 per 100 g, volatile-free) as De la Roche et al. define them.
+// Millications (gram-atoms x 1000 per 100 g) as De la Roche et al. define them.
 double r1(const ValuesRecord& r) {
     const double si = cations(r, SiO2, 1), na = cations(r, Na2O, 2), k = cations(r, K2O, 2),
                  ti = cations(r, TiO2, 1);
-    return finiteOrNaN(1000 * volatileFree(r) * (4 * si - 11 * (na + k) - 2 * (ironCations(r) + ti)));
+    return finiteOrNaN(1000 * basisFactor(r) * (4 * si - 11 * (na + k) - 2 * (ironCations(r) + ti)));
 }
 
 double r2(const ValuesRecord& r) {
     const double ca = cations(r, CaO, 1), mg = cations(r, MgO, 1), al = cations(r, Al2O3, 2);
-    return finiteOrNaN(1000 * volatileFree(r) * (6 * ca + 2 * mg + al));
+    return finiteOrNaN(1000 * basisFactor(r) * (6 * ca + 2 * mg + al));
 }
 
 // Jensen's apices, cation proportions before the three are brought to 100 (the basis cancels).
@@ -96,10 +109,10 @@ bool same(DiagramXY a, DiagramXY b) {
 // ---- R1-R2
 // ---------------------------------------------------------------------------------------------------
 //
-// The classification grid of De la Roche et al. (1980), its plutonic names, as digitised from the published
-// figure by Janousek, Farrow & Erban (2006, GCDkit, J. Petrol. 47, 1255-1259); the volcanic names of the same
-// grid merge no fields but split two (nepheline syenite, essexite), so the plutonic grid is drawn. Each field
-// is its outline as the digitisation gives it. Where the figure leaves a field open at the grid's outer edge
+// The classification grid of De la Roche et al. (1980) with its plutonic names, as digitised from the
+// published figure by Janousek, Farrow & Erban (2006, GCDkit, J. Petrol. 47, 1255-1259). The volcanic names
+// of the same grid split two of its fields (nepheline syenite into trachyphonolite and phonolite, essexite
+// into phono-tephrite and tephrite) and are not drawn. Each field is its outline as the digitisation gives it. Where the figure leaves a field open at the grid's outer edge
 // (`envelope`), the field is closed by the straight chord between its boundaries' digitised ends, which lie on
 // that edge: the chords are drawn dashed.
 struct R1R2Outline {
@@ -308,12 +321,16 @@ Diagram makeR1R2() {
     d.x = {"R1 = 4Si - 11(Na + K) - 2(Fe + Ti) (millications)", -1000, 3000,
            {-1000, -500, 0, 500, 1000, 1500, 2000, 2500, 3000}, r1};
     d.y = {"R2 = 6Ca + 2Mg + Al (millications)", 0, 3000, {0, 500, 1000, 1500, 2000, 2500, 3000}, r2};
+    d.boundaryRule =
+        "A point on a boundary belongs to the field below it (lower R2), on a boundary of constant R1 to the field "
+        "on its right (higher R1).";
     const std::vector<R1R2Outline> outlines = r1r2Outlines();
     d.lines = edgesOnce(outlines);
     for (const R1R2Outline& o : outlines) {
         DiagramField f;
         f.id = o.id;
         f.name = o.name;
+        f.classValue = o.name;  // no class column: a point's class is its field's name
         f.region = closed(o.boundary);
         f.label = o.label;
         f.angle = o.angle;
@@ -357,6 +374,11 @@ Diagram makeJensen() {
     d.citation = "Jensen (1976)";
     d.frame = DiagramFrame::Ternary;
     d.apex = {DiagramApex{"Fe + Ti", jensenFeTi}, DiagramApex{"Al", jensenAl}, DiagramApex{"Mg", jensenMg}};
+    // The triangle's Al-Mg side is open, so that a rock without iron or titanium (on it) has the field above.
+    d.extent = {{0, 0}, {100, 100}, false, true};
+    d.boundaryRule =
+        "A point on a boundary belongs to the field below it (less Fe + Ti), on the line of Mg 60 % to the "
+        "peridotitic komatiites.";
 
     auto line = [&d](std::vector<DiagramXY> points, bool dashed, const char* name = "") {
         DiagramLine l;
@@ -379,19 +401,20 @@ Diagram makeJensen() {
         DiagramField f;
         f.id = id;
         f.name = name;
+        f.classValue = name;
         f.region = closed(std::move(region));
         f.label = label;
         f.angle = angle;
         f.wrap = std::move(wrap);
         d.fields.push_back(std::move(f));
     };
-    field("calc-alkalic-rhyolite", "calc-alkalic rhyolite", {alApex, base20, p20, t0}, {6, 5}, 0,
+    field("calc-alkalic-rhyolite", "calc-alkalic rhyolite", {alApex, base20, p20, t0}, {8, 4}, 0,
           {"calc-alkalic", "rhyolite"});
     field("calc-alkalic-dacite", "calc-alkalic dacite", {base20, base30, p30, p20}, {16, 8}, -60,
           {"calc-alkalic", "dacite"});
     field("calc-alkalic-andesite", "calc-alkalic andesite", {base30, t8, p40, p30}, {22, 12}, -60,
           {"calc-alkalic", "andesite"});
-    field("calc-alkalic-basalt", "calc-alkalic basalt", {t8, t7, t6, pEq, t5, t4, t3, t2, t1, p40}, {30, 15},
+    field("calc-alkalic-basalt", "calc-alkalic basalt", {t8, t7, t6, pEq, t5, t4, t3, t2, t1, p40}, {24.5, 19},
           -60, {"calc-alkalic", "basalt"});
     field("tholeiitic-rhyolite", "tholeiitic rhyolite", {t0, p20, p30, left30}, {3.5, 19}, 0,
           {"tholeiitic", "rhyolite"});
@@ -403,7 +426,7 @@ Diagram makeJensen() {
           {pEq, mgFe25, centre, top225, left50, thA, thB, t3, t4, t5}, {12, 45}, 0,
           {"high-Fe", "tholeiite", "basalt"});
     field("high-mg-tholeiite-basalt", "high-Mg tholeiite basalt", {t8, base50, centre, mgFe25, pEq, t6, t7},
-          {36, 20}, 0, {"high-Mg", "tholeiite", "basalt"});
+          {37.5, 16}, 0, {"high-Mg", "tholeiite", "basalt"});
     field("basaltic-komatiite", "basaltic komatiite", {base50, base60, top60, top225, centre}, {54, 22}, -60,
           {"basaltic", "komatiite"});
     field("peridotitic-komatiite", "peridotitic komatiite", {base60, mgApex, top60}, {72, 12}, -60,

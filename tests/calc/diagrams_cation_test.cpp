@@ -4,39 +4,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "batch.h"
 #include "diagram_set.h"
+#include "tas_point.h"
 
 namespace velmora {
 namespace {
 
-// Whether a closed region holds the point: crossings of a ray toward +x, each edge taken from its lower end so
-// that two fields sharing an edge compute the same crossing; a point on a shared edge belongs to one of them.
-bool holds(const DiagramPath& region, DiagramXY p) {
-    bool in = false;
-    for (std::size_t i = 0; i + 1 < region.points.size(); ++i) {
-        DiagramXY a = region.points[i], b = region.points[i + 1];
-        if (a.y > b.y) std::swap(a, b);
-        if (!(a.y <= p.y && p.y < b.y)) continue;
-        const double x = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
-        if (p.x < x) in = !in;
-    }
-    return in;
-}
-
+// Every field whose region holds the point by the diagram's boundary rule (not only the first, as
+// diagramFieldAt gives), to find overlaps.
 std::vector<std::string> fieldsHolding(const Diagram& d, DiagramXY p) {
     std::vector<std::string> ids;
-    for (const DiagramField& f : d.fields)
-        if (holds(f.region, p)) ids.push_back(f.id);
+    for (std::size_t i = 0; i < d.fields.size(); ++i)
+        if (diagramFieldHolds(d, i, p)) ids.push_back(d.fields[i].id);
     return ids;
 }
 
@@ -52,14 +44,21 @@ std::string joined(const std::vector<std::string>& ids) {
     return s.empty() ? "(none)" : s;
 }
 
-// A values record with every number missing but the eleven oxides given (wt%, SiO2 ... P2O5) and H2O.
-ValuesRecord analysis(std::initializer_list<double> oxides, double water) {
+// A values record with every number missing but the eleven oxides given (wt%, SiO2 ... P2O5), H2O, and the
+// TAS point the record places on the basis.
+ValuesRecord analysis(std::initializer_list<double> oxides, double water,
+                      TasBasis basis = TasBasis::VolatileFree) {
     ValuesRecord r;
     r.number.fill(std::numeric_limits<double>::quiet_NaN());
-    std::size_t i = static_cast<std::size_t>(V::SiO2);
-    for (double v : oxides) r.number[i++] = v;
-    r.number[static_cast<std::size_t>(V::H2O)] = water;
-    r.number[static_cast<std::size_t>(V::CO2)] = 0;
+    std::array<double, kOxideCount> wt{};
+    std::size_t i = 0;
+    for (double v : oxides) wt[i++] = v;
+    wt[H2O] = water;
+    for (i = 0; i < kOxideCount; ++i) r.number[static_cast<std::size_t>(V::SiO2) + i] = wt[i];
+    if (const std::optional<TasPoint> p = tasPointOf(wt, basis)) {
+        r.number[static_cast<std::size_t>(V::TasSilica)] = p->silica;
+        r.number[static_cast<std::size_t>(V::TasAlkali)] = p->alkali;
+    }
     return r;
 }
 
@@ -78,6 +77,7 @@ TEST(CationDiagrams, NamesFramesAndNoClassColumn) {
         for (const DiagramField& f : d->fields) {
             EXPECT_TRUE(ids.insert(f.id).second) << f.id;
             EXPECT_TRUE(names.insert(f.name).second) << f.name;
+            EXPECT_STREQ(f.classValue, f.name);  // no class column: the field's name is a point's class
             ASSERT_GE(f.region.points.size(), 4u) << f.id;
             EXPECT_TRUE(f.region.points.front().x == f.region.points.back().x &&
                         f.region.points.front().y == f.region.points.back().y)
@@ -204,9 +204,9 @@ TEST(CationDiagrams, JensenVerticesAgainstThePublishedFigure) {
     }
 }
 
-// R1 = 4Si - 11(Na + K) - 2(Fe + Ti), R2 = 6Ca + 2Mg + Al in millications per 100 g free of H2O and CO2, and
-// the Jensen apices, worked by hand. The basalt: the eleven oxides sum to 99.0, so each amount is scaled by
-// 100/99; Si 50/60.05 = 0.832639, Ti 2/79.9 = 0.025031, Al 2 x 15/101.94 = 0.294291, Fe 8/71.84 + 2 x 3/159.7
+// R1 = 4Si - 11(Na + K) - 2(Fe + Ti), R2 = 6Ca + 2Mg + Al in millications per 100 g on the TAS point's basis,
+// and the Jensen apices, worked by hand. The basalt: the eleven oxides sum to 99.0, so volatile-free each
+// amount is scaled by 100/99 (as analysed, with its 1 % water, by 1); Si 50/60.05 = 0.832639, Ti 2/79.9 = 0.025031, Al 2 x 15/101.94 = 0.294291, Fe 8/71.84 + 2 x 3/159.7
 // = 0.148929, Mg 7/40.32 = 0.173611, Ca 10/56.08 = 0.178317, Na 2 x 2.5/61.99 = 0.080658, K 2 x 1/94.19 =
 // 0.021234 gram-atoms; R1 = 1000 (3.330557 - 1.120812 - 0.347920) x 100/99 = 1880.63, R2 = 1000 (1.069902 +
 // 0.347222 + 0.294291) x 100/99 = 1728.70; Jensen: Fe + Ti 0.173960, Al 0.294291, Mg 0.173611 of 0.641862.
@@ -217,12 +217,15 @@ TEST(CationDiagrams, QuantitiesWorkedByHand) {
         double r1, r2;         // millications
         double feTi, al, mg;   // cation per cent of the three
         const char* r1r2Field;
+        const char* jensenField;
     } cases[] = {
         {"basalt", analysis({50, 2, 15, 3, 8, 0.2, 7, 10, 2.5, 1, 0.3}, 1), 1880.63, 1728.70, 27.1024, 45.8495,
-         27.0480, "gabbro"},
+         27.0480, "gabbro", "high-fe-tholeiite-basalt"},
+        {"basalt as analysed", analysis({50, 2, 15, 3, 8, 0.2, 7, 10, 2.5, 1, 0.3}, 1, TasBasis::AsAnalysed),
+         1861.83, 1711.41, 27.1024, 45.8495, 27.0480, "gabbro", "high-fe-tholeiite-basalt"},
         // Sum 98.45; Si 1.198993, Na + K 0.208473, Fe + Ti 0.030198; Ca 0.026748, Mg 0.012401, Al 0.274671.
         {"granite", analysis({72, 0.3, 14, 1, 1, 0.05, 0.5, 1.5, 3.5, 4.5, 0.1}, 0.5), 2480.86, 467.20, 9.5181,
-         86.5733, 3.9086, "granite"},
+         86.5733, 3.9086, "granite", "calc-alkalic-rhyolite"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rock);
@@ -237,19 +240,61 @@ TEST(CationDiagrams, QuantitiesWorkedByHand) {
         EXPECT_NEAR(100 * top / sum, c.feTi, 1e-3);
         EXPECT_NEAR(100 * left / sum, c.al, 1e-3);
         EXPECT_NEAR(100 * right / sum, c.mg, 1e-3);
+        // Placed and looked up as the painter and the window place them.
+        DiagramXY p;
+        ASSERT_TRUE(diagramPoint(r, c.row, p));
+        EXPECT_EQ(p.x, x);
+        const DiagramField* f = diagramFieldAt(r, p);
+        EXPECT_STREQ(f ? f->id : "(none)", c.r1r2Field);
+        ASSERT_TRUE(diagramPoint(j, c.row, p));
+        EXPECT_NEAR(p.x, c.mg, 1e-3);
+        EXPECT_NEAR(p.y, c.feTi, 1e-3);
+        f = diagramFieldAt(j, p);
+        EXPECT_STREQ(f ? f->id : "(none)", c.jensenField);
     }
-    // Water does not move the R1-R2 point; a missing oxide leaves no point.
-    ValuesRecord wet = cases[0].row, dry = cases[0].row;
-    wet.number[static_cast<std::size_t>(V::H2O)] = 5;
-    dry.number[static_cast<std::size_t>(V::H2O)] = 0;
-    EXPECT_EQ(r1r2Diagram().x.value(wet), r1r2Diagram().x.value(dry));
-    EXPECT_EQ(r1r2Diagram().y.value(wet), r1r2Diagram().y.value(dry));
+    // Volatile-free, water does not move the R1-R2 point; a missing oxide leaves no point.
+    const std::initializer_list<double> basalt = {50, 2, 15, 3, 8, 0.2, 7, 10, 2.5, 1, 0.3};
+    const ValuesRecord wet = analysis(basalt, 5), dry = analysis(basalt, 0);
+    EXPECT_DOUBLE_EQ(r1r2Diagram().x.value(wet), r1r2Diagram().x.value(dry));
+    EXPECT_DOUBLE_EQ(r1r2Diagram().y.value(wet), r1r2Diagram().y.value(dry));
     ValuesRecord missing = cases[0].row;
     missing.number[static_cast<std::size_t>(V::MgO)] = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(std::isnan(r1r2Diagram().x.value(missing)));  // no volatile-free basis either
     EXPECT_TRUE(std::isnan(r1r2Diagram().y.value(missing)));
     EXPECT_TRUE(std::isnan(jensenDiagram().apex[2].value(missing)));
     EXPECT_FALSE(std::isnan(jensenDiagram().apex[0].value(missing)));
+}
+
+// Calculated rows: R1 and R2 follow the record's TAS basis, as the other diagrams' wt% quantities do; Jensen's
+// proportions do not depend on it.
+TEST(CationDiagrams, CalculatedRowsOnEitherBasis) {
+    const char* wt[kOxideCount] = {"56", "0.8", "17", "2.5", "4", "0.1", "3", "6", "3.2", "4.8", "0.5", "12", "0"};
+    double r1[2] = {}, r2[2] = {};
+    DiagramXY jensen[2];
+    for (TasBasis basis : {TasBasis::VolatileFree, TasBasis::AsAnalysed}) {
+        RunOptions options;
+        options.setting = Setting::Volcanic;
+        options.texts = false;
+        options.tasBasis = basis;
+        RowCalculator calc(options);
+        RowInput row;
+        for (std::size_t i = 0; i < kOxideCount; ++i) row.field[i] = wt[i];
+        calc.run(row);
+        ASSERT_EQ(calc.outcome(), Outcome::Ok);
+        ValuesRecord v;
+        calc.values(v);
+        const bool as = basis == TasBasis::AsAnalysed;
+        DiagramXY p;
+        ASSERT_TRUE(diagramPoint(r1r2Diagram(), v, p));
+        r1[as] = p.x;
+        r2[as] = p.y;
+        ASSERT_TRUE(diagramPoint(jensenDiagram(), v, jensen[as]));
+    }
+    // With 12 % water the two bases differ by the non-volatile share.
+    EXPECT_NEAR(r1[1] / r1[0], 97.9 / 109.9, 1e-6);
+    EXPECT_NEAR(r2[1] / r2[0], 97.9 / 109.9, 1e-6);
+    EXPECT_NEAR(jensen[1].x, jensen[0].x, 1e-9);
+    EXPECT_NEAR(jensen[1].y, jensen[0].y, 1e-9);
 }
 
 // Random points over each frame lie in at most one field; where the published fields cover the diagram (the
@@ -289,8 +334,58 @@ TEST(CationDiagrams, FieldsTileWithoutOverlap) {
 
 TEST(CationDiagrams, EachNameInsideItsField) {
     for (const Diagram* d : {&r1r2Diagram(), &jensenDiagram()})
-        for (const DiagramField& f : d->fields)
+        for (const DiagramField& f : d->fields) {
             EXPECT_EQ(joined(fieldsHolding(*d, f.label)), f.id) << d->name;
+            EXPECT_EQ(diagramFieldAt(*d, f.label), &f) << d->name << " " << f.id;
+        }
+}
+
+// The lookup every front end uses gives the one field holding a point, and a point on a boundary one of the
+// fields that meet there.
+TEST(CationDiagrams, LookupOnAndOffTheBoundaries) {
+    std::mt19937 rng(1980);
+    for (const Diagram* d : {&r1r2Diagram(), &jensenDiagram()}) {
+        SCOPED_TRACE(d->name);
+        const bool ternary = d->frame == DiagramFrame::Ternary;
+        std::uniform_real_distribution<double> ux(ternary ? 0 : -1000, ternary ? 100 : 3100),
+            uy(0, ternary ? 100 : 3000);
+        for (int i = 0; i < 5000; ++i) {
+            const DiagramXY p{ux(rng), uy(rng)};
+            if (ternary && p.x + p.y > 100) continue;
+            const DiagramField* f = diagramFieldAt(*d, p);
+            EXPECT_EQ(f ? std::string(f->id) : "(none)", joined(fieldsHolding(*d, p))) << p.x << ", " << p.y;
+        }
+        for (const DiagramField& g : d->fields)
+            for (const DiagramXY& v : g.region.points) {
+                const DiagramField* f = diagramFieldAt(*d, v);
+                if (!f) continue;  // on the outer edge, the field beyond it
+                const bool meets = std::any_of(f->region.points.begin(), f->region.points.end(),
+                                               [&v](const DiagramXY& q) { return q.x == v.x && q.y == v.y; });
+                EXPECT_TRUE(meets) << v.x << ", " << v.y << " given to " << f->id;
+            }
+    }
+    // Jensen's rule: the field of less Fe + Ti, on Mg 60 % the peridotitic komatiites; on the open Al-Mg side
+    // the field above.
+    struct Case {
+        double mg, feTi;
+        const char* field;
+    } cases[] = {
+        {25, 25, "high-mg-tholeiite-basalt"},       // on Mg = Fe + Ti
+        {30, 10, "calc-alkalic-andesite"},          // on Mg + (Fe + Ti) = 40
+        {10, 20, "calc-alkalic-dacite"},            // on Mg + (Fe + Ti) = 30, below the calc-alkalic line
+        {0, 10, "calc-alkalic-rhyolite"},           // the calc-alkalic line's end on the Al side
+        {18, 28.5, "calc-alkalic-basalt"},          // its vertex
+        {60, 20, "peridotitic-komatiite"},          // on Mg 60 %
+        {45, 0, "high-mg-tholeiite-basalt"},        // no Fe or Ti
+        {0, 0, "calc-alkalic-rhyolite"},            // Al alone
+        {10, 45, "high-fe-tholeiite-basalt"},       // on the tholeiitic andesite line, Fe + Ti 50 - Mg
+        {10, 52.2222, "high-fe-tholeiite-basalt"},  // just under the fields' top
+        {10, 52.2223, "(none)"},
+    };
+    for (const Case& c : cases) {
+        const DiagramField* f = diagramFieldAt(jensenDiagram(), {c.mg, c.feTi});
+        EXPECT_STREQ(f ? f->id : "(none)", c.field) << c.mg << ", " << c.feTi;
+    }
 }
 
 // The R1-R2 lines draw every edge of every field exactly once, dashed where it is a chord of the grid's outer
