@@ -259,9 +259,19 @@ public:
                 svg_->setResolution(96);
                 svg_->setSize(QSize(qRound(mm.width() / 25.4 * 96), qRound(mm.height() / 25.4 * 96)));
                 svg_->setViewBox(QRectF(0, 0, kTasFigureWidth, kTasFigureHeight));
-                svg_->setTitle(title);
-                // Qt writes the description unescaped: no ampersand in it.
-                svg_->setDescription(QString(frame.citation).replace(QStringLiteral(" & "), QStringLiteral(" and ")));
+                svg_->setTitle(o.diagram ? title.toHtmlEscaped() : title);  // written as given, as the description is
+                if (o.diagram) {
+                    // Qt writes the description as it is given: escaped here. The rule for points on a
+                    // boundary goes with the citation.
+                    QString description = frame.citation + QStringLiteral(".");
+                    if (*o.diagram->boundaryRule)
+                        description += QStringLiteral(" ") + QString::fromUtf8(o.diagram->boundaryRule);
+                    svg_->setDescription(description.toHtmlEscaped());
+                } else {
+                    // Qt writes the description unescaped: no ampersand in it.
+                    svg_->setDescription(
+                        QString(frame.citation).replace(QStringLiteral(" & "), QStringLiteral(" and ")));
+                }
                 wholeTexts_.emplace(&*svg_);
                 if (!painter_.begin(&*svg_)) return;
                 rect = QRectF(0, 0, kTasFigureWidth, kTasFigureHeight);

@@ -55,6 +55,7 @@ struct Svg {
     std::vector<SvgPath> paths;
     QStringList texts;
     QString title;  // the file's <title>
+    QString description;  // and its <desc>
     bool wellFormed = false;
 };
 
@@ -109,6 +110,8 @@ Svg readSvg(const QString& file) {
             svg.texts << xml.readElementText();
         } else if (xml.name() == QLatin1String("title")) {
             svg.title = xml.readElementText();
+        } else if (xml.name() == QLatin1String("desc")) {
+            svg.description = xml.readElementText();
         }
     }
     svg.wellFormed = !xml.hasError();
@@ -533,6 +536,9 @@ void PlotCommandTest::describedDiagramsDrawTheExamples() {
     const Svg svg = readSvg(out);
     QVERIFY(svg.wellFormed);
     QCOMPARE(svg.title, QString::fromUtf8(d->title));
+    // The file's description: the citation and the rule for points on a boundary.
+    QVERIFY2(svg.description.startsWith("After " + QString::fromUtf8(d->citation) + "."), qPrintable(svg.description));
+    QVERIFY2(svg.description.endsWith(QString::fromUtf8(d->boundaryRule)), qPrintable(svg.description));
     // A formula's subscripts are texts of their own: the texts in drawing order, joined, hold each title.
     const QString all = svg.texts.join(QString());
     QStringList wanted;
