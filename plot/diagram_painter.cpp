@@ -14,7 +14,6 @@
 #include <cstdio>
 
 #include "tas_diagram.h"
-#include "tas_layer.h"
 
 namespace velmora {
 
