@@ -1,7 +1,7 @@
 // The one painter of the described diagrams (calc/diagram.h): Cartesian and ternary frames, axes, boundaries,
-// fields and their names, laid out on the 560 x 432 picture of the TAS diagrams so that the windows, printing,
-// image files and velmora-plot take any of them as they take TAS. Nothing here knows a particular diagram:
-// a new one is a new description.
+// fields and their names, laid out on the 560 x 432 picture of the TAS diagrams so that the windows,
+// printing, image files and velmora-plot take any of them as they take TAS. Nothing here knows a particular
+// diagram: a new one is a new description.
 #pragma once
 
 #include <QPointF>

@@ -417,8 +417,8 @@ private slots:
         QCOMPARE(p.table->selectedRows(), std::vector<std::size_t>{target});
     }
 
-    // On a described diagram (AFM, a ternary one) the selection rings the rows' points on it, and a click on a
-    // drawn point selects its row.
+    // On a described diagram (AFM, a ternary one) the selection rings the rows' points on it, and a click on
+    // a drawn point selects its row.
     void selectionAndPointsOnADescribedDiagram() {
         QTemporaryDir dir;
         Plot p(dir.filePath(QStringLiteral("d.ini")));
@@ -443,7 +443,8 @@ private slots:
         };
         QTableView* view = p.table->view();
         view->selectRow(1);
-        view->selectionModel()->select(m->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view->selectionModel()->select(m->index(3, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
         std::vector<DiagramXY> expected;
         for (std::size_t r : p.table->selectedRows())
             if (const auto xy = afmPoint(r)) expected.push_back(*xy);

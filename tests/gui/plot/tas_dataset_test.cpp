@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -15,12 +17,10 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
-#include <QXmlStreamReader>
-#include <QWheelEvent>
-#include <QClipboard>
-#include <QDialog>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <cstdio>
 #include <set>
@@ -645,9 +645,10 @@ void TasDataSetTest::windowLayerOnADescribedDiagram() {
                  .startsWith("3 of 7 rows left out: 1 stopped, 1 failed, 0 without a point on the diagram, "
                              "1 beyond the frame"),
              h.ui.messages[0].c_str());
-    QVERIFY2(h.ui.messages[0].find("row 7 (quartzose): beyond the frame: SiO2 (wt%) 89.55, K2O (wt%) 2.985") !=
-                 std::string::npos,
-             h.ui.messages[0].c_str());
+    QVERIFY2(
+        h.ui.messages[0].find("row 7 (quartzose): beyond the frame: SiO2 (wt%) 89.55, K2O (wt%) 2.985") !=
+            std::string::npos,
+        h.ui.messages[0].c_str());
 
     // On screen, printed and saved: the layer's markers on the K2O-SiO2 axes, and no numbered dot.
     const QPointF alpha = diagramToPicture(k2o, {50, 2});
@@ -708,8 +709,8 @@ void TasDataSetTest::windowLayerOnADescribedDiagram() {
     QCOMPARE(QColor(tas.pixel(dot.toPoint())).rgb(), QColor(Qt::red).rgb());
 }
 
-// The painter's mapping: each Cartesian axis from its frame's edge to the other, linearly; each ternary apex at
-// its corner (top, left, right) and equal shares at the triangle's centre; the frame holds its own edges.
+// The painter's mapping: each Cartesian axis from its frame's edge to the other, linearly; each ternary apex
+// at its corner (top, left, right) and equal shares at the triangle's centre; the frame holds its own edges.
 void TasDataSetTest::describedDiagramsMapTheirAxesAndApices() {
     for (const Diagram* d : diagrams()) {
         const QRectF frame = diagramFrameRect(*d);
@@ -761,17 +762,20 @@ void TasDataSetTest::rowsWithoutAPointOnADiagram() {
     for (const TasLeftOutRow& r : set.leftOut)
         rows << QString("%1/%2/%3").arg(r.row).arg(QString::fromStdString(r.name)).arg(int(r.kind));
     QCOMPARE(rows.join(' '), QString("1/b1/3 4/stops/0 5/fails/1 6/b4/3 7/quartzose/2"));
-    QCOMPARE(QString::fromStdString(set.firstProblem), QString("row 1: no point on the diagram: no value for K2O (wt%)"));
+    QCOMPARE(QString::fromStdString(set.firstProblem),
+             QString("row 1: no point on the diagram: no value for K2O (wt%)"));
     // The record's oxides are brought to 100 % (the row's total is 100.5).
     QCOMPARE(QString::fromStdString(set.leftOut[4].reason),
              QString("beyond the frame: SiO2 (wt%) 89.55, K2O (wt%) 2.985"));
     const std::string summaryText = leftOutSummary(set, TasLayout::LeBas);
-    QVERIFY2(summaryText.rfind("5 of 7 rows left out: 1 stopped, 1 failed, 2 without a point on the diagram, 1 beyond "
-                               "the frame",
-                               0) == 0,
+    QVERIFY2(summaryText.rfind(
+                 "5 of 7 rows left out: 1 stopped, 1 failed, 2 without a point on the diagram, 1 beyond "
+                 "the frame",
+                 0) == 0,
              summaryText.c_str());
-    QVERIFY2(summaryText.find("row 1 (b1): no point on the diagram: no value for K2O (wt%)") != std::string::npos,
-             summaryText.c_str());
+    QVERIFY2(
+        summaryText.find("row 1 (b1): no point on the diagram: no value for K2O (wt%)") != std::string::npos,
+        summaryText.c_str());
 }
 
 void TasDataSetTest::windowLayerBadFiles() {
