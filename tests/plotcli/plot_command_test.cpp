@@ -548,6 +548,10 @@ void PlotCommandTest::describedDiagramsDrawTheExamples() {
         for (const velmora::DiagramApex& a : d->apex) wanted << QString::fromUtf8(a.label);
     } else {
         wanted << QString::fromUtf8(d->x.title) << QString::fromUtf8(d->y.title);
+        // Each tick's number, as the axis writes it.
+        for (const auto* axis : {&d->x, &d->y})
+            for (double v : axis->ticks)
+                QVERIFY2(svg.texts.contains(QString::number(v, 'g', 6)), qPrintable(QString::number(v)));
     }
     for (const velmora::DiagramField& f : d->fields) {
         if (f.wrap.empty()) wanted << QString::fromUtf8(f.name);
