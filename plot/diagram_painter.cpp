@@ -264,6 +264,19 @@ void drawDiagram(QPainter& painter, const QRectF& rect, const Diagram& d, double
     painter.restore();
 }
 
+void drawPictureCitation(QPainter& painter, const QRectF& rect, const QString& citation) {
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    pictureTransform(painter, rect);
+    const QFont font = tasPictureFont(painter, 7.5, false);
+    const QFontMetricsF fm(font, painter.device());
+    painter.setFont(font);
+    painter.setPen(QColor(0x30, 0x30, 0x30));
+    painter.drawText(QPointF(kTasPictureWidth - 8 - fm.horizontalAdvance(citation), kTasPictureHeight - 6 - fm.descent()),
+                     citation);
+    painter.restore();
+}
+
 QString diagramCitation(const Diagram& d) {
     return QStringLiteral("After ") + QString::fromUtf8(d.citation);
 }

@@ -694,6 +694,8 @@ void TasDataSetTest::windowLayerOnADescribedDiagram() {
     for (const DiagramField& f : k2o.fields)
         QVERIFY2(texts.join(' ').contains(QString::fromUtf8(f.wrap.empty() ? f.name : f.wrap[0])), f.name);
     QVERIFY(texts.contains("Alpha (2)") && texts.contains("suite"));
+    // The picture has no caption: the citation stands under the frame.
+    QVERIFY2(texts.contains("After " + QString::fromUtf8(k2o.citation)), qPrintable(texts.join(" | ")));
 #endif
 
     // The Cox window shows the same layer on the same diagram; back on TAS, the analyses come back.
