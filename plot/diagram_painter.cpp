@@ -272,8 +272,9 @@ void drawPictureCitation(QPainter& painter, const QRectF& rect, const QString& c
     const QFontMetricsF fm(font, painter.device());
     painter.setFont(font);
     painter.setPen(QColor(0x30, 0x30, 0x30));
-    painter.drawText(QPointF(kTasPictureWidth - 8 - fm.horizontalAdvance(citation), kTasPictureHeight - 6 - fm.descent()),
-                     citation);
+    painter.drawText(
+        QPointF(kTasPictureWidth - 8 - fm.horizontalAdvance(citation), kTasPictureHeight - 6 - fm.descent()),
+        citation);
     painter.restore();
 }
 

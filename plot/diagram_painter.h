@@ -37,8 +37,8 @@ std::vector<QPolygonF> diagramFieldNameAreas(const QPainter& painter, const Diag
 void drawDiagram(QPainter& painter, const QRectF& rect, const Diagram& d, double detail = 1.0);
 // "After" and the diagram's citation: the caption's first sentence.
 QString diagramCitation(const Diagram& d);
-// The citation in small type at the lower right corner of a 560 x 432 picture scaled into rect, below the frame:
-// the windows' picture, which has no caption, prints and saves with it.
+// The citation in small type at the lower right corner of a 560 x 432 picture scaled into rect, below the
+// frame: the windows' picture, which has no caption, prints and saves with it.
 void drawPictureCitation(QPainter& painter, const QRectF& rect, const QString& citation);
 // The diagram as a data-set layer's frame (points in its coordinates, from diagramPoint).
 LayerFrame diagramLayerFrame(const Diagram& d);
