@@ -14,7 +14,6 @@
 #include <cstdio>
 
 #include "tas_diagram.h"
-#include "tas_layer.h"
 
 namespace velmora {
 
@@ -53,7 +52,9 @@ constexpr double kTitleFontPx = 12.0;
 constexpr std::array<QRgb, 10> kFills = {0xdcedc8, 0xcfe3f7, 0xffe8c6, 0xe6dcf3, 0xfff3c4,
                                          0xfbd9df, 0xd7f0ec, 0xf0f4c3, 0xdde2fb, 0xffd9a8};
 
-double axisFraction(const DiagramAxis& a, double v) { return a.max == a.min ? 0 : (v - a.min) / (a.max - a.min); }
+double axisFraction(const DiagramAxis& a, double v) {
+    return a.max == a.min ? 0 : (v - a.min) / (a.max - a.min);
+}
 
 // A path of the description on the picture, its polynomial segments followed closely enough that no corner
 // shows at any size a figure is printed.
@@ -123,8 +124,8 @@ void drawCartesianAxes(QPainter& painter, const Diagram& d, double detail) {
         drawPictureText(painter, QPointF(frame.left() - 4 - w / 2, y), 0, {text}, tickFont);
     }
     const QFont titleFont = tasPictureFont(painter, kTitleFontPx * detail, true);
-    drawPictureText(painter, QPointF(frame.center().x(), frame.bottom() + 30), 0, {QString::fromUtf8(d.x.title)},
-                    titleFont, true);
+    drawPictureText(painter, QPointF(frame.center().x(), frame.bottom() + 30), 0,
+                    {QString::fromUtf8(d.x.title)}, titleFont, true);
     drawPictureText(painter, QPointF(frame.left() - 12 - widest, frame.center().y()), 90,
                     {QString::fromUtf8(d.y.title)}, titleFont, true);
 }
@@ -148,7 +149,8 @@ void drawTernaryLabels(QPainter& painter, const Diagram& d, double detail) {
     const double gap = 14 * detail;
     painter.setPen(kFrameColour);
     drawPictureText(painter, t.top - QPointF(0, gap), 0, {QString::fromUtf8(d.apex[0].label)}, font, true);
-    drawPictureText(painter, t.left + QPointF(-gap * 0.6, gap), 0, {QString::fromUtf8(d.apex[1].label)}, font, true);
+    drawPictureText(painter, t.left + QPointF(-gap * 0.6, gap), 0, {QString::fromUtf8(d.apex[1].label)}, font,
+                    true);
     drawPictureText(painter, t.right + QPointF(gap * 0.6, gap), 0, {QString::fromUtf8(d.apex[2].label)}, font,
                     true);
 }
@@ -173,7 +175,9 @@ QPolygonF diagramFrameOutline(const Diagram& d) {
     return {f.topLeft(), f.topRight(), f.bottomRight(), f.bottomLeft(), f.topLeft()};
 }
 
-QRectF diagramFrameRect(const Diagram& d) { return diagramFrameOutline(d).boundingRect(); }
+QRectF diagramFrameRect(const Diagram& d) {
+    return diagramFrameOutline(d).boundingRect();
+}
 
 bool insideDiagramFrame(const Diagram& d, const TasXY& p) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
@@ -191,8 +195,8 @@ bool insideDiagramFrame(const Diagram& d, const TasXY& p) {
 std::string diagramPointText(const Diagram& d, const TasXY& p) {
     char text[192];
     if (d.frame == DiagramFrame::Ternary)
-        std::snprintf(text, sizeof text, "%s %.4g %%, %s %.4g %%, %s %.4g %%", d.apex[0].label, p.y, d.apex[1].label,
-                      100 - p.x - p.y, d.apex[2].label, p.x);
+        std::snprintf(text, sizeof text, "%s %.4g %%, %s %.4g %%, %s %.4g %%", d.apex[0].label, p.y,
+                      d.apex[1].label, 100 - p.x - p.y, d.apex[2].label, p.x);
     else
         std::snprintf(text, sizeof text, "%s %.4g, %s %.4g", d.x.title, p.x, d.y.title, p.y);
     return text;
@@ -255,11 +259,28 @@ void drawDiagram(QPainter& painter, const QRectF& rect, const Diagram& d, double
 
     const QFont nameFont = tasPictureFont(painter, kNameFontPx * detail, true);
     painter.setPen(kNameColour);
-    for (const DiagramField& f : d.fields) drawPictureText(painter, diagramToPicture(d, f.label), f.angle, nameLines(f), nameFont);
+    for (const DiagramField& f : d.fields)
+        drawPictureText(painter, diagramToPicture(d, f.label), f.angle, nameLines(f), nameFont);
     painter.restore();
 }
 
-QString diagramCitation(const Diagram& d) { return QStringLiteral("After ") + QString::fromUtf8(d.citation); }
+void drawPictureCitation(QPainter& painter, const QRectF& rect, const QString& citation) {
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    pictureTransform(painter, rect);
+    const QFont font = tasPictureFont(painter, 7.5, false);
+    const QFontMetricsF fm(font, painter.device());
+    painter.setFont(font);
+    painter.setPen(QColor(0x30, 0x30, 0x30));
+    painter.drawText(
+        QPointF(kTasPictureWidth - 8 - fm.horizontalAdvance(citation), kTasPictureHeight - 6 - fm.descent()),
+        citation);
+    painter.restore();
+}
+
+QString diagramCitation(const Diagram& d) {
+    return QStringLiteral("After ") + QString::fromUtf8(d.citation);
+}
 
 LayerFrame diagramLayerFrame(const Diagram& diagram) {
     const Diagram* d = &diagram;  // the descriptions live as long as the program

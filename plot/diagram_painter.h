@@ -1,7 +1,7 @@
 // The one painter of the described diagrams (calc/diagram.h): Cartesian and ternary frames, axes, boundaries,
-// fields and their names, laid out on the 560 x 432 picture of the TAS diagrams so that the windows, printing,
-// image files and velmora-plot take any of them as they take TAS. Nothing here knows a particular diagram:
-// a new one is a new description.
+// fields and their names, laid out on the 560 x 432 picture of the TAS diagrams so that the windows,
+// printing, image files and velmora-plot take any of them as they take TAS. Nothing here knows a particular
+// diagram: a new one is a new description.
 #pragma once
 
 #include <QPointF>
@@ -37,6 +37,9 @@ std::vector<QPolygonF> diagramFieldNameAreas(const QPainter& painter, const Diag
 void drawDiagram(QPainter& painter, const QRectF& rect, const Diagram& d, double detail = 1.0);
 // "After" and the diagram's citation: the caption's first sentence.
 QString diagramCitation(const Diagram& d);
+// The citation in small type at the lower right corner of a 560 x 432 picture scaled into rect, below the
+// frame: the windows' picture, which has no caption, prints and saves with it.
+void drawPictureCitation(QPainter& painter, const QRectF& rect, const QString& citation);
 // The diagram as a data-set layer's frame (points in its coordinates, from diagramPoint).
 LayerFrame diagramLayerFrame(const Diagram& d);
 

@@ -274,7 +274,8 @@ TasDataSet readRows(std::FILE* in, const TasDataSetOptions& options, const TasPo
                      failed ? TasLeftOutRow::Failed : TasLeftOutRow::Stopped});
             continue;
         }
-        const TasXY xy = options.diagram ? TasXY{onDiagram.x, onDiagram.y} : TasXY{point->silica, point->alkali};
+        const TasXY xy =
+            options.diagram ? TasXY{onDiagram.x, onDiagram.y} : TasXY{point->silica, point->alkali};
         const bool outLeBas = options.diagram ? !insideDiagramFrame(*options.diagram, xy)
                                               : !insideTasFrame(TasLayout::LeBas, xy);
         const bool outCox = options.diagram ? outLeBas : !insideTasFrame(TasLayout::Cox, xy);
@@ -283,9 +284,11 @@ TasDataSet readRows(std::FILE* in, const TasDataSetOptions& options, const TasPo
                             TasLeftOutRow::Beyond};
             char text[160];
             if (options.diagram)
-                std::snprintf(text, sizeof text, "beyond the frame: %s", diagramPointText(*options.diagram, xy).c_str());
+                std::snprintf(text, sizeof text, "beyond the frame: %s",
+                              diagramPointText(*options.diagram, xy).c_str());
             else
-                std::snprintf(text, sizeof text, "beyond the frame: SiO2 %.4g, Na2O + K2O %.4g wt%%", xy.x, xy.y);
+                std::snprintf(text, sizeof text, "beyond the frame: SiO2 %.4g, Na2O + K2O %.4g wt%%", xy.x,
+                              xy.y);
             r.reason = text;
             r.point = xy;
             r.beyondLeBas = outLeBas;

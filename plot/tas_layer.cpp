@@ -679,6 +679,7 @@ void draw(QPainter& painter, const QRectF& rect, TasLayout layout, const TasData
     points.legend = false;
     if (set) drawDataSet(painter, rect, frame, *set, points);
     if (tas) drawMarks(painter, rect, marks);
+    if (!tas) drawPictureCitation(painter, rect, frame.citation);
     // Last: nothing covers the legend.
     if (set) {
         std::vector<QPointF> dots;

@@ -59,8 +59,8 @@
 #include "csv_reader.h"
 #include "diagram_painter.h"
 #include "svg_text.h"
-#include "tas_layer.h"
 #include "table_texts.h"
+#include "tas_layer.h"
 #include "tas_texts.h"
 
 namespace velmora {
@@ -319,6 +319,8 @@ void TasPicture::paintEvent(QPaintEvent*) {
         drawMarks(painter, QRectF(0, 0, width(), height()), marks);
     }
     if (zoomed()) drawViewScales(painter);
+    // The window's picture has no caption: a described diagram's citation stands under its frame.
+    if (!tas) drawPictureCitation(painter, QRectF(0, 0, width(), height()), frame.citation);
     if (dataSet_) {
         std::vector<QPointF> dots;
         if (tas)
@@ -393,7 +395,8 @@ void TasPicture::drawViewScales(QPainter& painter) const {
     }
     const QString xTitle = d ? QString::fromUtf8(d->x.title) : tas_text::kSilicaAxis;
     const QString yTitle = d ? QString::fromUtf8(d->y.title) : tas_text::kAlkaliAxis;
-    label(QPointF(width() - fm.horizontalAdvance(xTitle) - 8 * k, height() - 8 * k - fm.height() - 2), xTitle, false);
+    label(QPointF(width() - fm.horizontalAdvance(xTitle) - 8 * k, height() - 8 * k - fm.height() - 2), xTitle,
+          false);
     label(QPointF(8 * k, fm.ascent() + 4 * k), yTitle, false);
     painter.restore();
 }
@@ -818,7 +821,8 @@ void TasPlotWindow::fillDiagramMenu() {
     };
     add(tas_text::kDiagramTas, nullptr, "tas");
     diagramMenu_->addSeparator();
-    for (const Diagram* d : diagrams()) add(QString::fromUtf8(d->title).replace(QLatin1Char('&'), QStringLiteral("&&")), d, d->name);
+    for (const Diagram* d : diagrams())
+        add(QString::fromUtf8(d->title).replace(QLatin1Char('&'), QStringLiteral("&&")), d, d->name);
 }
 
 void TasPlotWindow::showTitle() {
@@ -1057,10 +1061,11 @@ void TasPlotWindow::finishDataSetLoad() {
     if (set.rows == 0)
         return fail(std::string(tas_text::kDataSetNoRows) + "\r\n\r\n" + fileName.toStdString());
     if (set.pointCount() == 0)
-        return fail(tas_text::kDataSetNoPoint + std::to_string(set.stopped) + " stopped, " +
-                    std::to_string(set.failed) + " failed" +
-                    (set.diagram ? ", " + std::to_string(set.noPoint) + " without a point on the diagram" : "") +
-                    ".\r\n\r\n" + fileName.toStdString());
+        return fail(
+            tas_text::kDataSetNoPoint + std::to_string(set.stopped) + " stopped, " +
+            std::to_string(set.failed) + " failed" +
+            (set.diagram ? ", " + std::to_string(set.noPoint) + " without a point on the diagram" : "") +
+            ".\r\n\r\n" + fileName.toStdString());
     plot_.setDataSet(job->set, fileName);
     // The grouping stays with the file from now on, whether picked or chosen.
     plot_.setGroupChoice(fileName, set.groupColumn);
@@ -1090,11 +1095,11 @@ std::string leftOutSummary(const TasDataSet& set, TasLayout layout) {
     const long beyond = static_cast<long>(set.pointCount() - inside);
     const long left = set.stopped + set.failed + set.noPoint + beyond;
     if (left <= 0) return {};
-    std::string text = std::to_string(left) + " of " + std::to_string(set.rows) +
-                       " rows left out: " + std::to_string(set.stopped) + " stopped, " +
-                       std::to_string(set.failed) + " failed, " +
-                       (set.diagram ? std::to_string(set.noPoint) + " without a point on the diagram, " : "") +
-                       std::to_string(beyond) + " beyond the frame";
+    std::string text =
+        std::to_string(left) + " of " + std::to_string(set.rows) +
+        " rows left out: " + std::to_string(set.stopped) + " stopped, " + std::to_string(set.failed) +
+        " failed, " + (set.diagram ? std::to_string(set.noPoint) + " without a point on the diagram, " : "") +
+        std::to_string(beyond) + " beyond the frame";
     // The first few by name and reason, failures before stops before points beyond the frame: what the user
     // can mend comes first.
     constexpr std::size_t kNamed = 3;

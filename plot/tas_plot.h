@@ -75,8 +75,8 @@ public:
     // Told each time the view changes.
     std::function<void()> viewChanged;
     TasLayout layout() const { return layout_; }
-    // The diagram the picture shows its data set on (null: the TAS diagram of its layout), and that diagram as
-    // the layer's frame: where a point of the set falls on the picture.
+    // The diagram the picture shows its data set on (null: the TAS diagram of its layout), and that diagram
+    // as the layer's frame: where a point of the set falls on the picture.
     const Diagram* diagram() const;
     LayerFrame layerFrame() const;
     // Restores the picture from the wiping copy: every dot vanishes.
@@ -206,7 +206,8 @@ public:
     // again, and the choice is kept for the file while the program runs.
     void groupBy(const std::string& column);
     // Data Set > Diagram: the data set on a described diagram (null: this window's TAS diagram, with the
-    // numbered analyses); the file is read again, and the choice is kept for every set while the program runs.
+    // numbered analyses); the file is read again, and the choice is kept for every set while the program
+    // runs.
     void showOnDiagram(const Diagram* diagram);
     // Data Set > Rows Left Out...: every row of the layer without a point on this diagram, and why.
     void showLeftOutClick();

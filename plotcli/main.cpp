@@ -1,5 +1,5 @@
-// velmora-plot: a data set on a TAS diagram or a described classification diagram as a figure file (SVG, PDF or
-// PNG), without a display.
+// velmora-plot: a data set on a TAS diagram or a described classification diagram as a figure file (SVG, PDF
+// or PNG), without a display.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -259,9 +259,20 @@ public:
                 svg_->setResolution(96);
                 svg_->setSize(QSize(qRound(mm.width() / 25.4 * 96), qRound(mm.height() / 25.4 * 96)));
                 svg_->setViewBox(QRectF(0, 0, kTasFigureWidth, kTasFigureHeight));
-                svg_->setTitle(title);
-                // Qt writes the description unescaped: no ampersand in it.
-                svg_->setDescription(QString(frame.citation).replace(QStringLiteral(" & "), QStringLiteral(" and ")));
+                // Written as given, as the description is.
+                svg_->setTitle(o.diagram ? title.toHtmlEscaped() : title);
+                if (o.diagram) {
+                    // Qt writes the description as it is given: escaped here. The rule for points on a
+                    // boundary goes with the citation.
+                    QString description = frame.citation + QStringLiteral(".");
+                    if (*o.diagram->boundaryRule)
+                        description += QStringLiteral(" ") + QString::fromUtf8(o.diagram->boundaryRule);
+                    svg_->setDescription(description.toHtmlEscaped());
+                } else {
+                    // Qt writes the description unescaped: no ampersand in it.
+                    svg_->setDescription(
+                        QString(frame.citation).replace(QStringLiteral(" & "), QStringLiteral(" and ")));
+                }
                 wholeTexts_.emplace(&*svg_);
                 if (!painter_.begin(&*svg_)) return;
                 rect = QRectF(0, 0, kTasFigureWidth, kTasFigureHeight);
@@ -433,11 +444,12 @@ int main(int argc, char** argv) {
     for (const std::string& note : set.notes)
         std::fprintf(stderr, "velmora-plot: %s: %s\n", inputName.c_str(), note.c_str());
     if (o.diagram && set.stopped + set.failed + set.noPoint > 0)
-        std::fprintf(stderr,
-                     "velmora-plot: %ld of %ld rows left out: %ld stopped, %ld failed, %ld without a point on the "
-                     "diagram (%s)\n",
-                     set.stopped + set.failed + set.noPoint, set.rows, set.stopped, set.failed, set.noPoint,
-                     set.firstProblem.c_str());
+        std::fprintf(
+            stderr,
+            "velmora-plot: %ld of %ld rows left out: %ld stopped, %ld failed, %ld without a point on the "
+            "diagram (%s)\n",
+            set.stopped + set.failed + set.noPoint, set.rows, set.stopped, set.failed, set.noPoint,
+            set.firstProblem.c_str());
     else if (set.stopped + set.failed > 0)
         std::fprintf(stderr, "velmora-plot: %ld of %ld rows left out: %ld stopped, %ld failed (%s)\n",
                      set.stopped + set.failed, set.rows, set.stopped, set.failed, set.firstProblem.c_str());
@@ -451,10 +463,12 @@ int main(int argc, char** argv) {
     if (set.rows > 0 && points == 0 && !(o.rangeOmit && outside > 0)) {
         // A figure of empty diagrams would pass for a result.
         if (o.diagram && set.noPoint > 0)
-            std::fprintf(stderr, "velmora-plot: none of the %ld rows has a point on the diagram; no figure written\n",
+            std::fprintf(stderr,
+                         "velmora-plot: none of the %ld rows has a point on the diagram; no figure written\n",
                          set.rows);
         else
-            std::fprintf(stderr, "velmora-plot: none of the %ld rows could be calculated; no figure written\n",
+            std::fprintf(stderr,
+                         "velmora-plot: none of the %ld rows could be calculated; no figure written\n",
                          set.rows);
         return 4;
     }

@@ -54,7 +54,8 @@ struct SvgPath {
 struct Svg {
     std::vector<SvgPath> paths;
     QStringList texts;
-    QString title;  // the file's <title>
+    QString title;        // the file's <title>
+    QString description;  // and its <desc>
     bool wellFormed = false;
 };
 
@@ -109,6 +110,8 @@ Svg readSvg(const QString& file) {
             svg.texts << xml.readElementText();
         } else if (xml.name() == QLatin1String("title")) {
             svg.title = xml.readElementText();
+        } else if (xml.name() == QLatin1String("desc")) {
+            svg.description = xml.readElementText();
         }
     }
     svg.wellFormed = !xml.hasError();
@@ -516,12 +519,13 @@ void PlotCommandTest::textsWholeWhateverTheFonts() {
 
 void PlotCommandTest::describedDiagramsDrawTheExamples_data() {
     QTest::addColumn<QString>("name");
-    for (const velmora::Diagram* d : velmora::diagrams()) QTest::newRow(d->name) << QString::fromUtf8(d->name);
+    for (const velmora::Diagram* d : velmora::diagrams())
+        QTest::newRow(d->name) << QString::fromUtf8(d->name);
 }
 
-// Every described diagram as a figure of the example rocks: its title, citation, axis titles or apex labels and
-// field names written, and every row accounted for: drawn (one subpath of its group's path, counted by the
-// caption and the legend), without a point on the diagram, or beyond its frame.
+// Every described diagram as a figure of the example rocks: its title, citation, axis titles or apex labels
+// and field names written, and every row accounted for: drawn (one subpath of its group's path, counted by
+// the caption and the legend), without a point on the diagram, or beyond its frame.
 void PlotCommandTest::describedDiagramsDrawTheExamples() {
     QFETCH(QString, name);
     const velmora::Diagram* d = velmora::diagramNamed(name.toStdString());
@@ -533,6 +537,10 @@ void PlotCommandTest::describedDiagramsDrawTheExamples() {
     const Svg svg = readSvg(out);
     QVERIFY(svg.wellFormed);
     QCOMPARE(svg.title, QString::fromUtf8(d->title));
+    // The file's description: the citation and the rule for points on a boundary.
+    QVERIFY2(svg.description.startsWith("After " + QString::fromUtf8(d->citation) + "."),
+             qPrintable(svg.description));
+    QVERIFY2(svg.description.endsWith(QString::fromUtf8(d->boundaryRule)), qPrintable(svg.description));
     // A formula's subscripts are texts of their own: the texts in drawing order, joined, hold each title.
     const QString all = svg.texts.join(QString());
     QStringList wanted;
@@ -540,6 +548,10 @@ void PlotCommandTest::describedDiagramsDrawTheExamples() {
         for (const velmora::DiagramApex& a : d->apex) wanted << QString::fromUtf8(a.label);
     } else {
         wanted << QString::fromUtf8(d->x.title) << QString::fromUtf8(d->y.title);
+        // Each tick's number, as the axis writes it.
+        for (const auto* axis : {&d->x, &d->y})
+            for (double v : axis->ticks)
+                QVERIFY2(svg.texts.contains(QString::number(v, 'g', 6)), qPrintable(QString::number(v)));
     }
     for (const velmora::DiagramField& f : d->fields) {
         if (f.wrap.empty()) wanted << QString::fromUtf8(f.name);
@@ -552,13 +564,15 @@ void PlotCommandTest::describedDiagramsDrawTheExamples() {
 
     // The rows: 28 example rocks, each calculated; those without a point and beyond the frame are said.
     static const QRegularExpression noPoint(QStringLiteral("(\\d+) without a point on the diagram"));
-    static const QRegularExpression beyond(QStringLiteral("(\\d+) of (\\d+) points outside the diagram's frame"));
+    static const QRegularExpression beyond(
+        QStringLiteral("(\\d+) of (\\d+) points outside the diagram's frame"));
     const auto np = noPoint.match(r.err);
     const auto out_ = beyond.match(r.err);
     const int without = np.hasMatch() ? np.captured(1).toInt() : 0;
     const int outside = out_.hasMatch() ? out_.captured(1).toInt() : 0;
     QCOMPARE(drawn + without + outside, 28);
-    if (outside > 0) QVERIFY2(caption.contains(QStringLiteral("%1 beyond the frame").arg(outside)), qPrintable(caption));
+    if (outside > 0)
+        QVERIFY2(caption.contains(QStringLiteral("%1 beyond the frame").arg(outside)), qPrintable(caption));
     QVERIFY2(drawn > 0, qPrintable(r.err));
 
     int markers = 0, legend = 0;
@@ -588,7 +602,8 @@ void PlotCommandTest::describedDiagramsAsPngAndPdf() {
                 drawn += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
                 blue += image.pixel(x, y) == QColor(0x0072b2).rgb() ? 1 : 0;
             }
-        QVERIFY2(drawn > 2000 && blue > 100, qPrintable(QStringLiteral("%1: %2 drawn, %3 blue").arg(name).arg(drawn).arg(blue)));
+        QVERIFY2(drawn > 2000 && blue > 100,
+                 qPrintable(QStringLiteral("%1: %2 drawn, %3 blue").arg(name).arg(drawn).arg(blue)));
         const Run b = run({"--examples", "--diagram", name, "--labels", "-o", pdf});
         QVERIFY2(b.status == 0, qPrintable(name + ": " + b.err));
         QFile f(pdf);

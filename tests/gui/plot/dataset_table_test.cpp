@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <random>
 
+#include "diagram_painter.h"
+#include "diagram_set.h"
 #include "fake_interaction.h"
 #include "settings_store.h"
 #include "table_export.h"
@@ -413,6 +415,59 @@ private slots:
         // Far from every point: the selection stays.
         QTest::mouseClick(w->picture(), Qt::LeftButton, {}, QPoint(2, 2));
         QCOMPARE(p.table->selectedRows(), std::vector<std::size_t>{target});
+    }
+
+    // On a described diagram (AFM, a ternary one) the selection rings the rows' points on it, and a click on
+    // a drawn point selects its row.
+    void selectionAndPointsOnADescribedDiagram() {
+        QTemporaryDir dir;
+        Plot p(dir.filePath(QStringLiteral("d.ini")));
+        p.plot->loadDataSetFile(realdata());
+        TasPlotWindow* w = p.plot->window(TasLayout::LeBas);
+        QVERIFY(w);
+        QTRY_VERIFY(!w->dataSetLoading());
+        const Diagram& afm = afmDiagram();
+        w->findChild<QAction*>(QStringLiteral("actDiagram-afm"))->trigger();
+        QTRY_VERIFY(!w->dataSetLoading());
+        QCOMPARE(w->picture()->diagram(), &afm);
+        p.table->show();
+        DataSetTableModel* m = p.table->model();
+        const ValuesTable& t = *m->table();
+        auto afmPoint = [&](std::size_t r) -> std::optional<DiagramXY> {
+            if (t.outcome(r) != Outcome::Ok) return std::nullopt;
+            ValuesRecord v;
+            t.record(r, v);
+            DiagramXY xy;
+            if (!diagramPoint(afm, v, xy)) return std::nullopt;
+            return xy;
+        };
+        QTableView* view = p.table->view();
+        view->selectRow(1);
+        view->selectionModel()->select(m->index(3, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        std::vector<DiagramXY> expected;
+        for (std::size_t r : p.table->selectedRows())
+            if (const auto xy = afmPoint(r)) expected.push_back(*xy);
+        QVERIFY(!expected.empty());
+        const auto& ringed = w->picture()->highlight();
+        QCOMPARE(ringed.size(), expected.size());
+        for (std::size_t i = 0; i < ringed.size(); ++i) {
+            QCOMPARE(ringed[i].x, expected[i].x);
+            QCOMPARE(ringed[i].y, expected[i].y);
+        }
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        std::size_t target = t.size();
+        for (std::size_t r = 5; r < t.size() && target == t.size(); ++r)
+            if (afmPoint(r)) target = r;
+        QVERIFY(target < t.size());
+        const QPointF at = w->picture()->toWidget(diagramToPicture(afm, *afmPoint(target)));
+        QTest::mouseClick(w->picture(), Qt::LeftButton, {}, at.toPoint());
+        // The row under the click (another row's point may lie on the same spot).
+        const std::vector<std::size_t> picked = p.table->selectedRows();
+        QCOMPARE(picked.size(), std::size_t(1));
+        const QPointF there = w->picture()->toWidget(diagramToPicture(afm, *afmPoint(picked[0])));
+        QVERIFY(std::hypot(there.x() - at.x(), there.y() - at.y()) < 1.0);
     }
 
     // The columns shown and their order, and the window's size, come back from the settings.

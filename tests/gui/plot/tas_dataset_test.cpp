@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -15,12 +17,10 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
-#include <QXmlStreamReader>
-#include <QWheelEvent>
-#include <QClipboard>
-#include <QDialog>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <cstdio>
 #include <set>
@@ -28,6 +28,8 @@
 
 #include "batch.h"
 #include "csv_reader.h"
+#include "diagram_painter.h"
+#include "diagram_set.h"
 #include "examples.h"
 #include "fake_interaction.h"
 #include "tas_layer.h"
@@ -170,6 +172,9 @@ private slots:
     void windowLayerInSaveImageAndPrint();
     void windowLayerFollowsTheLayoutAndClears();
     void windowLayerBadFiles();
+    void windowLayerOnADescribedDiagram();
+    void describedDiagramsMapTheirAxesAndApices();
+    void rowsWithoutAPointOnADiagram();
     void filesWithoutAPoint_data();
     void filesWithoutAPoint();
     void dataSetFilesAsTheReaderFindsThem_data();
@@ -587,6 +592,192 @@ void TasDataSetTest::windowLayerFollowsTheLayoutAndClears() {
     QVERIFY(!h.win()->findChild<QAction*>("actClearDataSet")->isEnabled());
     shown = h.win()->picture()->grab().toImage();
     QVERIFY(QColor(shown.pixel(gamma.toPoint())).rgb() != groupStyle(2).color.rgb());
+}
+
+// Data Set > Diagram shows the layer on another diagram in the same window: its axes, its points, its legend,
+// without the numbered analyses (TAS points), in the print picture and a saved image; back on TAS, the
+// analyses come back.
+void TasDataSetTest::windowLayerOnADescribedDiagram() {
+    QTemporaryDir dir;
+    Harness h;
+    h.points.count = 1;
+    h.points.silica[1] = 60;  // numbered dot 1 (red) sits on the Beta point of TAS
+    h.points.totalAlkali[1] = 8;
+    h.plot->cmdPlotClick();
+    auto* menu = h.win()->findChild<QMenu*>("mnuDiagram");
+    QVERIFY(menu);
+    QVERIFY(!menu->isEnabled());  // nothing to show yet
+    h.dataSetFile = writeFile(dir, "suites.csv", kSuites);
+    h.load();
+    QVERIFY(menu->isEnabled());
+    QStringList items;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) items << a->text();
+    QStringList want{"Total Alkali-Silica"};
+    for (const Diagram* d : diagrams()) want << QString::fromUtf8(d->title);
+    QCOMPARE(items, want);
+    QVERIFY(menu->findChild<QAction*>("actDiagram-tas")->isChecked());
+
+    // K2O against SiO2: the rows' totals are 100 without volatiles, so their points are the analyses' own.
+    const Diagram& k2o = k2oSilicaDiagram();
+    h.ui.messages.clear();
+    h.trigger("actDiagram-k2o-sio2");
+    QVERIFY(QTest::qWaitFor([&] { return !h.win()->dataSetLoading(); }, 60000));
+    const TasDataSet* set = h.win()->picture()->dataSet();
+    QVERIFY(set && set->diagram == &k2o);
+    QCOMPARE(h.win()->picture()->diagram(), &k2o);
+    QCOMPARE(h.win()->windowTitle(), QString::fromUtf8(k2o.title));
+    QVERIFY(menu->findChild<QAction*>("actDiagram-k2o-sio2")->isChecked());
+    QCOMPARE(summary(*set), QString("Alpha:2 Beta:2 Gamma:1"));  // grouped as before
+    const struct {
+        double si, k2o;
+        std::size_t group;
+    } points[] = {{50, 2, 0}, {70, 5, 0}, {60, 3, 1}, {45, 0.5, 2}};
+    for (const auto& p : points) {
+        bool found = false;
+        for (const TasXY& xy : set->groups[p.group].points)
+            found = found || (std::abs(xy.x - p.si) < 1e-4 && std::abs(xy.y - p.k2o) < 1e-4);
+        QVERIFY2(found, qPrintable(QStringLiteral("%1, %2").arg(p.si).arg(p.k2o)));
+    }
+    // The rows left out are said as on TAS: the quartz-rich row lies beyond this frame too.
+    QCOMPARE(h.ui.messages.size(), std::size_t(1));
+    QVERIFY2(QString::fromStdString(h.ui.messages[0])
+                 .startsWith("3 of 7 rows left out: 1 stopped, 1 failed, 0 without a point on the diagram, "
+                             "1 beyond the frame"),
+             h.ui.messages[0].c_str());
+    QVERIFY2(
+        h.ui.messages[0].find("row 7 (quartzose): beyond the frame: SiO2 (wt%) 89.55, K2O (wt%) 2.985") !=
+            std::string::npos,
+        h.ui.messages[0].c_str());
+
+    // On screen, printed and saved: the layer's markers on the K2O-SiO2 axes, and no numbered dot.
+    const QPointF alpha = diagramToPicture(k2o, {50, 2});
+    const QPointF beta = diagramToPicture(k2o, {60, 3});
+    const QPointF tasDot = picturePoint(TasLayout::LeBas, 60, 8) + QPointF(6, 0);
+    const QImage shown = h.win()->picture()->grab().toImage();
+    QCOMPARE(QColor(shown.pixel(alpha.toPoint())).rgb(), groupStyle(0).color.rgb());
+    QCOMPARE(QColor(shown.pixel(beta.toPoint())).rgb(), groupStyle(1).color.rgb());
+    QVERIFY(QColor(shown.pixel(tasDot.toPoint())).rgb() != QColor(Qt::red).rgb());
+    // Zoomed on the Alpha point: the marker where the view puts it, with the view's own scales.
+    TasPicture* picture = h.win()->picture();
+    picture->setView(QRectF(alpha - QPointF(40, 30), QSizeF(80, 60)));
+    QVERIFY(picture->zoomed());
+    const QImage zoomed = picture->grab().toImage();
+    QCOMPARE(QColor(zoomed.pixel(picture->toWidget(alpha).toPoint())).rgb(), groupStyle(0).color.rgb());
+    picture->setView(TasPicture::wholePicture());
+    h.win()->printClick();
+    QCOMPARE(h.printed.size(), std::size_t(1));
+    const QImage printed = render(h.printed[0], 2);
+    QCOMPARE(QColor(printed.pixel((alpha * 2).toPoint())).rgb(), groupStyle(0).color.rgb());
+    QVERIFY(QColor(printed.pixel((tasDot * 2).toPoint())).rgb() != QColor(Qt::red).rgb());
+    h.win()->setEnabled(true);  // as the print dialog leaves it when closed
+    h.imageFile = dir.filePath("k2o.png");
+    h.win()->saveImageClick();
+    const QImage png(h.imageFile);
+    QCOMPARE(png.size(), QSize(1120, 864));
+    QCOMPARE(QColor(png.pixel((beta * 2).toPoint())).rgb(), groupStyle(1).color.rgb());
+#ifdef VELMORA_HAVE_SVG
+    h.imageFile = dir.filePath("k2o.svg");
+    h.win()->saveImageClick();
+    QFile svg(h.imageFile);
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&svg);
+    QStringList texts;
+    QString title;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement) {
+            if (xml.name() == QLatin1String("text")) texts << xml.readElementText();
+            if (xml.name() == QLatin1String("title")) title = xml.readElementText();
+        }
+    QVERIFY(!xml.hasError());
+    QCOMPARE(title, QString::fromUtf8(k2o.title));
+    for (const DiagramField& f : k2o.fields)
+        QVERIFY2(texts.join(' ').contains(QString::fromUtf8(f.wrap.empty() ? f.name : f.wrap[0])), f.name);
+    QVERIFY(texts.contains("Alpha (2)") && texts.contains("suite"));
+    // The picture has no caption: the citation stands under the frame.
+    QVERIFY2(texts.contains("After " + QString::fromUtf8(k2o.citation)), qPrintable(texts.join(" | ")));
+#endif
+
+    // The Cox window shows the same layer on the same diagram; back on TAS, the analyses come back.
+    h.win()->findChild<QCheckBox*>("chkCox")->click();
+    QVERIFY(h.cox && h.win());
+    QCOMPARE(h.win()->picture()->diagram(), &k2o);
+    h.trigger("actDiagram-tas");
+    QVERIFY(QTest::qWaitFor([&] { return !h.win()->dataSetLoading(); }, 60000));
+    QVERIFY(!h.win()->picture()->diagram());
+    QCOMPARE(h.win()->windowTitle(), QString("Total Alkali-Silica Classification (Cox et al)"));
+    const QImage tas = h.win()->picture()->grab().toImage();
+    const QPointF dot = picturePoint(TasLayout::Cox, 60, 8) + QPointF(6, 0);
+    QCOMPARE(QColor(tas.pixel(dot.toPoint())).rgb(), QColor(Qt::red).rgb());
+}
+
+// The painter's mapping: each Cartesian axis from its frame's edge to the other, linearly; each ternary apex
+// at its corner (top, left, right) and equal shares at the triangle's centre; the frame holds its own edges.
+void TasDataSetTest::describedDiagramsMapTheirAxesAndApices() {
+    for (const Diagram* d : diagrams()) {
+        const QRectF frame = diagramFrameRect(*d);
+        auto near = [](QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1e-6; };
+        if (d->frame == DiagramFrame::Cartesian) {
+            QVERIFY2(near(diagramToPicture(*d, {d->x.min, d->y.min}), frame.bottomLeft()), d->name);
+            QVERIFY2(near(diagramToPicture(*d, {d->x.max, d->y.max}), frame.topRight()), d->name);
+            const DiagramXY mid{(d->x.min + d->x.max) / 2, (d->y.min + d->y.max) / 2};
+            QVERIFY2(near(diagramToPicture(*d, mid), frame.center()), d->name);
+            QVERIFY(insideDiagramFrame(*d, {d->x.min, d->y.max}));
+            QVERIFY(!insideDiagramFrame(*d, {d->x.max + 1e-9, d->y.max}));
+        } else {
+            const QPointF top = diagramToPicture(*d, {0, 100}), left = diagramToPicture(*d, {0, 0}),
+                          right = diagramToPicture(*d, {100, 0});
+            QVERIFY2(near(top, QPointF(frame.center().x(), frame.top())), d->name);
+            QVERIFY2(near(left, frame.bottomLeft()) && near(right, frame.bottomRight()), d->name);
+            // Equilateral: all three sides alike.
+            const double side = std::hypot(right.x() - left.x(), right.y() - left.y());
+            QVERIFY(std::abs(std::hypot(top.x() - left.x(), top.y() - left.y()) - side) < 1e-6);
+            QVERIFY(near(diagramToPicture(*d, {100.0 / 3, 100.0 / 3}), (top + left + right) / 3));
+            QVERIFY(insideDiagramFrame(*d, {50, 50}) && insideDiagramFrame(*d, {0, 0}));
+            QVERIFY(!insideDiagramFrame(*d, {50.001, 50}) && !insideDiagramFrame(*d, {-0.001, 20}));
+        }
+    }
+}
+
+// A row calculated without a value for a quantity the diagram plots is left out and said, with the quantity,
+// apart from the rows that stop or fail and those beyond the frame.
+void TasDataSetTest::rowsWithoutAPointOnADiagram() {
+    Diagram d;
+    d.name = "test";
+    d.title = "Test";
+    d.citation = "Nobody (2026)";
+    d.x = {"SiO2 (wt%)", 40, 80, {40, 60, 80}, [](const ValuesRecord& r) { return r[V::SiO2]; }};
+    // No value below 55 % silica.
+    d.y = {"K2O (wt%)", 0, 10, {0, 5, 10}, [](const ValuesRecord& r) {
+               return r[V::SiO2] < 55 ? std::numeric_limits<double>::quiet_NaN() : r[V::K2O];
+           }};
+    TasDataSetOptions options;
+    options.diagram = &d;
+    options.groupColumn = "suite";
+    const TasDataSet set = readText(kSuites, options);
+    QCOMPARE(set.diagram, &d);
+    QCOMPARE(set.noPoint, 2L);  // b1 and b4
+    QCOMPARE(set.stopped, 1L);
+    QCOMPARE(set.failed, 1L);
+    QCOMPARE(summary(set), QString("Beta:2 Alpha:1"));  // b2 and quartzose (beyond the frame); b3
+    QStringList rows;
+    for (const TasLeftOutRow& r : set.leftOut)
+        rows << QString("%1/%2/%3").arg(r.row).arg(QString::fromStdString(r.name)).arg(int(r.kind));
+    QCOMPARE(rows.join(' '), QString("1/b1/3 4/stops/0 5/fails/1 6/b4/3 7/quartzose/2"));
+    QCOMPARE(QString::fromStdString(set.firstProblem),
+             QString("row 1: no point on the diagram: no value for K2O (wt%)"));
+    // The record's oxides are brought to 100 % (the row's total is 100.5).
+    QCOMPARE(QString::fromStdString(set.leftOut[4].reason),
+             QString("beyond the frame: SiO2 (wt%) 89.55, K2O (wt%) 2.985"));
+    const std::string summaryText = leftOutSummary(set, TasLayout::LeBas);
+    QVERIFY2(summaryText.rfind(
+                 "5 of 7 rows left out: 1 stopped, 1 failed, 2 without a point on the diagram, 1 beyond "
+                 "the frame",
+                 0) == 0,
+             summaryText.c_str());
+    QVERIFY2(
+        summaryText.find("row 1 (b1): no point on the diagram: no value for K2O (wt%)") != std::string::npos,
+        summaryText.c_str());
 }
 
 void TasDataSetTest::windowLayerBadFiles() {
@@ -1326,6 +1517,28 @@ void TasDataSetTest::screenshots() {
     QVERIFY(QTest::qWaitForWindowExposed(button->menu()));
     QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(out) +
                                                                  "/screen-dataset.png"));
+    button->menu()->hide();
+    // The same window with the layer on a ternary and a Cartesian described diagram, the Diagram menu open.
+    for (const char* name : {"jensen", "shand"}) {
+        h.trigger((std::string("actDiagram-") + name).c_str());
+        QVERIFY(QTest::qWaitFor([&] { return !h.win()->dataSetLoading(); }, 60000));
+        QVERIFY(h.win()->picture()->diagram());
+        QVERIFY(h.win()->grab().save(QString::fromLocal8Bit(out) + "/window-dataset-" + name + ".png"));
+    }
+    // Zoomed: the view's own scales with the diagram's axis titles.
+    h.win()->picture()->setView(QRectF(120, 150, 200, 150));
+    QVERIFY(h.win()->grab().save(QString::fromLocal8Bit(out) + "/window-dataset-shand-zoomed.png"));
+    h.win()->picture()->setView(TasPicture::wholePicture());
+    auto* diagramMenu = h.win()->findChild<QMenu*>("mnuDiagram");
+    button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+    QVERIFY(QTest::qWaitForWindowExposed(button->menu()));
+    button->menu()->setActiveAction(diagramMenu->menuAction());
+    diagramMenu->popup(button->menu()->actionGeometry(diagramMenu->menuAction()).topRight() +
+                       button->menu()->pos());
+    QVERIFY(QTest::qWaitForWindowExposed(diagramMenu));
+    QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(out) +
+                                                                 "/screen-dataset-diagram.png"));
+    diagramMenu->hide();
     button->menu()->hide();
 }
 
