@@ -149,7 +149,7 @@ if(DEFINED MAN)
   roff("${program}" prog)
   roff("${summary}" summ)
   set(man ".\\\" Generated from man/${program}.txt by man/render.cmake: edit that file, not this one.\n")
-  string(APPEND man ".TH ${upper} 1 \"\" \"velmora ${VERSION}\" \"User Commands\"\n.SH NAME\n${prog} \\- ${summ}\n")
+  string(APPEND man ".TH ${upper} 1 \"\" \"velmora ${VERSION}\" \"User Commands\"\n.\\\" Ragged right: an option with a long list of values stands alone on its line.\n.ad l\n.SH NAME\n${prog} \\- ${summ}\n")
 endif()
 set(state none)  # none, text, entry, example, synopsis
 set(section "")

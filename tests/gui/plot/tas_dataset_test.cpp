@@ -1154,7 +1154,7 @@ void TasDataSetTest::groupByFromTheMenu() {
              qPrintable(first.join(' ')));
     QVERIFY(rest.contains("CONSECUT") && rest.contains("SAMPLE NAME") && !first.contains("CONSECUT"));
     QVERIFY(first.contains("REF") || rest.contains("REF"));
-    for (const QString& analysis : {"SIO2", "AL2O3"})  // analysis columns are no grouping
+    for (const char* analysis : {"SIO2", "AL2O3"})  // analysis columns are no grouping
         QVERIFY(!first.contains(analysis) && !rest.contains(analysis));
     auto item = [&](const QString& text) {
         for (QMenu* m : {menu, h.win()->findChild<QMenu*>("mnuOtherColumns")})
@@ -1482,7 +1482,7 @@ void TasDataSetTest::memoryOfALargeSet() {
     h.dataSetFile = large;
     h.load();
     QVERIFY(h.plot->dataSet());
-    QTest::qWaitForWindowExposed(h.win());
+    QVERIFY(QTest::qWaitForWindowExposed(h.win()));
     h.win()->picture()->repaint();
     const long loaded = residentKb();
     h.dataSetFile = writeFile(dir, "small.csv", kSuites);
