@@ -147,6 +147,18 @@ TEST(ShortestText, DecimalDouble) {
         std::from_chars(buf, std::to_chars(buf, buf + sizeof buf, f).ptr, back);
         ASSERT_EQ(decimalDouble(f), back) << f;
     }
+    // Where the scaled-interval path meets the digits' path and where a float's interval is lopsided (a power of
+    // two): the floats either side of every binade's edge, of both signs.
+    for (int e = -14; e <= 26; ++e) {
+        float f = std::nextafter(std::nextafter(std::ldexp(1.0f, e), 0.0f), 0.0f);
+        for (int n = 0; n < 5; ++n, f = std::nextafter(f, 1e30f))
+            for (float v : {f, -f}) {
+                char buf[40];
+                double back = 0;
+                std::from_chars(buf, std::to_chars(buf, buf + sizeof buf, v).ptr, back);
+                ASSERT_EQ(decimalDouble(v), back) << v;
+            }
+    }
 }
 
 // The values writer gives every whole number below 1e5 its ".0" without looking at the text: each is written
