@@ -77,7 +77,9 @@ void appendFixed(std::string& out, double v, int decimals) {
 // An amount with `decimals` places, or with two significant digits where those places would show it as 0 (a
 // trace of CO2 is still CO2).
 void appendAmount(std::string& out, double v, int decimals) {
-    if (std::abs(v) >= 0.5 * std::pow(10.0, -decimals)) return appendFixed(out, v, decimals);
+    // half a unit of the last place, 0.5 x 10^-decimals, as the double nearest it (without a power's call)
+    static constexpr double kHalfUnit[] = {0.5, 0.05, 0.005, 0.0005, 0.00005, 0.000005, 0.0000005};
+    if (std::abs(v) >= kHalfUnit[decimals]) return appendFixed(out, v, decimals);
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 2);
     out.append(buf, r.ptr);
