@@ -35,11 +35,9 @@ struct Vertex {
 };
 
 // The sign of y - line(x) for a polyline whose x rises from vertex to vertex, its end segments continued
-// straight.
-template <typename X, typename Y>
-int sideOfPolyline(std::span<const Vertex> line, X x, Y y) {
+// straight; x and y as their decimals' nearest doubles.
+int sideOfPolyline(std::span<const Vertex> line, double xd, double yd) {
     // The segment over x: ordering the nearest doubles of decimals of at most 17 digits orders the decimals.
-    const double xd = nearDecimal(x), yd = nearDecimal(y);
     std::size_t i = 0;
     while (i + 2 < line.size() && xd > line[i + 1].x) ++i;
     return sideOfLine(line[i].x, line[i].y, line[i + 1].x, line[i + 1].y, xd, yd);
@@ -49,11 +47,25 @@ int sideOfPolyline(std::span<const Vertex> line, X x, Y y) {
 constexpr Vertex kAlkalineLine[] = {{39.2, 0}, {40, 0.4}, {43.2, 2}, {45, 2.8}, {48, 4},   {50, 4.75},
                                     {53.7, 6}, {55, 6.4}, {60, 8},   {65, 8.8}, {77.4, 10}};
 
+// The series and classes read at the TAS point's silica, given as its decimal's double (read once a row).
+const char* alkalineSeriesAt(double silica, float totalAlkali) {
+    if (!std::isfinite(silica) || !std::isfinite(totalAlkali)) return nullptr;
+    return sideOfPolyline(kAlkalineLine, silica, nearDecimal(totalAlkali)) > 0 ? "alkaline" : "subalkaline";
+}
+const char* k2oSeriesAt(double silica, double potash) {
+    return diagramClassAt(k2oSilicaDiagram(), {silica, potash});
+}
+const char* frostFeClassAt(double silica, double feIndex) {
+    return diagramClassAt(frostFeDiagram(), {silica, feIndex});
+}
+const char* frostMaliClassAt(double silica, double mali) {
+    return diagramClassAt(frostMaliDiagram(), {silica, mali});
+}
+
 }  // namespace
 
 const char* alkalineSeries(float silica, float totalAlkali) {
-    if (!std::isfinite(silica) || !std::isfinite(totalAlkali)) return nullptr;
-    return sideOfPolyline(kAlkalineLine, silica, totalAlkali) > 0 ? "alkaline" : "subalkaline";
+    return alkalineSeriesAt(nearDecimal(silica), totalAlkali);
 }
 
 // The series and classes below are the fields of their diagrams (diagrams_series.cpp), where the published
@@ -66,15 +78,15 @@ const char* afmSeries(double alkali, double ironAsFeO, double magnesia) {
 }
 
 const char* k2oSeries(float silica, double potash) {
-    return diagramClassAt(k2oSilicaDiagram(), {nearDecimal(silica), potash});
+    return k2oSeriesAt(nearDecimal(silica), potash);
 }
 
 const char* frostFeClass(float silica, double feIndex) {
-    return diagramClassAt(frostFeDiagram(), {nearDecimal(silica), feIndex});
+    return frostFeClassAt(nearDecimal(silica), feIndex);
 }
 
 const char* frostMaliClass(float silica, double mali) {
-    return diagramClassAt(frostMaliDiagram(), {nearDecimal(silica), mali});
+    return frostMaliClassAt(nearDecimal(silica), mali);
 }
 
 const char* frostAsiClass(double asi, double aNk) {
@@ -124,12 +136,13 @@ OxideIndices oxideIndices(const std::array<double, kOxideCount>& wt, TasBasis ba
 
     r.asiClass = frostAsiClass(r.asi, r.aNk);
     if (point) {
-        r.alkalineSeries = alkalineSeries(point->silica, point->alkali);
+        const double silica = nearDecimal(point->silica);
+        r.alkalineSeries = alkalineSeriesAt(silica, point->alkali);
         if (r.alkalineSeries && std::strcmp(r.alkalineSeries, "subalkaline") == 0)
             r.afmSeries = afmSeries(na + po, feot, mg);
-        r.k2oSeries = k2oSeries(point->silica, po);
-        r.feClass = frostFeClass(point->silica, r.feIndex);
-        r.maliClass = frostMaliClass(point->silica, r.mali);
+        r.k2oSeries = k2oSeriesAt(silica, po);
+        r.feClass = frostFeClassAt(silica, r.feIndex);
+        r.maliClass = frostMaliClassAt(silica, r.mali);
     }
     return r;
 }
