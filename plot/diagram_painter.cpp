@@ -76,18 +76,6 @@ QPolygonF pathOnPicture(const Diagram& d, const DiagramPath& path) {
     return poly;
 }
 
-QStringList nameLines(const DiagramField& f) {
-    QStringList lines;
-    for (const char* w : f.wrap) lines << QString::fromUtf8(w);
-    if (lines.isEmpty()) lines << QString::fromUtf8(f.name);
-    return lines;
-}
-
-void pictureTransform(QPainter& painter, const QRectF& rect) {
-    painter.translate(rect.topLeft());
-    painter.scale(rect.width() / kTasPictureWidth, rect.height() / kTasPictureHeight);
-}
-
 QString number(double v) {
     // Tick values are round numbers; %g keeps 0.5 and 1.5 as they are and drops a binary tail.
     char text[32];
@@ -208,7 +196,7 @@ std::vector<QPolygonF> diagramFieldNameAreas(const QPainter& painter, const Diag
     std::vector<QPolygonF> areas;
     for (const DiagramField& f : d.fields) {
         // As drawPictureText sets them: lines of 0.92 of the font's height, each centred.
-        const QStringList lines = nameLines(f);
+        const QStringList lines = fieldNameLines(f);
         qreal width = 0;
         for (const QString& l : lines) width = std::max(width, fm.horizontalAdvance(l));
         const qreal height = fm.height() * 0.92 * (lines.size() - 1) + fm.height();
@@ -260,7 +248,7 @@ void drawDiagram(QPainter& painter, const QRectF& rect, const Diagram& d, double
     const QFont nameFont = tasPictureFont(painter, kNameFontPx * detail, true);
     painter.setPen(kNameColour);
     for (const DiagramField& f : d.fields)
-        drawPictureText(painter, diagramToPicture(d, f.label), f.angle, nameLines(f), nameFont);
+        drawPictureText(painter, diagramToPicture(d, f.label), f.angle, fieldNameLines(f), nameFont);
     painter.restore();
 }
 

@@ -113,22 +113,14 @@ QPolygonF toPixels(TasLayout layout, const std::vector<TasXY>& pts) {
     return poly;
 }
 
-QStringList nameLines(const TasField& f) {
-    QStringList lines;
-    for (const char* w : f.wrap) lines << QString::fromUtf8(w);
-    if (lines.isEmpty()) lines << QString::fromUtf8(f.name);
-    return lines;
-}
+}  // namespace
 
-// Map the 560 x 432 picture onto rect.
+QFont tasPictureFont(const QPainter& painter, qreal pixels, bool bold) { return pictureFont(painter, pixels, bold); }
+
 void pictureTransform(QPainter& painter, const QRectF& rect) {
     painter.translate(rect.topLeft());
     painter.scale(rect.width() / kTasPictureWidth, rect.height() / kTasPictureHeight);
 }
-
-}  // namespace
-
-QFont tasPictureFont(const QPainter& painter, qreal pixels, bool bold) { return pictureFont(painter, pixels, bold); }
 
 void drawPictureText(QPainter& painter, const QPointF& centre, double angle, const QStringList& lines,
                      const QFont& font, bool chemical) {
@@ -196,7 +188,7 @@ std::vector<QPolygonF> tasFieldNameAreas(const QPainter& painter, TasLayout layo
     std::vector<QPolygonF> areas;
     for (const TasField& f : data.fields) {
         // As drawCentredText sets them: lines of 0.92 of the font's height, each centred.
-        const QStringList lines = nameLines(f);
+        const QStringList lines = fieldNameLines(f);
         const qreal lineHeight = fm.height() * 0.92;
         qreal width = 0;
         for (const QString& l : lines) width = std::max(width, fm.horizontalAdvance(l));
@@ -278,7 +270,7 @@ void drawDiagram(QPainter& painter, const QRectF& rect, TasLayout layout, double
     painter.setPen(style.fieldName);
     for (const TasField& f : data.fields) {
         const QPointF at = tasToPixel(layout, f.label.x, f.label.y, kTasPictureWidth, kTasPictureHeight);
-        drawCentredText(painter, at, f.angle, nameLines(f), nameFont);
+        drawCentredText(painter, at, f.angle, fieldNameLines(f), nameFont);
     }
     painter.restore();
 }

@@ -57,6 +57,18 @@ QColor tasFieldColor(TasLayout layout, const char* fieldId);
 // The font of the picture's texts, sized in pixels of the 560 x 432 picture whatever the device's resolution.
 QFont tasPictureFont(const QPainter& painter, qreal pixels, bool bold);
 
+// Maps the 560 x 432 picture onto rect: every picture is laid out on it and drawn into any device through this.
+void pictureTransform(QPainter& painter, const QRectF& rect);
+
+// A field's name as the picture writes it: the lines it is wrapped on, or the name on one line.
+template <class Field>
+QStringList fieldNameLines(const Field& f) {
+    QStringList lines;
+    for (const char* w : f.wrap) lines << QString::fromUtf8(w);
+    if (lines.isEmpty()) lines << QString::fromUtf8(f.name);
+    return lines;
+}
+
 // Lines of text centred on `centre`, each line centred, turned counter-clockwise by angle degrees as seen on
 // the picture; `chemical`: a digit after a letter is set as a subscript (SiO2, Na2O).
 void drawPictureText(QPainter& painter, const QPointF& centre, double angle, const QStringList& lines,

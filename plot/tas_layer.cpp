@@ -108,12 +108,6 @@ void addMarker(QPainterPath& path, MarkerShape shape, const QPointF& c, double s
     }
 }
 
-// Map the 560 x 432 picture onto rect.
-void pictureTransform(QPainter& painter, const QRectF& rect) {
-    painter.translate(rect.topLeft());
-    painter.scale(rect.width() / kTasPictureWidth, rect.height() / kTasPictureHeight);
-}
-
 // `detail` scales the thinnest outline with the marker in a zoomed view, where the size given is the
 // picture's size divided by the zoom.
 QPen outlinePen(const QColor& fill, double size, double detail = 1.0) {
