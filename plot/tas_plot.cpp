@@ -319,8 +319,9 @@ void TasPicture::paintEvent(QPaintEvent*) {
         drawMarks(painter, QRectF(0, 0, width(), height()), marks);
     }
     if (zoomed()) drawViewScales(painter);
-    // The window's picture has no caption: a described diagram's citation stands under its frame.
-    if (!tas) drawPictureCitation(painter, QRectF(0, 0, width(), height()), frame.citation);
+    // The window's picture has no caption: a described diagram's citation stands under its frame. A zoomed view
+    // has its own scales there, and the window's title names the diagram.
+    if (!tas && !zoomed()) drawPictureCitation(painter, QRectF(0, 0, width(), height()), frame.citation);
     if (dataSet_) {
         std::vector<QPointF> dots;
         if (tas)
